@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+// A byte link to the instrument. Every operation names the unit the bytes are meant for,
+// so that a link serving several devices over separate channels can route them; a shared
+// serial bus ignores it (the address travels inside the frame).
+class IConnector {
+public:
+    virtual ~IConnector() = default;
+
+    virtual void Close() {}
+    virtual bool Write(uint8_t unit, const uint8_t* data, int32_t length) {
+        (void)unit, (void)data, (void)length;
+        return false;
+    }
+    // Sets received to 0, then returns whatever arrived within the link's time limits.
+    virtual bool Read(uint8_t unit, uint8_t* buffer, int32_t capacity, int32_t& received) {
+        (void)unit, (void)buffer, (void)capacity;
+        received = 0;
+        return false;
+    }
+    virtual void PurgeInput() {}
+};
