@@ -1,0 +1,234 @@
+#include "modbus/sensor_vocabulary.h"
+
+#include <array>
+#include <cstddef>
+
+namespace {
+
+constexpr std::string_view kIndexMark = "%u";
+constexpr std::string_view kMaskedCode = "********";
+
+// Operation codes whose requests carry an access code, and which code.
+struct AccessOpCode {
+    std::string_view code;
+    SensorAccess access;
+};
+constexpr std::array<AccessOpCode, 3> kAccessOpCodes{{
+    {"@WM", SensorAccess::Manufacturer},
+    {"@WC", SensorAccess::Calibration},
+    {"@CS", SensorAccess::Calibration},
+}};
+
+// The whole vocabulary, one row per request text, in the order of SensorCmd.
+constexpr std::array<SensorCommand, static_cast<size_t>(SensorCmd::Count)> kCommands{{
+    {SensorCmd::RRIS, "@RRIS", "@RAIS", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::WMIS, "@WMIS", "@RAIS", "", SensorAccess::Manufacturer, SensorShape::WriteValue},
+    {SensorCmd::RRDS, "@RRDS", "@RADS", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::WMDS, "@WMDS", "@RADS", "", SensorAccess::Manufacturer, SensorShape::WriteValue},
+    {SensorCmd::RRCD, "@RRCD", "@RACD", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::WCCD, "@WCCD", "@RACD", "", SensorAccess::Calibration, SensorShape::WriteValue},
+    {SensorCmd::RRCA, "@RRCA", "@RACA", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::WCCA, "@WCCA", "@RACA", "", SensorAccess::Calibration, SensorShape::WriteValue},
+    {SensorCmd::RRUT, "@RRUT", "@RAUT", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::WCUT, "@WCUT", "@RAUT", "", SensorAccess::Calibration, SensorShape::WriteValue},
+    {SensorCmd::RRCL, "@RRCL", "@RACL", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::WCCL, "@WCCL", "@RACL", "", SensorAccess::Calibration, SensorShape::WriteNumber},
+    {SensorCmd::RRCH, "@RRCH", "@RACH", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::WCCH, "@WCCH", "@RACH", "", SensorAccess::Calibration, SensorShape::WriteNumber},
+    {SensorCmd::RRLE, "@RRLE", "@RALE", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::WCLE, "@WCLE", "@RALE", "", SensorAccess::Calibration, SensorShape::WriteNumber},
+    {SensorCmd::RRIM, "@RRIM", "@RAIM", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::WMIM, "@WMIM", "@RAIM", "", SensorAccess::Manufacturer, SensorShape::WriteValue},
+    {SensorCmd::RRKS, "@RRKS", "@RAKS", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::RRSS, "@RRSS", "@RASS", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::RRID, "@RRID", "@RAID", "", SensorAccess::None, SensorShape::ReadNumber},
+    {SensorCmd::RRV1, "@RRV1", "@RAV1", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::WCV1, "@WCV1", "@RAV1", "", SensorAccess::Calibration, SensorShape::WriteValue},
+    {SensorCmd::RRV2, "@RRV2", "@RAV2", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::WCV2, "@WCV2", "@RAV2", "", SensorAccess::Calibration, SensorShape::WriteValue},
+    {SensorCmd::RRC1, "@RRC1", "@RAC1", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::CSC1, "@CSC1", "@RAC1", "", SensorAccess::Calibration, SensorShape::WriteValue},
+    {SensorCmd::RRC2, "@RRC2", "@RAC2", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::CSC2, "@CSC2", "@RAC2", "", SensorAccess::Calibration, SensorShape::WriteValue},
+    {SensorCmd::RRS1, "@RRS1", "@RAS1", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::WCS1, "@WCS1", "@RAS1", "", SensorAccess::Calibration, SensorShape::WriteValue},
+    {SensorCmd::RRS2, "@RRS2", "@RAS2", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::WCS2, "@WCS2", "@RAS2", "", SensorAccess::Calibration, SensorShape::WriteValue},
+    {SensorCmd::RRAV, "@RRAV", "@RAAV", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::WCAV, "@WCAV", "@RAAV", "", SensorAccess::Calibration, SensorShape::WriteValue},
+    {SensorCmd::RRRG, "@RRRG", "@RARG", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::WCRG, "@WCRG", "@RARG", "", SensorAccess::Calibration, SensorShape::WriteValue},
+    {SensorCmd::RRRL, "@RRRL", "@RARL", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::WCRL, "@WCRL", "@RARL", "", SensorAccess::Calibration, SensorShape::WriteValue},
+    {SensorCmd::RRBS, "@RRBS", "@RABS", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::WCBS, "@WCBS", "@RABS", "", SensorAccess::Calibration, SensorShape::WriteValue},
+    {SensorCmd::RRSB, "@RRSB", "@RASB", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::WCSB, "@WCSB", "@RASB", "", SensorAccess::Calibration, SensorShape::WriteValue},
+    {SensorCmd::RRIZ, "@RRIZ", "@RAIZ", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::WCIZ, "@WCIZ", "@RAIZ", "", SensorAccess::Calibration, SensorShape::WriteValue},
+    {SensorCmd::RRRS, "@RRRS", "@RARS", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::WCRS, "@WCRS", "@RARS", "", SensorAccess::Calibration, SensorShape::WriteValue},
+    {SensorCmd::RRMD, "@RRMD", "@RAMD", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::WCMD, "@WCMD", "@RAMD", "", SensorAccess::Calibration, SensorShape::WriteValue},
+    {SensorCmd::RRFS, "@RRFS", "@RAFS", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::WCFS, "@WCFS", "@RAFS", "", SensorAccess::Calibration, SensorShape::WriteValue},
+    {SensorCmd::RRU0, "@RRU0", "@RAU0", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::WCU0, "@WCU0", "@RAU0", "", SensorAccess::Calibration, SensorShape::WriteValue},
+    {SensorCmd::RRKK, "@RRKK", "@RAKK", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::WCKK, "@WCKK", "@RAKK", "", SensorAccess::Calibration, SensorShape::WriteValue},
+    {SensorCmd::RRUL, "@RRUL", "@RAUL", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::WCUL, "@WCUL", "@RAUL", "", SensorAccess::Calibration, SensorShape::WriteValue},
+    {SensorCmd::RRK, "@RRK%u", "@RAK%u", "", SensorAccess::None, SensorShape::ReadIndexed},
+    {SensorCmd::WCK, "@WCK%u", "@RAK%u", "", SensorAccess::Calibration, SensorShape::WriteIndexed},
+    {SensorCmd::RRWH, "@RRWH", "@RAWH", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::WCWH, "@WCWH", "@RAWH", "", SensorAccess::Calibration, SensorShape::WriteValue},
+    {SensorCmd::RRBB, "@RRBB", "@RABB", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::CSBB, "@CSBB", "@RABB", "", SensorAccess::Calibration, SensorShape::WriteValue},
+    {SensorCmd::RRBR, "@RRBR", "@RABR", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::WCBR, "@WCBR", "@RABR", "", SensorAccess::Calibration, SensorShape::WriteValue},
+    {SensorCmd::RRDZ, "@RRDZ", "@RADZ", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::WCDZ, "@WCDZ", "@RADZ", "", SensorAccess::Calibration, SensorShape::WriteValue},
+    {SensorCmd::RRDC, "@RRDC", "@RADC", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::WCDC, "@WCDC", "@RADC", "", SensorAccess::Calibration, SensorShape::WriteValue},
+    {SensorCmd::RRTG, "@RRTG", "@RATG", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::WCTG, "@WCTG", "@RATG", "", SensorAccess::Calibration, SensorShape::WriteValue},
+    {SensorCmd::RRA1, "@RRA1", "@RAA1", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::WCA1, "@WCA1", "@RAA1", "", SensorAccess::Calibration, SensorShape::WriteValue},
+    {SensorCmd::RRKT, "@RRKT", "@RAKT", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::WCKT, "@WCKT", "@RAKT", "", SensorAccess::Calibration, SensorShape::WriteValue},
+    {SensorCmd::RRT0, "@RRT0", "@RAT0", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::WCT0, "@WCT0", "@RAT0", "", SensorAccess::Calibration, SensorShape::WriteValue},
+    {SensorCmd::RRH0, "@RRH0", "@RAH0", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::WCH0, "@WCH0", "@RAH0", "", SensorAccess::Calibration, SensorShape::WriteValue},
+    {SensorCmd::RRMG, "@RRMG", "@RAMG", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::WCMG, "@WCMG", "@RAMG", "", SensorAccess::Calibration, SensorShape::WriteValue},
+    {SensorCmd::RRMP, "@RRMP", "@RAMP", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::WCMP, "@WCMP", "@RAMP", "", SensorAccess::Calibration, SensorShape::WriteValue},
+    {SensorCmd::RRPI, "@RRPI", "@RAPI", "", SensorAccess::None, SensorShape::ReadFields},
+    {SensorCmd::WCPI, "@WCPI", "@RAPI", "", SensorAccess::Calibration, SensorShape::WriteFields},
+    {SensorCmd::RRR0, "@RRR0", "@RAR0", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::CSR0, "@CSR0", "@RAR0", "", SensorAccess::Calibration, SensorShape::ActionResults},
+    {SensorCmd::RRLP, "@RRLP", "@RALP", "", SensorAccess::None, SensorShape::ReadFields},
+    {SensorCmd::WCLP, "@WCLP", "@RALP", "", SensorAccess::Calibration, SensorShape::WriteFields},
+    {SensorCmd::RRCP, "@RRCP", "@RACP", "", SensorAccess::None, SensorShape::ReadFields},
+    {SensorCmd::WCCP, "@WCCP", "@RACP", "", SensorAccess::Calibration, SensorShape::WriteFields},
+    {SensorCmd::WCLS, "@WCLS", "@RALS", "", SensorAccess::Calibration, SensorShape::WriteFields},
+    {SensorCmd::RRDT, "@RRDT", "@RADT", "@ERDT 63,", SensorAccess::None, SensorShape::ReadEither},
+    {SensorCmd::RRDV, "@RRDV", "@RADV", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::RRST, "@RRST", "@RAST", "@ERST 63,", SensorAccess::None, SensorShape::ReadEither},
+    {SensorCmd::RRTH, "@RRTH", "@RATH", "@ERTH 63,", SensorAccess::None, SensorShape::ReadEither},
+    {SensorCmd::RRRP, "@RRRP", "@RARP", "@ERRP 63,", SensorAccess::None, SensorShape::ReadEither},
+    {SensorCmd::RRPV, "@RRPV", "@RAPV", "", SensorAccess::None, SensorShape::ReadFields},
+    {SensorCmd::RRRH, "@RRRH", "@RARH", "@ERRH 63,", SensorAccess::None, SensorShape::ReadEither},
+    {SensorCmd::RRPW, "@RRPW", "@RAPW", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::RRSH, "@RRSH", "@RASH", "@ERSH 63,", SensorAccess::None, SensorShape::ReadEither},
+    {SensorCmd::RRDW, "@RRDW", "@RADW", "@ERDW 63,", SensorAccess::None, SensorShape::ReadEither},
+    {SensorCmd::WCL1, "@WCL1", "", "", SensorAccess::Calibration, SensorShape::SemicolonFields},
+    {SensorCmd::WMMC, "@WMMC", "@RAMC", "", SensorAccess::Manufacturer, SensorShape::WriteFlag},
+    {SensorCmd::CSMC, "@CSMC", "@RAMC", "", SensorAccess::Calibration, SensorShape::WriteFlag},
+    {SensorCmd::MWCH, "@MWCH", "@MACH", "", SensorAccess::None, SensorShape::SelectChannel},
+    {SensorCmd::MRDF, "@MRDF", "@MADF", "", SensorAccess::None, SensorShape::List},
+    {SensorCmd::RRHA, "@RRHA", "@RAHA", "", SensorAccess::None, SensorShape::Unused},
+    {SensorCmd::RDAA, "@RDAA", "@ADAA", "", SensorAccess::None, SensorShape::Unused},
+    {SensorCmd::RDSF, "@RDSF", "@ADSF", "", SensorAccess::None, SensorShape::Unused},
+    {SensorCmd::WDSF, "@WDSF", "@ADSF", "", SensorAccess::None, SensorShape::Unused},
+    {SensorCmd::WDAA, "@WDAA", "@ADAA", "", SensorAccess::None, SensorShape::Unused},
+    {SensorCmd::WDAL, "@WDAL", "@ADAL", "", SensorAccess::None, SensorShape::Unused},
+}};
+
+constexpr bool RowsFollowTheirIds() {
+    for (size_t i = 0; i < kCommands.size(); ++i) {
+        if (static_cast<size_t>(kCommands[i].id) != i) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(RowsFollowTheirIds(), "vocabulary rows must follow the order of SensorCmd");
+
+// The length of the request text once its index is filled in ("@RRK%u" -> "@RRK0").
+size_t RequestLength(const SensorCommand& command) {
+    return IsIndexed(command) ? command.request.size() - kIndexMark.size() + 1
+                              : command.request.size();
+}
+
+bool MatchesRequest(const SensorCommand& command, std::string_view line) {
+    const size_t length = RequestLength(command);
+    if (line.size() < length || (line.size() > length && line[length] != kSensorArgBlank)) {
+        return false;
+    }
+    if (!IsIndexed(command)) {
+        return line.substr(0, length) == command.request;
+    }
+    const std::string_view stem = command.request.substr(0, length - 1);
+    const char digit = line[length - 1];
+    return line.substr(0, stem.size()) == stem && digit >= '0' &&
+           digit <= static_cast<char>('0' + kSensorIndexMax);
+}
+
+}  // namespace
+
+std::span<const SensorCommand> SensorCommands() {
+    return kCommands;
+}
+
+const SensorCommand& SensorCommandOf(SensorCmd id) {
+    return kCommands[static_cast<size_t>(id)];
+}
+
+bool IsIndexed(const SensorCommand& command) {
+    return command.request.ends_with(kIndexMark);
+}
+
+std::string WithIndex(std::string_view text, unsigned index) {
+    std::string result(text);
+    const size_t at = result.find(kIndexMark);
+    if (at != std::string::npos) {
+        result.replace(at, kIndexMark.size(), std::to_string(index));
+    }
+    return result;
+}
+
+const SensorCommand* FindSensorCommand(std::string_view line) {
+    for (const SensorCommand& command : kCommands) {
+        if (MatchesRequest(command, line)) {
+            return &command;
+        }
+    }
+    return nullptr;
+}
+
+SensorAccess AccessOfRequest(std::string_view line) {
+    for (const AccessOpCode& op : kAccessOpCodes) {
+        if (line.starts_with(op.code)) {
+            return op.access;
+        }
+    }
+    return SensorAccess::None;
+}
+
+std::string WriteRequest(std::string_view command, std::string_view code,
+                         std::span<const std::string> values) {
+    std::string line(command);
+    line += kSensorArgBlank;
+    line += code;
+    for (const std::string& value : values) {
+        line += kSensorArgComma;
+        line += value;
+    }
+    return line;
+}
+
+std::string MaskAccessCode(std::string_view line) {
+    const size_t blank = line.find(kSensorArgBlank);
+    if (AccessOfRequest(line) == SensorAccess::None || blank == std::string_view::npos) {
+        return std::string(line);
+    }
+    const size_t comma = line.find(kSensorArgComma, blank + 1);
+    std::string masked(line.substr(0, blank + 1));
+    masked += kMaskedCode;
+    if (comma != std::string_view::npos) {
+        masked += line.substr(comma);
+    }
+    return masked;
+}

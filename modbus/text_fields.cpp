@@ -1,0 +1,82 @@
+#include "modbus/text_fields.h"
+
+#include <cstddef>
+
+namespace {
+
+constexpr std::string_view kBlanks = " \t\r\n\v\f";
+constexpr char kComma = ',';
+constexpr char kSemicolon = ';';
+
+// The position of the separator that ends the next field, or npos when there is none
+// after the field's first character.
+size_t FieldEnd(std::string_view text, char separator) {
+    return text.empty() ? std::string_view::npos : text.find(separator, 1);
+}
+
+}  // namespace
+
+std::string_view TrimBlanks(std::string_view text) {
+    const size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    const size_t last = text.find_last_not_of(kBlanks);
+    return text.substr(first, last - first + 1);
+}
+
+bool SplitFields(std::string_view text, std::span<std::string> fields) {
+    std::string_view left = text;
+    for (size_t i = 0; i + 1 < fields.size(); ++i) {
+        const size_t comma = FieldEnd(left, kComma);
+        if (comma == std::string_view::npos) {
+            for (std::string& field : fields) {
+                field.clear();
+            }
+            return false;
+        }
+        fields[i] = TrimBlanks(left.substr(0, comma));
+        left.remove_prefix(comma + 1);
+    }
+    if (!fields.empty()) {
+        fields.back() = TrimBlanks(left);
+    }
+    return true;
+}
+
+std::vector<std::string> SplitList(std::string_view text) {
+    std::vector<std::string> items;
+    std::string_view left = text;
+    while (!left.empty()) {
+        const size_t comma = FieldEnd(left, kComma);
+        if (comma == std::string_view::npos) {
+            items.emplace_back(TrimBlanks(left));
+            break;
+        }
+        items.emplace_back(TrimBlanks(left.substr(0, comma)));
+        left.remove_prefix(comma + 1);
+    }
+    return items;
+}
+
+bool SplitSemicolons(std::string_view text, std::span<std::string, 3> fields) {
+    for (std::string& field : fields) {
+        field.clear();
+    }
+    const size_t first = FieldEnd(text, kSemicolon);
+    if (first == std::string_view::npos) {
+        fields[0] = TrimBlanks(text);
+        return !fields[0].empty();
+    }
+    std::string_view left = text;
+    size_t end = first;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        fields[i] = TrimBlanks(left.substr(0, end));
+        if (end == std::string_view::npos) {
+            break;
+        }
+        left.remove_prefix(end + 1);
+        end = left.find(kSemicolon);
+    }
+    return true;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Splitting of sensor answers into their value fields.
+
+// The text without leading and trailing space, tab, CR, LF, vertical tab and form feed.
+std::string_view TrimBlanks(std::string_view text);
+
+// Splits text at commas into exactly fields.size() trimmed fields. Each of the first k - 1
+// fields must end at a comma that is not the first character of what is left; the last
+// field is the remaining text. On failure every field is emptied and the result is false.
+bool SplitFields(std::string_view text, std::span<std::string> fields);
+
+// Splits text at every comma into trimmed items. An empty remainder ends the list; a
+// remainder without a comma after its first character becomes the last item.
+std::vector<std::string> SplitList(std::string_view text);
+
+// The up to three ";"-separated fields of a heater-log line. A ";" counts only after the
+// first character; without one the whole text is the first field. Anything after a third
+// ";" is dropped. True when a ";" was found or the first field is not empty.
+bool SplitSemicolons(std::string_view text, std::span<std::string, 3> fields);

@@ -1,0 +1,117 @@
+#include "modbus/sensor_vocabulary.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string_view OpCode(const SensorCommand& c) {
+    return c.request.substr(1, 2);
+}
+std::string Mnemonic(const SensorCommand& c) {
+    return WithIndex(c.request, 0).substr(3, 2);
+}
+
+// Requests and answers of the same mnemonic belong together; a typo in one row breaks it.
+TEST(SensorVocabulary, AnswersNameTheMnemonicOfTheirRequest) {
+    for (const SensorCommand& c : SensorCommands()) {
+        SCOPED_TRACE(std::string(c.request));
+        ASSERT_EQ(c.request.front(), '@');
+        EXPECT_EQ(WithIndex(c.request, 0).size(), 5u);
+        if (c.shape == SensorShape::Unused || c.answer.empty()) {
+            continue;
+        }
+        const std::string_view expectedOp = OpCode(c).front() == 'M' ? "MA" : "RA";
+        EXPECT_EQ(c.answer.substr(1, 2), expectedOp);
+        EXPECT_EQ(WithIndex(c.answer, 0).substr(3), Mnemonic(c));
+    }
+}
+
+TEST(SensorVocabulary, AccessKindFollowsTheOperationCode) {
+    for (const SensorCommand& c : SensorCommands()) {
+        SCOPED_TRACE(std::string(c.request));
+        EXPECT_EQ(c.access, AccessOfRequest(c.request));
+    }
+    EXPECT_EQ(SensorCommandOf(SensorCmd::WMIS).access, SensorAccess::Manufacturer);
+    EXPECT_EQ(SensorCommandOf(SensorCmd::WMMC).access, SensorAccess::Manufacturer);
+    EXPECT_EQ(SensorCommandOf(SensorCmd::CSMC).access, SensorAccess::Calibration);
+    EXPECT_EQ(SensorCommandOf(SensorCmd::WCL1).access, SensorAccess::Calibration);
+}
+
+TEST(SensorVocabulary, SevenReadingsHaveAnErrorForm) {
+    std::set<std::string> withError;
+    for (const SensorCommand& c : SensorCommands()) {
+        if (!c.error.empty()) {
+            EXPECT_EQ(c.error, "@ER" + Mnemonic(c) + " 63,");
+            EXPECT_EQ(c.shape, SensorShape::ReadEither);
+            withError.insert(Mnemonic(c));
+        }
+    }
+    EXPECT_EQ(withError, (std::set<std::string>{"DT", "ST", "TH", "RP", "RH", "SH", "DW"}));
+}
+
+TEST(SensorVocabulary, HoldsTheSpecialEntries) {
+    EXPECT_EQ(SensorCommandOf(SensorCmd::WCL1).answer, "");
+    EXPECT_EQ(SensorCommandOf(SensorCmd::RRK).request, "@RRK%u");
+    EXPECT_EQ(SensorCommandOf(SensorCmd::WCK).answer, "@RAK%u");
+    std::vector<std::pair<std::string_view, std::string_view>> unused;
+    for (const SensorCommand& c : SensorCommands()) {
+        if (c.shape == SensorShape::Unused) {
+            unused.emplace_back(c.request, c.answer);
+        }
+    }
+    const std::vector<std::pair<std::string_view, std::string_view>> expected{
+        {"@RRHA", "@RAHA"}, {"@RDAA", "@ADAA"}, {"@RDSF", "@ADSF"},
+        {"@WDSF", "@ADSF"}, {"@WDAA", "@ADAA"}, {"@WDAL", "@ADAL"}};
+    EXPECT_EQ(unused, expected);
+}
+
+TEST(SensorVocabulary, FindsTheEntryThatBeginsALine) {
+    struct Case {
+        std::string_view line;
+        const SensorCommand* expected;
+    };
+    const Case cases[] = {
+        {"@RRIS", &SensorCommandOf(SensorCmd::RRIS)},
+        {"@WMIS 12345678,00001234", &SensorCommandOf(SensorCmd::WMIS)},
+        {"@RRK3", &SensorCommandOf(SensorCmd::RRK)},
+        {"@WCK0 123456,1.5", &SensorCommandOf(SensorCmd::WCK)},
+        {"@RRK5", nullptr},
+        {"@RRISX", nullptr},
+        {"@rris", nullptr},
+        {" @RRIS", nullptr},
+        {"@RR", nullptr},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FindSensorCommand(c.line), c.expected) << c.line;
+    }
+}
+
+TEST(SensorVocabulary, BuildsWriteRequests) {
+    const std::vector<std::string> serial{"00001234"};
+    EXPECT_EQ(WriteRequest("@WMIS", "X", serial), "@WMIS X,00001234");
+    const std::vector<std::string> fields{"1", "2", "3"};
+    EXPECT_EQ(WriteRequest("@WCPI", "123456", fields), "@WCPI 123456,1,2,3");
+    EXPECT_EQ(WithIndex("@WCK%u", 4), "@WCK4");
+}
+
+TEST(SensorVocabulary, MasksTheAccessCodeOfWrites) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"@WMIS 87654321,00001234", "@WMIS ********,00001234"},
+        {"@WCL1 123,1", "@WCL1 ********,1"},
+        {"@CSR0 654321,20.0", "@CSR0 ********,20.0"},
+        {"@WCK2 654321,0.5", "@WCK2 ********,0.5"},
+        {"@WCAV 654321", "@WCAV ********"},
+        {"@RRIS", "@RRIS"},
+        {"@MWCH 3", "@MWCH 3"},
+        {"@WCAV", "@WCAV"},
+    };
+    for (const auto& [line, shown] : cases) {
+        EXPECT_EQ(MaskAccessCode(line), shown);
+    }
+}
+
+}  // namespace
