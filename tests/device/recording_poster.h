@@ -1,0 +1,58 @@
+#pragma once
+
+#include <algorithm>
+#include <mutex>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "device/message_poster.h"
+
+// Records every message posted to a live handle; handles marked closed refuse posts, as a
+// destroyed window would.
+class RecordingPoster : public MessagePoster {
+public:
+    struct Posted {
+        WindowHandle handle;
+        uint32_t message;
+        intptr_t wParam;
+        intptr_t lParam;
+        bool operator==(const Posted&) const = default;
+    };
+
+    bool Post(WindowHandle handle, uint32_t message, intptr_t wParam, intptr_t lParam) override {
+        std::lock_guard lock(mutex_);
+        if (closed_.contains(handle)) {
+            return false;
+        }
+        posted_.push_back({handle, message, wParam, lParam});
+        return true;
+    }
+
+    void Close(WindowHandle handle) {
+        std::lock_guard lock(mutex_);
+        closed_.insert(handle);
+    }
+    void Reopen(WindowHandle handle) {
+        std::lock_guard lock(mutex_);
+        closed_.erase(handle);
+    }
+    std::vector<Posted> Take() {
+        std::lock_guard lock(mutex_);
+        return std::exchange(posted_, {});
+    }
+    // The message numbers posted so far, in order, without taking them.
+    std::vector<uint32_t> Messages() const {
+        std::lock_guard lock(mutex_);
+        std::vector<uint32_t> numbers;
+        for (const auto& posted : posted_) {
+            numbers.push_back(posted.message);
+        }
+        return numbers;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::set<WindowHandle> closed_;
+    std::vector<Posted> posted_;
+};
