@@ -1,0 +1,168 @@
+#include "transport/modbus_tcp_connector.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+void SetTimeLimit(int socket, int option, int ms) {
+    timeval tv{};
+    tv.tv_sec = ms / 1000;
+    tv.tv_usec = (ms % 1000) * 1000;
+    (void)setsockopt(socket, SOL_SOCKET, option, &tv, sizeof tv);
+}
+
+bool SetBlocking(int socket, bool blocking) {
+    const int flags = fcntl(socket, F_GETFL);
+    if (flags < 0) {
+        return false;
+    }
+    const int wanted = blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK;
+    return fcntl(socket, F_SETFL, wanted) == 0;
+}
+
+// Connects a non-blocking socket within timeoutMs.
+bool ConnectWithin(int socket, const sockaddr_in& to, int timeoutMs) {
+    if (connect(socket, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) {
+        return true;
+    }
+    if (errno != EINPROGRESS) {
+        return false;
+    }
+    pollfd p{socket, POLLOUT, 0};
+    int rc = 0;
+    do {
+        rc = poll(&p, 1, timeoutMs);
+    } while (rc < 0 && errno == EINTR);
+    int error = 0;
+    socklen_t size = sizeof error;
+    return rc == 1 && getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+}
+
+}  // namespace
+
+ModbusTcpConnector::ModbusTcpConnector(TcpTimeLimits limits) : limits_(limits) {}
+
+ModbusTcpConnector::~ModbusTcpConnector() {
+    Close();
+}
+
+bool ModbusTcpConnector::AddEndpoint(uint8_t unit, uint32_t address, uint16_t port) {
+    if (units_.contains(unit)) {
+        return true;
+    }
+    Endpoint* shared = nullptr;
+    for (const auto& endpoint : endpoints_) {
+        if (endpoint->address == address && endpoint->port == port) {
+            shared = endpoint.get();
+            break;
+        }
+    }
+    if (shared == nullptr) {
+        endpoints_.push_back(std::make_unique<Endpoint>(Endpoint{address, port, -1}));
+        shared = endpoints_.back().get();
+    }
+    units_[unit] = shared;
+    return true;
+}
+
+void ModbusTcpConnector::Close() {
+    units_.clear();
+    for (const auto& endpoint : endpoints_) {
+        Drop(*endpoint);
+    }
+    endpoints_.clear();
+}
+
+ModbusTcpConnector::Endpoint* ModbusTcpConnector::ConnectedEndpoint(uint8_t unit) {
+    auto found = units_.find(unit);
+    if (found == units_.end()) {
+        found = units_.find(0);
+    }
+    if (found == units_.end() || !Connect(*found->second)) {
+        return nullptr;
+    }
+    return found->second;
+}
+
+// A socket whose connect failed is closed and a new one is made next time.
+bool ModbusTcpConnector::Connect(Endpoint& endpoint) const {
+    if (endpoint.socket >= 0) {
+        return true;
+    }
+    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (s < 0) {
+        return false;
+    }
+    SetTimeLimit(s, SO_RCVTIMEO, limits_.ioMs);
+    SetTimeLimit(s, SO_SNDTIMEO, limits_.ioMs);
+    const int on = 1;
+    (void)setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(endpoint.address);
+    to.sin_port = htons(endpoint.port);
+    if (!SetBlocking(s, false) || !ConnectWithin(s, to, limits_.connectMs) ||
+        !SetBlocking(s, true)) {
+        close(s);
+        return false;
+    }
+    endpoint.socket = s;
+    return true;
+}
+
+void ModbusTcpConnector::Drop(Endpoint& endpoint) {
+    if (endpoint.socket >= 0) {
+        shutdown(endpoint.socket, SHUT_RDWR);
+        close(endpoint.socket);
+    }
+    endpoint.socket = -1;
+}
+
+bool ModbusTcpConnector::Write(uint8_t unit, const uint8_t* data, int32_t length) {
+    Endpoint* endpoint = ConnectedEndpoint(unit);
+    if (endpoint == nullptr || length < 0) {
+        return false;
+    }
+    int32_t sent = 0;
+    while (sent < length) {
+        // MSG_NOSIGNAL: a peer that went away is a failed send, not a SIGPIPE.
+        const ssize_t n =
+            send(endpoint->socket, data + sent, static_cast<size_t>(length - sent), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            Drop(*endpoint);
+            return false;
+        }
+        sent += static_cast<int32_t>(n);
+    }
+    return true;
+}
+
+bool ModbusTcpConnector::Read(uint8_t unit, uint8_t* buffer, int32_t capacity, int32_t& received) {
+    received = 0;
+    Endpoint* endpoint = ConnectedEndpoint(unit);
+    if (endpoint == nullptr || capacity < 0) {
+        return false;
+    }
+    ssize_t n = 0;
+    do {
+        n = recv(endpoint->socket, buffer, static_cast<size_t>(capacity), 0);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        Drop(*endpoint);  // also when the receive time limit expired
+        return false;
+    }
+    received = static_cast<int32_t>(n);
+    return true;
+}

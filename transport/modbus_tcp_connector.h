@@ -1,0 +1,49 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "transport/i_connector.h"
+
+// Time limits of a TCP link, in one place so that a short-lived link can shorten them.
+struct TcpTimeLimits {
+    int connectMs = 5000;  // an unreachable address must not hold the worker for minutes
+    int ioMs = 5000;       // a send or receive waiting longer counts as an error
+};
+
+// One TCP connection per distinct IPv4 address and port, and a table routing each unit to
+// one of them. Connections are made on demand and dropped at the first send or receive
+// error; the next operation on that endpoint connects again.
+class ModbusTcpConnector : public IConnector {
+public:
+    explicit ModbusTcpConnector(TcpTimeLimits limits = {});
+    ~ModbusTcpConnector() override;
+    ModbusTcpConnector(const ModbusTcpConnector&) = delete;
+    ModbusTcpConnector& operator=(const ModbusTcpConnector&) = delete;
+
+    // Routes unit to address:port (host byte order). A unit already routed keeps its
+    // first endpoint. No connection is made here.
+    bool AddEndpoint(uint8_t unit, uint32_t address, uint16_t port);
+
+    void Close() override;
+    bool Write(uint8_t unit, const uint8_t* data, int32_t length) override;
+    bool Read(uint8_t unit, uint8_t* buffer, int32_t capacity, int32_t& received) override;
+
+private:
+    struct Endpoint {
+        uint32_t address = 0;
+        uint16_t port = 0;
+        int socket = -1;  // connected socket, or -1
+    };
+
+    // The endpoint of unit, else that of unit 0 (the default route), connected; null when
+    // there is none or the connect fails.
+    Endpoint* ConnectedEndpoint(uint8_t unit);
+    bool Connect(Endpoint& endpoint) const;
+    static void Drop(Endpoint& endpoint);
+
+    TcpTimeLimits limits_;
+    std::vector<std::unique_ptr<Endpoint>> endpoints_;
+    std::map<uint8_t, Endpoint*> units_;
+};
