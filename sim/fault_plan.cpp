@@ -1,0 +1,74 @@
+#include "sim/fault_plan.h"
+
+#include <algorithm>
+
+namespace sim {
+
+void FaultPlan::Inject(const Fault& fault) {
+    std::lock_guard lock(mutex_);
+    inForce_.active[static_cast<size_t>(fault.kind)] = fault;
+}
+
+void FaultPlan::Clear() {
+    std::lock_guard lock(mutex_);
+    inForce_ = {};
+}
+
+AnswerFaults FaultPlan::Take() {
+    std::lock_guard lock(mutex_);
+    const AnswerFaults now = inForce_;
+    for (auto& fault : inForce_.active) {
+        if (fault && fault->times != kUntilCleared && --fault->times <= 0) {
+            fault.reset();
+        }
+    }
+    return now;
+}
+
+namespace {
+
+std::vector<Piece> Cut(std::vector<uint8_t> frame, const AnswerFaults& faults) {
+    const auto& delay = faults[FaultKind::Delay];
+    const std::chrono::milliseconds first{delay ? delay->value : 0};
+    const auto& split = faults[FaultKind::Split];
+    if (!split || split->value <= 0) {
+        return {{first, std::move(frame)}};
+    }
+    std::vector<Piece> pieces;
+    const auto size = static_cast<size_t>(split->value);
+    for (size_t at = 0; at < frame.size(); at += size) {
+        const auto end =
+            frame.begin() + static_cast<std::ptrdiff_t>(std::min(frame.size(), at + size));
+        pieces.push_back(
+            {pieces.empty() ? first : std::chrono::milliseconds{split->gapMs},
+             std::vector<uint8_t>(frame.begin() + static_cast<std::ptrdiff_t>(at), end)});
+    }
+    return pieces;
+}
+
+}  // namespace
+
+Delivery ShapeAnswer(const AnswerFaults& faults, const Framing& framing, const Request& request,
+                     std::span<const uint8_t> answer) {
+    Delivery delivery;
+    if (faults[FaultKind::Drop]) {
+        delivery.closeLink = true;
+        return delivery;
+    }
+    if (!faults.Heard() || answer.empty()) {
+        return delivery;
+    }
+    const uint8_t unit =
+        faults[FaultKind::WrongUnit] ? static_cast<uint8_t>(request.unit + 1) : request.unit;
+    const uint16_t transaction = faults[FaultKind::StaleTransaction]
+                                     ? static_cast<uint16_t>(request.transaction - 1)
+                                     : request.transaction;
+    std::vector<uint8_t> frame = framing.Wrap(transaction, unit, answer);
+    if (faults[FaultKind::BadCrc] && framing.ChecksumLength() > 0) {
+        frame.back() ^= 0xFF;
+    }
+    delivery.pieces = Cut(std::move(frame), faults);
+    return delivery;
+}
+
+}  // namespace sim

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+#include "sim/modbus_server.h"
+#include "sim/server_loop.h"
+
+namespace sim {
+
+// Modbus TCP on a loopback port, any number of clients at once.
+class TcpEndpoint {
+public:
+    // port 0 picks a free port; Port() tells which.
+    TcpEndpoint(ModbusServer& server, uint16_t port);
+
+    bool Start();
+    void Stop() { loop_.Stop(); }
+    uint16_t Port() const { return boundPort_; }
+
+private:
+    UniqueFd Listen();
+
+    const uint16_t port_;
+    uint16_t boundPort_ = 0;
+    ServerLoop loop_;
+};
+
+}  // namespace sim
