@@ -1,0 +1,187 @@
+#include "sim/sim_options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <sstream>
+
+namespace sim {
+
+namespace {
+
+struct FaultName {
+    const char* name;
+    FaultKind kind;
+    size_t arguments;  // value, then gap
+};
+
+constexpr FaultName kFaultNames[] = {
+    {"no-answer", FaultKind::NoAnswer, 0},   {"bad-crc", FaultKind::BadCrc, 0},
+    {"wrong-unit", FaultKind::WrongUnit, 0}, {"stale-tid", FaultKind::StaleTransaction, 0},
+    {"split", FaultKind::Split, 2},          {"exception", FaultKind::Exception, 1},
+    {"delay", FaultKind::Delay, 1},          {"drop", FaultKind::Drop, 0},
+};
+
+std::vector<std::string> SplitAt(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::istringstream in(text);
+    for (std::string part; std::getline(in, part, separator);) {
+        parts.push_back(part);
+    }
+    if (!text.empty() && text.back() == separator) {
+        parts.emplace_back();
+    }
+    return parts;
+}
+
+// A whole number within [low, high], decimal or with 0x.
+std::optional<long> Number(const std::string& text, long low, long high) {
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text.c_str(), &end, 0);
+    if (errno != 0 || *end != '\0' || value < low || value > high) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string ParseFill(const std::string& text, SimOptions& options) {
+    const auto parts = SplitAt(text, ':');
+    const auto start = parts.size() >= 2 ? Number(parts[0], 0, 0xFFFF) : std::nullopt;
+    const auto count = parts.size() >= 2 ? Number(parts[1], 1, 0x10000) : std::nullopt;
+    const auto value = parts.size() == 3 ? Number(parts[2], 0, 0xFFFF) : std::nullopt;
+    if (!start || !count || parts.size() > 3 || (parts.size() == 3 && !value)) {
+        return "bad --fill " + text + ", expected START:COUNT[:VALUE]";
+    }
+    RegisterFill fill{static_cast<uint16_t>(*start), static_cast<uint32_t>(*count), {}};
+    if (value) {
+        fill.value = static_cast<uint16_t>(*value);
+    }
+    options.fills.push_back(fill);
+    return {};
+}
+
+// NAME[:VALUE[:GAP]][,TIMES]
+std::string ParseFault(const std::string& text, SimOptions& options) {
+    const std::string error = "bad --fault " + text;
+    const auto byComma = SplitAt(text, ',');
+    const auto parts = SplitAt(byComma.empty() ? std::string{} : byComma[0], ':');
+    const FaultName* name = nullptr;
+    for (const auto& candidate : kFaultNames) {
+        if (!parts.empty() && parts[0] == candidate.name) {
+            name = &candidate;
+        }
+    }
+    if (name == nullptr || byComma.size() > 2 || parts.size() != 1 + name->arguments) {
+        return error;
+    }
+    Fault fault;
+    fault.kind = name->kind;
+    if (byComma.size() == 2) {
+        const auto times = Number(byComma[1], 1, 1'000'000);
+        if (!times) {
+            return error;
+        }
+        fault.times = static_cast<int>(*times);
+    }
+    const long low = name->kind == FaultKind::Delay ? 0 : 1;
+    const long high = name->kind == FaultKind::Exception ? 0x7F : 600'000;
+    for (size_t i = 1; i < parts.size(); ++i) {
+        const auto number = Number(parts[i], i == 1 ? low : 0, high);
+        if (!number) {
+            return error;
+        }
+        (i == 1 ? fault.value : fault.gapMs) = static_cast<int>(*number);
+    }
+    options.faults.push_back(fault);
+    return {};
+}
+
+// Sets one option from its argument; returns an error text or empty.
+using ArgumentParser = std::function<std::string(const std::string&, SimOptions&)>;
+
+std::string ParsePort(const std::string& text, SimOptions& options) {
+    const auto port = Number(text, 0, 0xFFFF);
+    if (!port) {
+        return "bad --tcp " + text;
+    }
+    options.tcpPort = static_cast<uint16_t>(*port);
+    return {};
+}
+
+std::string ParseUnit(const std::string& text, SimOptions& options) {
+    const auto unit = Number(text, 1, 247);
+    if (!unit) {
+        return "bad --unit " + text + ", expected 1..247";
+    }
+    options.unit = static_cast<uint8_t>(*unit);
+    return {};
+}
+
+std::string ParseGap(const std::string& text, SimOptions& options) {
+    const auto gap = Number(text, 1, 10'000);
+    if (!gap) {
+        return "bad --quiet-gap " + text;
+    }
+    options.quietGap = std::chrono::milliseconds{*gap};
+    return {};
+}
+
+const std::map<std::string, ArgumentParser>& WithArgument() {
+    static const std::map<std::string, ArgumentParser> parsers = {
+        {"--tcp", ParsePort},    {"--unit", ParseUnit},     {"--fill", ParseFill},
+        {"--fault", ParseFault}, {"--quiet-gap", ParseGap},
+    };
+    return parsers;
+}
+
+}  // namespace
+
+SimOptionsResult ParseSimOptions(const std::vector<std::string>& args) {
+    SimOptionsResult result;
+    for (size_t i = 0; i < args.size() && result.error.empty(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            result.options.help = true;
+        } else if (arg == "--rtu") {
+            result.options.rtu = true;
+        } else if (const auto parser = WithArgument().find(arg); parser != WithArgument().end()) {
+            result.error = i + 1 < args.size() ? parser->second(args[++i], result.options)
+                                               : arg + " needs a value";
+        } else {
+            result.error = "unknown option " + arg;
+        }
+    }
+    if (result.error.empty() && !result.options.help && !result.options.tcpPort &&
+        !result.options.rtu) {
+        result.error = "nothing to serve: give --tcp PORT and/or --rtu";
+    }
+    return result;
+}
+
+std::string SimUsage() {
+    return R"(usage: tarvik-sim [--tcp PORT] [--rtu] [options]
+Simulated Tarvik-M instrument, Modbus side. Runs until SIGINT or SIGTERM.
+
+  --tcp PORT           serve Modbus TCP on 127.0.0.1:PORT (0 picks a free port);
+                       prints "tcp 127.0.0.1:PORT"
+  --rtu                serve Modbus RTU on a pseudo-terminal; prints "rtu PATH"
+  --unit N             unit address, 1..247 (default 1)
+  --fill START:COUNT[:VALUE]
+                       define COUNT registers from START holding VALUE, or without
+                       VALUE each its own address; registers not defined answer
+                       "illegal data address" (numbers may be given as 0x..)
+  --quiet-gap MS       silence that ends unfinished RTU input (default 20)
+  --fault NAME[:ARGS][,K]
+                       spoil the next K requests, or all without K:
+                         no-answer, bad-crc, wrong-unit, stale-tid, drop,
+                         exception:CODE, delay:MS, split:BYTES:GAP_MS
+  --help               this text
+)";
+}
+
+}  // namespace sim

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/fault_plan.h"
+
+namespace sim {
+
+// Registers defined at start: count registers from start, all holding value, or without a
+// value each holding its own address.
+struct RegisterFill {
+    uint16_t start = 0;
+    uint32_t count = 0;
+    std::optional<uint16_t> value;
+};
+
+struct SimOptions {
+    std::optional<uint16_t> tcpPort;
+    bool rtu = false;
+    uint8_t unit = 1;
+    std::vector<RegisterFill> fills;
+    std::vector<Fault> faults;
+    std::chrono::milliseconds quietGap{20};
+    bool help = false;
+};
+
+struct SimOptionsResult {
+    SimOptions options;
+    std::string error;  // empty when the command line was understood
+};
+
+SimOptionsResult ParseSimOptions(const std::vector<std::string>& args);
+std::string SimUsage();
+
+}  // namespace sim
