@@ -1,0 +1,115 @@
+#include "config/ini_file_store.h"
+
+#define SI_CONVERT_ICU
+#include <SimpleIni.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "config/cp1251.h"
+#include "config/number_text.h"
+
+struct IniFileStore::Impl {
+    CSimpleIniA ini;
+
+    Impl() {
+        ini.SetUnicode(false);  // raw bytes; the text is converted as a whole
+        ini.SetSpaces(false);   // "key=value"
+        ini.SetMultiKey(false);
+    }
+
+    const char* Find(std::string_view section, std::string_view key) const {
+        return ini.GetValue(std::string(section).c_str(), std::string(key).c_str(), nullptr);
+    }
+};
+
+namespace {
+
+std::string WithCrLf(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (char c : text) {
+        if (c == '\n') {
+            out.push_back('\r');
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+// A line break inside a value would start new lines of the file.
+std::string OneLine(std::string_view value) {
+    std::string out(value);
+    for (char& c : out) {
+        if (c == '\r' || c == '\n') {
+            c = ' ';
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+IniFileStore::IniFileStore() : impl_(std::make_unique<Impl>()) {}
+
+IniFileStore::~IniFileStore() = default;
+
+IniFileStore::LoadResult IniFileStore::Load(const std::filesystem::path& path) {
+    impl_->ini.Reset();
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        return LoadResult::kMissing;
+    }
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream content;
+    content << file.rdbuf();
+    if (!file || !std::filesystem::is_regular_file(path, ec)) {
+        return LoadResult::kUnreadable;
+    }
+    Parse(content.str());
+    return LoadResult::kLoaded;
+}
+
+void IniFileStore::Parse(std::string_view cp1251Bytes) {
+    impl_->ini.Reset();
+    const std::string text = Cp1251ToUtf8(cp1251Bytes);
+    if (impl_->ini.LoadData(text.data(), text.size()) < 0) {
+        impl_->ini.Reset();
+    }
+}
+
+std::string IniFileStore::Serialize() const {
+    std::string text;
+    impl_->ini.Save(text);
+    return Utf8ToCp1251(WithCrLf(text));
+}
+
+bool IniFileStore::Save(const std::filesystem::path& path) const {
+    const std::string bytes = Serialize();
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    return !file.fail();
+}
+
+int IniFileStore::ReadInt(std::string_view section, std::string_view key, int fallback) const {
+    const char* value = impl_->Find(section, key);
+    return value != nullptr ? ParseIntText(value) : fallback;
+}
+
+void IniFileStore::WriteInt(std::string_view section, std::string_view key, int value) {
+    WriteString(section, key, std::to_string(value));
+}
+
+std::string IniFileStore::ReadString(std::string_view section, std::string_view key,
+                                     std::string_view fallback) const {
+    const char* value = impl_->Find(section, key);
+    return value != nullptr ? std::string(value) : std::string(fallback);
+}
+
+void IniFileStore::WriteString(std::string_view section, std::string_view key,
+                               std::string_view value) {
+    impl_->ini.SetValue(std::string(section).c_str(), std::string(key).c_str(),
+                        OneLine(value).c_str());
+}
