@@ -13,10 +13,10 @@ struct CrcCase {
 
 // Fixed vectors from published frames, not from this code.
 const CrcCase kCases[] = {
-    {{0x01, 0x04, 0x08, 0x00, 0x00, 0x02}, 0xAB73},            // read clock, unit 1
-    {{'1', '2', '3', '4', '5', '6', '7', '8', '9'}, 0x4B37},   // CRC-16/MODBUS check value
-    {{0x11, 0x03, 0x00, 0x6B, 0x00, 0x03}, 0x8776},            // classic read holding example
-    {{}, 0xFFFF},                                              // initial value, nothing folded
+    {{0x01, 0x04, 0x08, 0x00, 0x00, 0x02}, 0xAB73},           // read clock, unit 1
+    {{'1', '2', '3', '4', '5', '6', '7', '8', '9'}, 0x4B37},  // CRC-16/MODBUS check value
+    {{0x11, 0x03, 0x00, 0x6B, 0x00, 0x03}, 0x8776},           // classic read holding example
+    {{}, 0xFFFF},                                             // initial value, nothing folded
 };
 
 TEST(Crc16, MatchesKnownVectors) {
