@@ -1,0 +1,69 @@
+#include "sim/sensor_bank.h"
+
+#include <charconv>
+
+#include "modbus/text_fields.h"
+
+namespace {
+
+constexpr uint8_t kDefaultUnitAddress = 1;
+
+}  // namespace
+
+SensorBank::SensorBank(const std::vector<std::string>& types, const SimAccessCodes& codes,
+                       SimClock clock)
+    : unitAddress_([] { return kDefaultUnitAddress; }) {
+    int channel = 1;
+    for (const std::string& type : types) {
+        sensors_.emplace_back(type, channel++, codes, clock);
+    }
+}
+
+void SensorBank::SetUnitAddressSource(std::function<uint8_t()> source) {
+    std::lock_guard lock(mutex_);
+    unitAddress_ = std::move(source);
+}
+
+int SensorBank::SelectedChannel() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(selected_) + 1;
+}
+
+std::string SensorBank::Value(int channel, std::string_view mnemonic) const {
+    std::lock_guard lock(mutex_);
+    if (channel < 1 || static_cast<size_t>(channel) > sensors_.size()) {
+        return {};
+    }
+    return sensors_[static_cast<size_t>(channel) - 1].Value(mnemonic);
+}
+
+std::string SensorBank::Answer(std::string_view line) {
+    while (line.ends_with('\n') || line.ends_with('\r')) {
+        line.remove_suffix(1);
+    }
+    std::lock_guard lock(mutex_);
+    const SensorCommand* command = FindSensorCommand(line);
+    if (command != nullptr && command->id == SensorCmd::MWCH) {
+        return SelectChannel(line);
+    }
+    if (command != nullptr && command->id == SensorCmd::RRID) {
+        const SensorCommand& id = SensorCommandOf(SensorCmd::RRID);
+        return std::string(id.answer) + kSensorArgBlank + std::to_string(unitAddress_());
+    }
+    return sensors_.empty() ? std::string() : sensors_[selected_].Answer(line);
+}
+
+std::string SensorBank::SelectChannel(std::string_view line) {
+    const std::string_view number =
+        TrimBlanks(line.substr(SensorCommandOf(SensorCmd::MWCH).request.size()));
+    size_t channel = 0;
+    const auto [end, error] =
+        std::from_chars(number.data(), number.data() + number.size(), channel);
+    if (error != std::errc() || end != number.data() + number.size() || channel < 1 ||
+        channel > sensors_.size()) {
+        return {};
+    }
+    selected_ = channel - 1;
+    return std::string(SensorCommandOf(SensorCmd::MWCH).answer) + kSensorArgBlank +
+           std::string(number);
+}
