@@ -7,8 +7,6 @@
 
 #include "device/register_map.h"
 
-using RawBlock = std::array<uint8_t, kBlockBytes>;
-
 // What was read from the instrument's registers. A valid flag is set when its value was
 // read or written during the current connection; a cleared value keeps no stale data.
 struct DeviceData {

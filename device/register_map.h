@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -42,6 +43,9 @@ inline constexpr uint16_t kAverageRecords = 0xB004;      // record-addressed, 16
 
 inline constexpr size_t kMaxChannels = 8;
 inline constexpr size_t kBlockBytes = 64;  // device block and each channel block
+// The device parameter block and each channel block, as the bytes travel.
+using RawBlock = std::array<uint8_t, kBlockBytes>;
+
 inline constexpr size_t kVersionTextBytes = 16;
 inline constexpr size_t kSerialNumberBytes = 8;
 inline constexpr size_t kEnvironmentBytes = 22;

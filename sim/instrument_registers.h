@@ -1,0 +1,120 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "device/register_map.h"
+#include "sim/register_space.h"
+
+namespace sim {
+
+// What the simulated instrument is: firmware, identification, channels, journal fill.
+struct InstrumentScenario {
+    uint8_t unit = 1;
+    size_t channels = 4;  // at most eight
+    uint32_t versionNumber = 0x00010203;
+    std::string versionText = "TM-1.02.03";
+    std::string serialNumber = "TM240017";
+    uint32_t verificationDate = 1704067200;  // 2024-01-01
+    std::string deviceCode;                  // opens the write lock
+    // Demo channels: one that crosses its thresholds, one faulty and one switched off.
+    bool demo = false;
+    // first, next, capacity of events, measurements and averages
+    std::array<uint32_t, kJournalDescriptorWords> journals = {0,     120, 576, 0, 3000,
+                                                              16000, 0,   40,  64};
+};
+
+// Firmware with short journal descriptors, and with paged journals (above 0x20000).
+InstrumentScenario BasicFirmware(InstrumentScenario scenario);
+InstrumentScenario ExtendedFirmware(InstrumentScenario scenario);
+
+// The instrument's register map: a clock that runs, the write lock, device and channel
+// blocks that keep what is written, the unit address (moved through 0x2007 or byte 44 of the
+// device block), identification, command register, journal descriptors, and measurement
+// registers that move with time. Every write but the lock's is refused while locked.
+// Safe to inspect from a test while a link serves it.
+class InstrumentRegisters : public RegisterSpace {
+public:
+    // seconds: a monotonic time in seconds; the clock and the measurements follow it.
+    // clockStart: the instrument clock at seconds() == 0.
+    InstrumentRegisters(InstrumentScenario scenario, std::function<double()> seconds,
+                        uint32_t clockStart);
+
+    uint8_t Read(uint16_t start, std::span<uint16_t> values) override;
+    uint8_t Write(uint16_t start, std::span<const uint16_t> values) override;
+
+    uint8_t Unit() const;
+    bool Unlocked() const;
+    uint32_t Clock() const;
+    RawBlock DeviceBlock() const;
+    RawBlock ChannelBlock(size_t channel) const;
+    std::string SerialNumber() const;
+    uint32_t VerificationDate() const;
+    std::array<uint32_t, kJournalDescriptorWords> JournalDescriptors() const;
+    // Journals cleared through the command register so far, by mask, oldest first.
+    std::vector<uint16_t> ClearedMasks() const;
+
+private:
+    enum class RegionKind {
+        Clock,
+        Lock,
+        Channel,
+        Status,
+        Values,
+        Environment,
+        DeviceBlock,
+        UnitAddress,
+        VersionNumber,
+        VersionText,
+        VerificationDate,
+        Serial,
+        Command,
+        Descriptors,
+    };
+    struct Region {
+        RegionKind kind;
+        uint16_t start;
+        uint16_t count;
+        bool readable;
+        bool writable;
+        size_t channel = 0;
+    };
+
+    const Region* FindRegion(uint16_t start, size_t count) const;
+    std::vector<uint16_t> Words(const Region& region) const;
+    uint8_t Store(const Region& region, std::span<const uint16_t> words);
+    uint8_t StoreLock(std::span<const uint8_t> bytes);
+    uint8_t StoreDeviceBlock(std::span<const uint8_t> bytes);
+    uint8_t StoreUnitAddress(uint16_t address);
+    void StoreCommand(std::span<const uint8_t> bytes);
+    uint32_t ClockNow() const;
+    std::vector<uint8_t> StatusBytes() const;
+    std::vector<uint8_t> ValueBytes() const;
+    std::vector<uint8_t> EnvironmentBytes() const;
+    float ChannelValue(size_t channel) const;
+    uint8_t ChannelStatus(size_t channel) const;
+    std::vector<uint8_t> DescriptorBytes() const;
+    bool Extended() const;
+
+    const InstrumentScenario scenario_;
+    const std::function<double()> seconds_;
+    std::vector<Region> regions_;
+    mutable std::mutex mutex_;
+    int64_t clockOffset_;  // instrument clock minus seconds()
+    bool unlocked_ = false;
+    RawBlock deviceBlock_{};
+    std::array<RawBlock, kMaxChannels> channelBlocks_{};
+    std::string serialNumber_;
+    uint32_t verificationDate_;
+    std::array<uint32_t, kJournalDescriptorWords> journals_;
+    std::array<uint8_t, 4> command_{};
+    int commandBusyReads_ = 0;
+    std::vector<uint16_t> clearedMasks_;
+};
+
+}  // namespace sim
