@@ -4,6 +4,8 @@
 
 #include "modbus/text_fields.h"
 
+namespace sim {
+
 namespace {
 
 constexpr uint8_t kDefaultUnitAddress = 1;
@@ -67,3 +69,5 @@ std::string SensorBank::SelectChannel(std::string_view line) {
     return std::string(SensorCommandOf(SensorCmd::MWCH).answer) + kSensorArgBlank +
            std::string(number);
 }
+
+}  // namespace sim

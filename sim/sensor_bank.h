@@ -9,6 +9,8 @@
 
 #include "sim/sim_sensor.h"
 
+namespace sim {
+
 // The sensors of the simulated instrument, one per channel, and the instrument's side of
 // the text protocol: "@MWCH n" selects channel n (1-based, answered "@MACH n"), "@RRID"
 // answers the instrument's unit address, every other line goes to the selected sensor.
@@ -38,3 +40,5 @@ private:
     size_t selected_ = 0;
     std::function<uint8_t()> unitAddress_;
 };
+
+}  // namespace sim

@@ -9,6 +9,8 @@
 #include "domain/analyte_table.h"
 #include "modbus/text_fields.h"
 
+namespace sim {
+
 namespace {
 
 // Readings are measured, not stored; the rest of the "@RR" family reads stored texts.
@@ -410,3 +412,5 @@ std::string SimSensor::LogQuantity(int code) const {
             return {};
     }
 }
+
+}  // namespace sim

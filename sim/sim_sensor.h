@@ -10,6 +10,8 @@
 #include "modbus/sensor_vocabulary.h"
 #include "sim/sim_sensor_profile.h"
 
+namespace sim {
+
 // Seconds on the simulator's clock; readings are functions of it, so a test that sets the
 // clock gets the same values every run.
 using SimClock = std::function<double()>;
@@ -75,3 +77,5 @@ private:
     std::map<std::string, std::string, std::less<>> factory_;
     int logRecord_ = 0;
 };
+
+}  // namespace sim

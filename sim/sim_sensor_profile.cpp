@@ -4,6 +4,8 @@
 
 #include "domain/sensor_type.h"
 
+namespace sim {
+
 namespace {
 
 constexpr SimSetting kElchem[] = {
@@ -63,3 +65,5 @@ const SimSensorProfile& ProfileForType(std::string_view typeName) {
     }
     return kPlain;
 }
+
+}  // namespace sim

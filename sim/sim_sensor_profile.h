@@ -3,6 +3,8 @@
 #include <span>
 #include <string_view>
 
+namespace sim {
+
 // How each simulated sensor type behaves: its analyte, the internal settings it keeps with
 // their start values, the readings it measures, and how its signal answers the gas.
 
@@ -33,3 +35,5 @@ struct SimSensorProfile {
 // The profile of a type name as the sensor reports it; names outside the type table get a
 // plain sensor that measures concentration only.
 const SimSensorProfile& ProfileForType(std::string_view typeName);
+
+}  // namespace sim

@@ -10,6 +10,10 @@
 
 namespace {
 
+using sim::kSimAccessDenied;
+using sim::SensorBank;
+using sim::SimAccessCodes;
+
 const SimAccessCodes kCodes{"24681357", "135790"};
 
 // A bank on a clock the test sets, so that every reading is reproducible.
