@@ -5,12 +5,7 @@
 #include <vector>
 
 #include "transport/i_connector.h"
-
-// Time limits of a TCP link, in one place so that a short-lived link can shorten them.
-struct TcpTimeLimits {
-    int connectMs = 5000;  // an unreachable address must not hold the worker for minutes
-    int ioMs = 5000;       // a send or receive waiting longer counts as an error
-};
+#include "transport/tcp_time_limits.h"
 
 // One TCP connection per distinct IPv4 address and port, and a table routing each unit to
 // one of them. Connections are made on demand and dropped at the first send or receive

@@ -1,0 +1,314 @@
+#include "modbus/modbus_master.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "modbus/register_layout.h"
+#include "transport/modbus_com_connector.h"
+#include "transport/modbus_tcp_connector.h"
+
+namespace {
+
+using modbus::RegisterRange;
+
+constexpr int kAttemptsWithRetry = 3;
+constexpr int32_t kSlowSerialPasses = 10;  // 9600 bit/s and below
+constexpr int32_t kFastSerialPasses = 6;
+constexpr int32_t kTcpPasses = 10;
+constexpr int32_t kSlowBaud = 9600;
+
+// The instrument's fixed registers.
+constexpr RegisterRange kDateTime{0x0800, 2};
+constexpr RegisterRange kLong3118{0x3118, 2};
+constexpr RegisterRange kText3116{0x3116, 8};
+constexpr RegisterRange kBlock311C{0x311C, 4};
+constexpr RegisterRange kBlock1400{0x1400, 32};
+constexpr RegisterRange kWriteLock{0x090E, 5};
+constexpr RegisterRange kUnitAddress{0x2007, 1};
+constexpr RegisterRange kBlock4000Short{0x4000, 6};
+constexpr RegisterRange kBlock4000Long{0x4000, 18};
+
+constexpr size_t kUnitInBlock1400 = 44;  // the unit address the block gives the instrument
+
+bool IsException(ModbusStatus status) {
+    const auto code = static_cast<uint8_t>(status);
+    return code >= 0x01 && code <= 0x7F;
+}
+
+}  // namespace
+
+ModbusMaster::ModbusMaster() {
+    request_.reserve(modbus::kMaxFrame);
+    response_.reserve(modbus::kMaxFrame);
+}
+
+ModbusMaster::~ModbusMaster() {
+    Close();
+}
+
+bool ModbusMaster::OpenSerial(int32_t port, int32_t baud) {
+    if (connector_) {
+        return !tcp_;
+    }
+    auto serial = std::make_unique<ModbusComConnector>(resolver_);
+    if (!serial->Open(port, baud)) {
+        return false;
+    }
+    connector_ = std::move(serial);
+    tcp_ = false;
+    readPasses_ = baud <= kSlowBaud ? kSlowSerialPasses : kFastSerialPasses;
+    return true;
+}
+
+bool ModbusMaster::OpenTcp(uint8_t unit, uint32_t address, uint16_t port) {
+    if (connector_ && !tcp_) {
+        return false;
+    }
+    tcp_ = true;
+    if (!connector_) {
+        connector_ = std::make_unique<ModbusTcpConnector>(timing_.tcpLimits);
+    }
+    if (!static_cast<ModbusTcpConnector*>(connector_.get())->AddEndpoint(unit, address, port)) {
+        return false;
+    }
+    readPasses_ = kTcpPasses;
+    return true;
+}
+
+void ModbusMaster::Close() {
+    if (connector_) {
+        connector_->Close();
+        connector_.reset();
+    }
+}
+
+ModbusStatus ModbusMaster::Transact(uint8_t unit, uint8_t function, uint16_t start, uint16_t count,
+                                    const uint8_t*& data, int32_t& dataLength, bool retry) {
+    dataLength = 0;
+    if (!connector_) {
+        return ModbusStatus::NotOpen;
+    }
+    if (tcp_) {
+        ++transaction_;
+    }
+    const modbus::Request request{unit, function, start, count, data, transaction_};
+    const modbus::Framing& framing = tcp_ ? modbus::TcpFraming() : modbus::RtuFraming();
+    if (!modbus::CountWithinLimits(request)) {
+        return ModbusStatus::IllegalDataValue;
+    }
+    const size_t expected = framing.build(request, request_);
+    if (expected == 0) {
+        return ModbusStatus::IllegalFunction;
+    }
+    size_t dataOffset = 0;
+    const ModbusStatus status = Exchange(unit, retry, expected, [&]() -> PassResult {
+        const modbus::AnswerCheck check =
+            framing.check(request, response_.data(), response_.size());
+        dataOffset = check.dataOffset;
+        switch (check.status) {
+            case ModbusStatus::Success:
+                return {PassVerdict::Done, ModbusStatus::Success};
+            case ModbusStatus::TooShort:
+            case ModbusStatus::WrongLength:
+                return {PassVerdict::KeepReading};
+            case ModbusStatus::GatewayTargetFailed:
+                return {PassVerdict::EndAttempt};
+            default:
+                return IsException(check.status) ? PassResult{PassVerdict::Done, check.status}
+                                                 : PassResult{PassVerdict::EndAttempt};
+        }
+    });
+    if (status == ModbusStatus::Success && function == modbus::kReadInputRegisters) {
+        data = response_.data() + dataOffset;
+        dataLength = 2 * int32_t{count};
+    }
+    return status;
+}
+
+ModbusStatus ModbusMaster::Exchange(uint8_t unit, bool retry, size_t wanted,
+                                    const AnswerJudge& judge) {
+    const int attempts = retry ? kAttemptsWithRetry : 1;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (!connector_->Write(unit, request_.data(), static_cast<int32_t>(request_.size()))) {
+            if (!tcp_) {
+                return ModbusStatus::LinkFailure;
+            }
+            continue;  // the TCP link reconnects on the next send
+        }
+        const PassResult result = CollectAnswer(unit, wanted, judge);
+        if (result.verdict == PassVerdict::Done) {
+            return result.status;
+        }
+        Pause(timing_.attemptPauseMs);
+        connector_->PurgeInput();
+    }
+    return ModbusStatus::NoAnswer;
+}
+
+ModbusMaster::PassResult ModbusMaster::CollectAnswer(uint8_t unit, size_t wanted,
+                                                     const AnswerJudge& judge) {
+    response_.clear();
+    for (int32_t pass = 0; pass < readPasses_; ++pass) {
+        if (response_.size() < wanted) {
+            Pause(timing_.readPauseMs);
+            if (!ReadMore(unit, wanted)) {
+                return tcp_ ? PassResult{PassVerdict::EndAttempt}
+                            : PassResult{PassVerdict::Done, ModbusStatus::LinkFailure};
+            }
+        }
+        const PassResult result = judge();
+        if (result.verdict != PassVerdict::KeepReading) {
+            return result;
+        }
+    }
+    return {PassVerdict::EndAttempt};
+}
+
+// Appends up to the missing bytes; never beyond the buffer's reserved size, so the buffer
+// is not moved and an over-long answer is cut.
+bool ModbusMaster::ReadMore(uint8_t unit, size_t wanted) {
+    const size_t have = response_.size();
+    const size_t until = std::min(wanted, response_.capacity());
+    if (have >= until) {
+        return true;
+    }
+    response_.resize(until);
+    int32_t received = 0;
+    const bool ok = connector_->Read(unit, response_.data() + have,
+                                     static_cast<int32_t>(until - have), received);
+    response_.resize(have + static_cast<size_t>(std::clamp<int32_t>(received, 0, until - have)));
+    return ok;
+}
+
+void ModbusMaster::Pause(int ms) {
+    if (ms > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+}
+
+ModbusStatus ModbusMaster::Write(uint8_t unit, uint8_t function, const RegisterRange& registers,
+                                 const uint8_t* data, bool retry) {
+    int32_t unused = 0;
+    return Transact(unit, function, registers.start, registers.count, data, unused, retry);
+}
+
+// Sends again while the device answers busy, up to the timing's bound, unless stopped.
+ModbusStatus ModbusMaster::WriteWhileBusy(uint8_t unit, uint8_t function,
+                                          const RegisterRange& registers, const uint8_t* data,
+                                          bool retry) {
+    ModbusStatus status = Write(unit, function, registers, data, retry);
+    for (int repeat = 0; status == ModbusStatus::Busy && repeat < timing_.busyRepeats; ++repeat) {
+        if (stop_ && stop_()) {
+            break;
+        }
+        Pause(timing_.busyPauseMs);
+        status = Write(unit, function, registers, data, retry);
+    }
+    return status;
+}
+
+bool ModbusMaster::ReadExact(uint8_t unit, const RegisterRange& registers, std::span<uint8_t> out,
+                             bool retry) {
+    const uint8_t* data = nullptr;
+    int32_t length = 0;
+    const ModbusStatus status = Transact(unit, modbus::kReadInputRegisters, registers.start,
+                                         registers.count, data, length, retry);
+    if (status != ModbusStatus::Success || static_cast<size_t>(length) != out.size()) {
+        return false;
+    }
+    std::copy_n(data, out.size(), out.begin());
+    return true;
+}
+
+bool ModbusMaster::ReadLong(uint8_t unit, const RegisterRange& registers, uint32_t& value,
+                            bool retry) {
+    uint8_t bytes[4];
+    if (!ReadExact(unit, registers, bytes, retry)) {
+        return false;
+    }
+    value = register_layout::LongFromRegisters(bytes);
+    return true;
+}
+
+bool ModbusMaster::WriteLong(uint8_t unit, const RegisterRange& registers, uint32_t value,
+                             bool retry) {
+    const auto bytes = register_layout::LongToRegisters(value);
+    return WriteWhileBusy(unit, modbus::kWriteMultipleRegisters, registers, bytes.data(), retry) ==
+           ModbusStatus::Success;
+}
+
+bool ModbusMaster::WriteLock(uint8_t unit, std::string_view password, bool unlock, bool retry) {
+    const auto bytes = register_layout::LockRegisters(password, unlock);
+    return Write(unit, modbus::kWriteMultipleRegisters, kWriteLock, bytes.data(), retry) ==
+           ModbusStatus::Success;
+}
+
+bool ModbusMaster::ReadDateTime(uint8_t unit, uint32_t& value, bool retry) {
+    return ReadLong(unit, kDateTime, value, retry);
+}
+
+bool ModbusMaster::WriteDateTime(uint8_t unit, uint32_t value, bool retry) {
+    return WriteLong(unit, kDateTime, value, retry);
+}
+
+bool ModbusMaster::ReadLong3118(uint8_t unit, uint32_t& value, bool retry) {
+    return ReadLong(unit, kLong3118, value, retry);
+}
+
+bool ModbusMaster::WriteLong3118(uint8_t unit, uint32_t value, bool retry) {
+    return WriteLong(unit, kLong3118, value, retry);
+}
+
+bool ModbusMaster::ReadText3116(uint8_t unit, std::string& text, bool retry) {
+    uint8_t bytes[2 * kText3116.count];
+    if (!ReadExact(unit, kText3116, bytes, retry)) {
+        return false;
+    }
+    text = register_layout::TextFromRegisters(bytes, sizeof bytes);
+    return true;
+}
+
+bool ModbusMaster::WriteBlock311C(uint8_t unit, std::span<const uint8_t, 8> data, bool retry) {
+    return WriteWhileBusy(unit, modbus::kWriteMultipleRegisters, kBlock311C, data.data(), retry) ==
+           ModbusStatus::Success;
+}
+
+bool ModbusMaster::ReadBlock1400(uint8_t unit, std::span<uint8_t, 64> block, bool retry) {
+    return ReadExact(unit, kBlock1400, block, retry);
+}
+
+bool ModbusMaster::WriteBlock1400(uint8_t unit, std::span<const uint8_t, 64> block, bool retry) {
+    const ModbusStatus status =
+        WriteWhileBusy(unit, modbus::kWriteMultipleRegisters, kBlock1400, block.data(), retry);
+    if (status == ModbusStatus::Success) {
+        return true;
+    }
+    // The instrument may already answer at the address the block gave it.
+    const uint8_t newUnit = block[kUnitInBlock1400];
+    return status == ModbusStatus::NoAnswer && newUnit != unit &&
+           Write(newUnit, modbus::kWriteMultipleRegisters, kBlock1400, block.data(), retry) ==
+               ModbusStatus::Success;
+}
+
+bool ModbusMaster::Unlock(uint8_t unit, std::string_view password, bool retry) {
+    return WriteLock(unit, password, true, retry);
+}
+
+bool ModbusMaster::Lock(uint8_t unit, std::string_view password, bool retry) {
+    return WriteLock(unit, password, false, retry);
+}
+
+bool ModbusMaster::WriteUnitAddress(uint8_t unit, uint16_t address, bool retry) {
+    const auto* value = reinterpret_cast<const uint8_t*>(&address);
+    return WriteWhileBusy(unit, modbus::kWriteSingleRegister, kUnitAddress, value, retry) ==
+           ModbusStatus::Success;
+}
+
+bool ModbusMaster::ReadBlock4000Short(uint8_t unit, std::span<uint8_t, 12> block, bool retry) {
+    return ReadExact(unit, kBlock4000Short, block, retry);
+}
+
+bool ModbusMaster::ReadBlock4000Long(uint8_t unit, std::span<uint8_t, 36> block, bool retry) {
+    return ReadExact(unit, kBlock4000Long, block, retry);
+}

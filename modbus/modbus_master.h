@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "modbus/modbus_frame.h"
+#include "modbus/modbus_status.h"
+#include "modbus/modbus_timing.h"
+#include "transport/i_connector.h"
+
+// The Modbus client of the instrument: owns the link, frames requests in RTU (serial) or
+// TCP, collects the answer in pieces, checks it, repeats the exchange on failure and
+// returns a one-byte status. Not locked: one thread at a time uses a master.
+class ModbusMaster {
+public:
+    ModbusMaster();
+    virtual ~ModbusMaster();
+    ModbusMaster(const ModbusMaster&) = delete;
+    ModbusMaster& operator=(const ModbusMaster&) = delete;
+
+    // An open serial link is kept as it is (true); an open TCP link refuses (false).
+    bool OpenSerial(int32_t port, int32_t baud);
+    // Adds an endpoint for unit (address in host byte order); refuses while a serial link
+    // is open.
+    bool OpenTcp(uint8_t unit, uint32_t address, uint16_t port);
+    void Close();
+
+    // Function 4: count registers are read; on success data points at them inside the
+    // response buffer (valid until the next exchange) and dataLength is 2 * count.
+    // Function 6: data points at the value as a native 16-bit number.
+    // Function 16: data points at 2 * count bytes in wire order.
+    // retry allows 3 attempts instead of 1.
+    ModbusStatus Transact(uint8_t unit, uint8_t function, uint16_t start, uint16_t count,
+                          const uint8_t*& data, int32_t& dataLength, bool retry);
+
+    void SetTiming(const ModbusTiming& timing) { timing_ = timing; }
+    // Asked between repetitions of writes that the device answers as busy.
+    void SetStopPredicate(std::function<bool()> stop) { stop_ = std::move(stop); }
+    // Maps a serial port number to a device path for the next OpenSerial.
+    void SetPortResolver(std::function<std::string(int)> resolver) {
+        resolver_ = std::move(resolver);
+    }
+
+    // Fixed-register operations: true only on success with the expected data length.
+    // The writes send again while the device answers busy.
+    bool ReadDateTime(uint8_t unit, uint32_t& value, bool retry);
+    bool WriteDateTime(uint8_t unit, uint32_t value, bool retry);
+    bool ReadLong3118(uint8_t unit, uint32_t& value, bool retry);
+    bool WriteLong3118(uint8_t unit, uint32_t value, bool retry);
+    bool ReadText3116(uint8_t unit, std::string& text, bool retry);
+    bool WriteBlock311C(uint8_t unit, std::span<const uint8_t, 8> data, bool retry);
+    bool ReadBlock1400(uint8_t unit, std::span<uint8_t, 64> block, bool retry);
+    // Byte 44 of the block is the unit address it gives the instrument; when the device
+    // stays silent at the old address, the block is sent once more at the new one.
+    bool WriteBlock1400(uint8_t unit, std::span<const uint8_t, 64> block, bool retry);
+    bool Unlock(uint8_t unit, std::string_view password, bool retry);
+    bool Lock(uint8_t unit, std::string_view password, bool retry);
+    bool WriteUnitAddress(uint8_t unit, uint16_t address, bool retry);
+    bool ReadBlock4000Short(uint8_t unit, std::span<uint8_t, 12> block, bool retry);
+    bool ReadBlock4000Long(uint8_t unit, std::span<uint8_t, 36> block, bool retry);
+
+protected:
+    enum class PassVerdict { Done, KeepReading, EndAttempt };
+    struct PassResult {
+        PassVerdict verdict = PassVerdict::KeepReading;
+        ModbusStatus status = ModbusStatus::NoAnswer;
+    };
+    using AnswerJudge = std::function<PassResult()>;
+
+    // The attempt rules shared by every exchange on the link: sends the request buffer,
+    // collects up to wanted bytes into the response buffer over the read passes, asking
+    // judge after each pass, and pauses and purges between attempts.
+    ModbusStatus Exchange(uint8_t unit, bool retry, size_t wanted, const AnswerJudge& judge);
+
+    IConnector* Connector() const { return connector_.get(); }
+    bool IsTcp() const { return tcp_; }
+    int32_t ReadPasses() const { return readPasses_; }
+    const ModbusTiming& Timing() const { return timing_; }
+    static void Pause(int ms);
+    std::vector<uint8_t>& RequestBuffer() { return request_; }
+    std::vector<uint8_t>& ResponseBuffer() { return response_; }
+
+private:
+    PassResult CollectAnswer(uint8_t unit, size_t wanted, const AnswerJudge& judge);
+    bool ReadMore(uint8_t unit, size_t wanted);
+    ModbusStatus Write(uint8_t unit, uint8_t function, const modbus::RegisterRange& registers,
+                       const uint8_t* data, bool retry);
+    ModbusStatus WriteWhileBusy(uint8_t unit, uint8_t function,
+                                const modbus::RegisterRange& registers, const uint8_t* data,
+                                bool retry);
+    bool ReadExact(uint8_t unit, const modbus::RegisterRange& registers, std::span<uint8_t> out,
+                   bool retry);
+    bool ReadLong(uint8_t unit, const modbus::RegisterRange& registers, uint32_t& value,
+                  bool retry);
+    bool WriteLong(uint8_t unit, const modbus::RegisterRange& registers, uint32_t value,
+                   bool retry);
+    bool WriteLock(uint8_t unit, std::string_view password, bool unlock, bool retry);
+
+    std::unique_ptr<IConnector> connector_;
+    bool tcp_ = false;
+    int32_t readPasses_ = 10;
+    uint16_t transaction_ = 0;
+    std::vector<uint8_t> request_;
+    std::vector<uint8_t> response_;
+    ModbusTiming timing_;
+    std::function<bool()> stop_;
+    std::function<std::string(int)> resolver_;
+};
