@@ -16,7 +16,8 @@ struct IniFileStore::Impl {
     Impl() {
         ini.SetUnicode(false);  // raw bytes; the text is converted as a whole
         ini.SetSpaces(false);   // "key=value"
-        ini.SetMultiKey(false);
+        // Duplicated keys stay as loaded; the first one counts, as for Windows INI readers.
+        ini.SetMultiKey(true);
     }
 
     const char* Find(std::string_view section, std::string_view key) const {
@@ -26,14 +27,25 @@ struct IniFileStore::Impl {
 
 namespace {
 
-std::string WithCrLf(const std::string& text) {
+// CR LF line ends, and at most one blank line in a row (the writer separates sections and
+// comments with several).
+std::string WindowsText(const std::string& text) {
     std::string out;
     out.reserve(text.size() + text.size() / 8);
-    for (char c : text) {
-        if (c == '\n') {
-            out.push_back('\r');
+    int blankRun = 0;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
         }
-        out.push_back(c);
+        const std::string_view line(text.data() + start, end - start);
+        blankRun = line.empty() ? blankRun + 1 : 0;
+        if (blankRun <= 1) {
+            out.append(line);
+            out.append("\r\n");
+        }
+        start = end + 1;
     }
     return out;
 }
@@ -82,7 +94,7 @@ void IniFileStore::Parse(std::string_view cp1251Bytes) {
 std::string IniFileStore::Serialize() const {
     std::string text;
     impl_->ini.Save(text);
-    return Utf8ToCp1251(WithCrLf(text));
+    return Utf8ToCp1251(WindowsText(text));
 }
 
 bool IniFileStore::Save(const std::filesystem::path& path) const {
@@ -111,5 +123,5 @@ std::string IniFileStore::ReadString(std::string_view section, std::string_view 
 void IniFileStore::WriteString(std::string_view section, std::string_view key,
                                std::string_view value) {
     impl_->ini.SetValue(std::string(section).c_str(), std::string(key).c_str(),
-                        OneLine(value).c_str());
+                        OneLine(value).c_str(), nullptr, true);
 }
