@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sim/sim_options.h"
+
+namespace {
+
+TEST(SimOptions, ReadsEndpointsUnitFillsAndFaults) {
+    const auto result = sim::ParseSimOptions(
+        {"--tcp", "0", "--rtu", "--unit", "64", "--fill", "0x800:2:7", "--fill", "16:4", "--fault",
+         "exception:0x0B,3", "--fault", "split:2:15", "--quiet-gap", "5"});
+    ASSERT_EQ(result.error, "");
+    const sim::SimOptions& o = result.options;
+    EXPECT_EQ(o.tcpPort, 0);
+    EXPECT_TRUE(o.rtu);
+    EXPECT_EQ(o.unit, 64);
+    ASSERT_EQ(o.fills.size(), 2U);
+    EXPECT_EQ(o.fills[0].start, 0x800);
+    EXPECT_EQ(o.fills[0].count, 2U);
+    EXPECT_EQ(o.fills[0].value, 7);
+    EXPECT_FALSE(o.fills[1].value.has_value());
+    ASSERT_EQ(o.faults.size(), 2U);
+    EXPECT_EQ(o.faults[0].kind, sim::FaultKind::Exception);
+    EXPECT_EQ(o.faults[0].value, 0x0B);
+    EXPECT_EQ(o.faults[0].times, 3);
+    EXPECT_EQ(o.faults[1].kind, sim::FaultKind::Split);
+    EXPECT_EQ(o.faults[1].value, 2);
+    EXPECT_EQ(o.faults[1].gapMs, 15);
+    EXPECT_EQ(o.faults[1].times, sim::kUntilCleared);
+    EXPECT_EQ(o.quietGap, std::chrono::milliseconds{5});
+}
+
+TEST(SimOptions, RefusesWhatItCannotServe) {
+    const std::vector<std::vector<std::string>> refused = {
+        {},
+        {"--unit", "3"},
+        {"--tcp"},
+        {"--tcp", "70000"},
+        {"--tcp", "0", "--unit", "0"},
+        {"--tcp", "0", "--fill", "5"},
+        {"--tcp", "0", "--fill", "5:0"},
+        {"--tcp", "0", "--fill", "5:1:x"},
+        {"--tcp", "0", "--fault", "exception"},
+        {"--tcp", "0", "--fault", "exception:200"},
+        {"--tcp", "0", "--fault", "split:4"},
+        {"--tcp", "0", "--fault", "no-answer,0"},
+        {"--tcp", "0", "--fault", "thunder"},
+        {"--tcp", "0", "--verbose"},
+    };
+    for (const auto& args : refused) {
+        std::string joined;
+        for (const auto& a : args) {
+            joined += a + " ";
+        }
+        EXPECT_NE(sim::ParseSimOptions(args).error, "") << joined;
+    }
+    EXPECT_TRUE(sim::ParseSimOptions({"--help"}).options.help);
+}
+
+}  // namespace
