@@ -14,7 +14,7 @@ void ModbusServer::SetTextHandler(TextLineHandler handler) {
 }
 
 Delivery ModbusServer::Serve(const Request& request, const Framing& framing) {
-    if (request.unit != unit_ || request.pdu.empty()) {
+    if (request.unit != Unit() || request.pdu.empty()) {
         return {};
     }
     std::lock_guard lock(mutex_);

@@ -22,7 +22,10 @@ class ModbusServer {
 public:
     ModbusServer(RegisterSpace& space, uint8_t unit);
 
-    uint8_t Unit() const { return unit_; }
+    uint8_t Unit() const { return unitSource_ ? unitSource_() : unit_; }
+    // The instrument can move its unit address; from then on requests are served at the
+    // address the source tells. Set before any link serves.
+    void SetUnitSource(std::function<uint8_t()> source) { unitSource_ = std::move(source); }
     FaultPlan& Faults() { return faults_; }
     // Without a handler text lines are ignored. The handler runs on a link's thread with the
     // server's lock held, so it must not call back into the server.
@@ -35,6 +38,7 @@ public:
 private:
     RegisterSpace& space_;
     const uint8_t unit_;
+    std::function<uint8_t()> unitSource_;
     FaultPlan faults_;
     std::mutex mutex_;
     TextLineHandler textHandler_;
