@@ -67,6 +67,9 @@ struct SensorCommand {
 // The highest index of the indexed family ("@RRK0" to "@RRK4").
 inline constexpr unsigned kSensorIndexMax = 4;
 
+// Every request and every answer of the sensor begins with this character.
+inline constexpr char kSensorMark = '@';
+
 // Separators of the request line: the access code follows the request after a blank,
 // values follow the code after commas.
 inline constexpr char kSensorArgBlank = ' ';

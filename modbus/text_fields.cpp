@@ -80,3 +80,11 @@ bool SplitSemicolons(std::string_view text, std::span<std::string, 3> fields) {
     }
     return true;
 }
+
+bool RestAfterPrefix(std::string_view answer, std::string_view prefix, std::string& rest) {
+    if (!answer.starts_with(prefix)) {
+        return false;
+    }
+    rest = TrimBlanks(answer.substr(prefix.size()));
+    return true;
+}

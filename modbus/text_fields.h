@@ -23,3 +23,7 @@ std::vector<std::string> SplitList(std::string_view text);
 // first character; without one the whole text is the first field. Anything after a third
 // ";" is dropped. True when a ";" was found or the first field is not empty.
 bool SplitSemicolons(std::string_view text, std::span<std::string, 3> fields);
+
+// When answer begins with prefix exactly (case-sensitive; an empty prefix matches any
+// answer), sets rest to the trimmed remainder and returns true; else leaves rest alone.
+bool RestAfterPrefix(std::string_view answer, std::string_view prefix, std::string& rest);
