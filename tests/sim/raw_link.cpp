@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <termios.h>
 
+#include <cerrno>
+
 #include "modbus/crc16.h"
 
 RawLink RawLink::Tcp(uint16_t port) {
@@ -56,6 +58,7 @@ std::vector<uint8_t> RawLink::Receive(size_t count, std::chrono::milliseconds li
         uint8_t chunk[256];
         const ssize_t n = ::read(fd_.Get(), chunk, std::min(sizeof chunk, count - bytes.size()));
         if (n <= 0) {
+            peerClosed_ = n == 0 || errno == ECONNRESET;
             break;
         }
         bytes.insert(bytes.end(), chunk, chunk + n);

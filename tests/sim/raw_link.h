@@ -18,12 +18,15 @@ public:
     bool Open() const { return fd_.Valid(); }
     bool Send(std::span<const uint8_t> bytes);
     bool Send(const std::string& text);
-    // Collects count bytes, or what arrived before the limit.
+    // Collects count bytes, or what arrived before the limit or the peer's close.
     std::vector<uint8_t> Receive(size_t count,
                                  std::chrono::milliseconds limit = std::chrono::seconds{5});
 
+    bool PeerClosed() const { return peerClosed_; }
+
 private:
     sim::UniqueFd fd_;
+    bool peerClosed_ = false;
 };
 
 // A Modbus RTU frame: bytes followed by their CRC, low byte first.

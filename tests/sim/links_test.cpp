@@ -1,0 +1,153 @@
+// The simulator's links driven byte by byte: text lines between frames, unit filtering,
+// resynchronisation, several clients, and what makes a link close.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sim/modbus_server.h"
+#include "sim/register_memory.h"
+#include "sim/rtu_endpoint.h"
+#include "sim/tcp_endpoint.h"
+#include "tests/sim/raw_link.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const auto& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+Bytes Mbap(uint16_t transaction, uint16_t length, uint8_t unit) {
+    return {static_cast<uint8_t>(transaction >> 8), static_cast<uint8_t>(transaction), 0,   0,
+            static_cast<uint8_t>(length >> 8),      static_cast<uint8_t>(length),      unit};
+}
+
+const Bytes kReadPdu = {0x04, 0x00, 0x10, 0x00, 0x01};
+const Bytes kReadAnswerPdu = {0x04, 0x02, 0x12, 0x34};
+
+// The sensor on the link answers "@RRID" and keeps quiet otherwise.
+std::string AnswerIdentity(const std::string& line) {
+    return line == "@RRID" ? "@RAID 7" : "";
+}
+
+class Instrument {
+public:
+    explicit Instrument(uint8_t unit) : server(memory, unit) { memory.Define(0x10, 1, 0x1234); }
+
+    sim::RegisterMemory memory;
+    sim::ModbusServer server;
+};
+
+TEST(RtuLink, TextLinesAndFramesOfUnit64ShareTheLine) {
+    Instrument instrument(0x40);
+    instrument.server.SetTextHandler(AnswerIdentity);
+    sim::RtuEndpoint endpoint(instrument.server);
+    ASSERT_TRUE(endpoint.Start());
+    RawLink link = RawLink::Serial(endpoint.SlavePath());
+    ASSERT_TRUE(link.Open());
+
+    const Bytes read = WithCrc(Concat({{0x40}, kReadPdu}));
+    const Bytes answer = WithCrc(Concat({{0x40}, kReadAnswerPdu}));
+    ASSERT_TRUE(link.Send(
+        Concat({LineBytes("@RRID"), read, LineBytes("@RRXX"), read, LineBytes("@RRID")})));
+    const Bytes expected = Concat({LineBytes("@RAID 7"), answer, answer, LineBytes("@RAID 7")});
+    EXPECT_EQ(link.Receive(expected.size()), expected);
+}
+
+TEST(TcpLink, TextLinesAndFramesShareTheConnection) {
+    Instrument instrument(1);
+    instrument.server.SetTextHandler(AnswerIdentity);
+    sim::TcpEndpoint endpoint(instrument.server, 0);
+    ASSERT_TRUE(endpoint.Start());
+    RawLink link = RawLink::Tcp(endpoint.Port());
+    ASSERT_TRUE(link.Open());
+
+    // Transaction 0x4001 begins with "@" like a text line.
+    ASSERT_TRUE(link.Send(
+        Concat({Mbap(0x4001, 6, 1), kReadPdu, LineBytes("@RRID"), Mbap(0x4002, 6, 1), kReadPdu})));
+    const Bytes expected = Concat({Mbap(0x4001, 5, 1), kReadAnswerPdu, LineBytes("@RAID 7"),
+                                   Mbap(0x4002, 5, 1), kReadAnswerPdu});
+    EXPECT_EQ(link.Receive(expected.size()), expected);
+}
+
+TEST(RtuLink, IgnoresTextWithoutHandlerOtherUnitsAndGarbage) {
+    Instrument instrument(1);
+    sim::RtuEndpoint endpoint(instrument.server, std::chrono::milliseconds{5});
+    ASSERT_TRUE(endpoint.Start());
+    RawLink link = RawLink::Serial(endpoint.SlavePath());
+    ASSERT_TRUE(link.Open());
+
+    // Only the last frame is ours; the garbage costs a quiet gap, then the line resyncs.
+    const Bytes forUnit2 = WithCrc(Concat({{0x02}, kReadPdu}));
+    const Bytes ours = WithCrc(Concat({{0x01}, kReadPdu}));
+    ASSERT_TRUE(link.Send(Concat({LineBytes("@RRID"), forUnit2, {0xFF, 0x00, 0x13}, ours})));
+    EXPECT_EQ(link.Receive(7), WithCrc(Concat({{0x01}, kReadAnswerPdu})));
+}
+
+TEST(RtuLink, ServesClientAfterClientOnTheSamePseudoTerminal) {
+    Instrument instrument(1);
+    sim::RtuEndpoint endpoint(instrument.server);
+    ASSERT_TRUE(endpoint.Start());
+    const Bytes ours = WithCrc(Concat({{0x01}, kReadPdu}));
+    for (int client = 0; client < 3; ++client) {
+        RawLink link = RawLink::Serial(endpoint.SlavePath());
+        ASSERT_TRUE(link.Open());
+        ASSERT_TRUE(link.Send(ours));
+        EXPECT_EQ(link.Receive(7), WithCrc(Concat({{0x01}, kReadAnswerPdu}))) << client;
+    }
+}
+
+TEST(TcpLink, ServesSeveralClientsAndClosesOnlyAnUnreadableOne) {
+    Instrument instrument(1);
+    sim::TcpEndpoint endpoint(instrument.server, 0);
+    ASSERT_TRUE(endpoint.Start());
+    RawLink first = RawLink::Tcp(endpoint.Port());
+    RawLink second = RawLink::Tcp(endpoint.Port());
+    RawLink broken = RawLink::Tcp(endpoint.Port());
+    ASSERT_TRUE(first.Open() && second.Open() && broken.Open());
+
+    // A length field below unit and function leaves no way to find the next frame.
+    ASSERT_TRUE(broken.Send(Concat({Mbap(1, 1, 1), kReadPdu})));
+    EXPECT_TRUE(broken.Receive(1).empty());
+    EXPECT_TRUE(broken.PeerClosed());
+
+    for (RawLink* link : {&second, &first}) {
+        ASSERT_TRUE(link->Send(Concat({Mbap(9, 6, 1), kReadPdu})));
+        EXPECT_EQ(link->Receive(11), Concat({Mbap(9, 5, 1), kReadAnswerPdu}));
+    }
+}
+
+TEST(Endpoints, StopWhileAnswersAreHeldBackAndStartAgain) {
+    Instrument instrument(1);
+    sim::Fault delay;
+    delay.kind = sim::FaultKind::Delay;
+    delay.value = 60'000;
+    instrument.server.Faults().Inject(delay);
+    sim::TcpEndpoint tcp(instrument.server, 0);
+    sim::RtuEndpoint rtu(instrument.server);
+    ASSERT_TRUE(tcp.Start());
+    ASSERT_TRUE(rtu.Start());
+    EXPECT_FALSE(tcp.Start());
+    RawLink link = RawLink::Tcp(tcp.Port());
+    ASSERT_TRUE(link.Send(Concat({Mbap(1, 6, 1), kReadPdu})));
+    RawLink serial = RawLink::Serial(rtu.SlavePath());
+    ASSERT_TRUE(serial.Send(WithCrc(Concat({{0x01}, kReadPdu}))));
+    tcp.Stop();
+    rtu.Stop();
+    EXPECT_TRUE(link.Receive(1).empty());
+    EXPECT_TRUE(link.PeerClosed());
+
+    instrument.server.Faults().Clear();
+    ASSERT_TRUE(tcp.Start());
+    RawLink again = RawLink::Tcp(tcp.Port());
+    ASSERT_TRUE(again.Send(Concat({Mbap(2, 6, 1), kReadPdu})));
+    EXPECT_EQ(again.Receive(11), Concat({Mbap(2, 5, 1), kReadAnswerPdu}));
+}
+
+}  // namespace
