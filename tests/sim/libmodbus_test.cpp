@@ -13,18 +13,13 @@
 #include "sim/register_memory.h"
 #include "sim/rtu_endpoint.h"
 #include "sim/tcp_endpoint.h"
+#include "tests/sim/modbus_client.h"
 
 namespace {
 
 enum class Link { Tcp, Rtu };
 
-struct ClientDeleter {
-    void operator()(modbus_t* context) const {
-        modbus_close(context);
-        modbus_free(context);
-    }
-};
-using Client = std::unique_ptr<modbus_t, ClientDeleter>;
+using Client = ModbusClient;
 
 constexpr uint16_t kFirst = 0x0800;
 constexpr int kDefined = 4;
