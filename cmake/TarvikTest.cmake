@@ -10,5 +10,13 @@ function(tarvik_add_test name)
         Threads::Threads)
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS "${T_LABELS}" TIMEOUT 120)
+        PROPERTIES TIMEOUT 120)
+    # A label list does not survive the discovery's argument passing; set it on the
+    # discovered tests afterwards, from a file CTest reads after the discovered list.
+    set(labels_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+    file(WRITE "${labels_file}"
+        "if(${name}_TESTS)\n"
+        "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${T_LABELS}\")\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_file}")
 endfunction()
