@@ -7,9 +7,11 @@
 #include <optional>
 #include <vector>
 
+#include "config/build_defaults.h"
 #include "sim/modbus_server.h"
 #include "sim/register_memory.h"
 #include "sim/rtu_endpoint.h"
+#include "sim/sensor_bank.h"
 #include "sim/sim_options.h"
 #include "sim/tcp_endpoint.h"
 
@@ -57,6 +59,14 @@ int main(int argc, char** argv) {
     sim::ModbusServer server(memory, options.unit);
     for (const auto& fault : options.faults) {
         server.Faults().Inject(fault);
+    }
+    std::optional<sim::SensorBank> sensors;
+    if (!options.sensors.empty()) {
+        const sim::SimAccessCodes codes{
+            options.manufacturerCode.value_or(std::string(build_defaults::kManufacturerCode)),
+            options.calibrationCode.value_or(std::string(build_defaults::kCalibrationCode))};
+        sensors.emplace(options.sensors, codes);
+        sim::ServeSensors(server, *sensors);
     }
     std::optional<sim::TcpEndpoint> tcp;
     if (options.tcpPort) {

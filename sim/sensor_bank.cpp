@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "modbus/text_fields.h"
+#include "sim/modbus_server.h"
 
 namespace sim {
 
@@ -68,6 +69,11 @@ std::string SensorBank::SelectChannel(std::string_view line) {
     selected_ = channel - 1;
     return std::string(SensorCommandOf(SensorCmd::MWCH).answer) + kSensorArgBlank +
            std::string(number);
+}
+
+void ServeSensors(ModbusServer& server, SensorBank& bank) {
+    bank.SetUnitAddressSource([&server] { return server.Unit(); });
+    server.SetTextHandler([&bank](const std::string& line) { return bank.Answer(line); });
 }
 
 }  // namespace sim

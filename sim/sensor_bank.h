@@ -11,6 +11,8 @@
 
 namespace sim {
 
+class ModbusServer;
+
 // The sensors of the simulated instrument, one per channel, and the instrument's side of
 // the text protocol: "@MWCH n" selects channel n (1-based, answered "@MACH n"), "@RRID"
 // answers the instrument's unit address, every other line goes to the selected sensor.
@@ -40,5 +42,8 @@ private:
     size_t selected_ = 0;
     std::function<uint8_t()> unitAddress_;
 };
+
+// Lets the bank answer the server's text lines; "@RRID" tells the server's unit address.
+void ServeSensors(ModbusServer& server, SensorBank& bank);
 
 }  // namespace sim

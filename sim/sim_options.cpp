@@ -1,5 +1,6 @@
 #include "sim/sim_options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
@@ -131,10 +132,38 @@ std::string ParseGap(const std::string& text, SimOptions& options) {
     return {};
 }
 
+// The instrument has up to eight sensor channels.
+constexpr size_t kMaxSensors = 8;
+
+std::string ParseSensors(const std::string& text, SimOptions& options) {
+    const auto types = SplitAt(text, ',');
+    if (types.empty() || types.size() > kMaxSensors ||
+        std::any_of(types.begin(), types.end(), [](const auto& t) { return t.empty(); })) {
+        return "bad --sensors " + text + ", expected 1 to 8 type names separated by commas";
+    }
+    options.sensors = types;
+    return {};
+}
+
+std::string ParseSensorCodes(const std::string& text, SimOptions& options) {
+    const auto codes = SplitAt(text, ':');
+    if (codes.size() != 2 || codes[0].empty() || codes[1].empty()) {
+        return "bad --sensor-codes " + text + ", expected MANUFACTURER:CALIBRATION";
+    }
+    options.manufacturerCode = codes[0];
+    options.calibrationCode = codes[1];
+    return {};
+}
+
 const std::map<std::string, ArgumentParser>& WithArgument() {
     static const std::map<std::string, ArgumentParser> parsers = {
-        {"--tcp", ParsePort},    {"--unit", ParseUnit},     {"--fill", ParseFill},
-        {"--fault", ParseFault}, {"--quiet-gap", ParseGap},
+        {"--tcp", ParsePort},
+        {"--unit", ParseUnit},
+        {"--fill", ParseFill},
+        {"--fault", ParseFault},
+        {"--quiet-gap", ParseGap},
+        {"--sensors", ParseSensors},
+        {"--sensor-codes", ParseSensorCodes},
     };
     return parsers;
 }
@@ -180,6 +209,13 @@ Simulated Tarvik-M instrument, Modbus side. Runs until SIGINT or SIGTERM.
                        spoil the next K requests, or all without K:
                          no-answer, bad-crc, wrong-unit, stale-tid, drop,
                          exception:CODE, delay:MS, split:BYTES:GAP_MS
+  --sensors TYPE[,TYPE...]
+                       one simulated sensor per channel, channel 1 first, answering
+                       text lines: Elchem, ElchLP, Oksik, OptoMIP, SemiCycl, Semi,
+                       TcatBrdg, TcatPWR; any other name measures concentration only
+  --sensor-codes MANUFACTURER:CALIBRATION
+                       access codes the sensors accept (default: the tool's
+                       built-in codes)
   --help               this text
 )";
 }

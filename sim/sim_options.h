@@ -25,6 +25,10 @@ struct SimOptions {
     std::vector<RegisterFill> fills;
     std::vector<Fault> faults;
     std::chrono::milliseconds quietGap{20};
+    std::vector<std::string> sensors;  // the sensor type of each channel, channel 1 first
+    // The access codes the sensors accept; the tool's built-in codes when not given.
+    std::optional<std::string> manufacturerCode;
+    std::optional<std::string> calibrationCode;
     bool help = false;
 };
 
