@@ -31,6 +31,15 @@ struct Fault {
     int times = kUntilCleared;  // how many of the next requests it spoils
     int value = 0;              // Exception: the code; Delay: ms; Split: bytes per piece
     int gapMs = 0;              // Split: pause between pieces
+
+    static Fault Of(FaultKind kind, int times = kUntilCleared, int value = 0, int gapMs = 0) {
+        Fault fault;
+        fault.kind = kind;
+        fault.times = times;
+        fault.value = value;
+        fault.gapMs = gapMs;
+        return fault;
+    }
 };
 
 // The faults that meet one request.

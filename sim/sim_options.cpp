@@ -80,8 +80,7 @@ std::string ParseFault(const std::string& text, SimOptions& options) {
     if (name == nullptr || byComma.size() > 2 || parts.size() != 1 + name->arguments) {
         return error;
     }
-    Fault fault;
-    fault.kind = name->kind;
+    Fault fault = Fault::Of(name->kind);
     if (byComma.size() == 2) {
         const auto times = Number(byComma[1], 1, 1'000'000);
         if (!times) {

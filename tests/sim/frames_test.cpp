@@ -2,6 +2,7 @@
 // request PDUs, and shaping answers under faults.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -48,8 +49,6 @@ Cut CutAll(const sim::Framing& framing, Bytes input, bool quiet) {
     }
 }
 
-const Bytes kReadClock = WithCrc({0x01, 0x04, 0x08, 0x00, 0x00, 0x02});
-
 struct StreamCase {
     const char* name;
     Bytes input;
@@ -57,6 +56,17 @@ struct StreamCase {
     std::vector<Kind> kinds;
     size_t left;
 };
+
+void ExpectCuts(const sim::Framing& framing, std::span<const StreamCase> cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Cut cut = CutAll(framing, c.input, c.quiet);
+        EXPECT_EQ(cut.kinds, c.kinds);
+        EXPECT_EQ(cut.left, c.left);
+    }
+}
+
+const Bytes kReadClock = WithCrc({0x01, 0x04, 0x08, 0x00, 0x00, 0x02});
 
 TEST(RtuFraming, CutsStreamsIntoFramesTextLinesAndGarbage) {
     const Bytes unit64Read = WithCrc({0x40, 0x04, 0x00, 0x10, 0x00, 0x01});
@@ -91,13 +101,7 @@ TEST(RtuFraming, CutsStreamsIntoFramesTextLinesAndGarbage) {
         {"write of 125 registers is cut by its byte count", longWrite, false, {Kind::Frame}, 0},
     };
     // clang-format on
-    const sim::RtuFraming framing;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Cut cut = CutAll(framing, c.input, c.quiet);
-        EXPECT_EQ(cut.kinds, c.kinds);
-        EXPECT_EQ(cut.left, c.left);
-    }
+    ExpectCuts(sim::RtuFraming{}, cases);
 }
 
 TEST(RtuFraming, FrameCarriesUnitAndPduWithoutCrc) {
@@ -143,13 +147,7 @@ TEST(TcpFraming, CutsStreamsIntoFramesAndTextLines) {
         {"over-long text line", overLongLine, false, {Kind::Broken}, 303},
     };
     // clang-format on
-    const sim::TcpFraming framing;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Cut cut = CutAll(framing, c.input, c.quiet);
-        EXPECT_EQ(cut.kinds, c.kinds);
-        EXPECT_EQ(cut.left, c.left);
-    }
+    ExpectCuts(sim::TcpFraming{}, cases);
 }
 
 TEST(TcpFraming, FrameCarriesTransactionUnitAndPdu) {
@@ -214,19 +212,10 @@ TEST(ExecuteRequest, ReadsBackWhatWasWritten) {
     EXPECT_EQ(memory.Get(0x102), 9);
 }
 
-sim::Fault MakeFault(sim::FaultKind kind, int times, int value = 0, int gapMs = 0) {
-    sim::Fault fault;
-    fault.kind = kind;
-    fault.times = times;
-    fault.value = value;
-    fault.gapMs = gapMs;
-    return fault;
-}
-
 TEST(FaultPlan, EachFaultSpoilsItsOwnNumberOfRequests) {
     sim::FaultPlan plan;
-    plan.Inject(MakeFault(sim::FaultKind::Exception, 2, 5));
-    plan.Inject(MakeFault(sim::FaultKind::Delay, sim::kUntilCleared, 10));
+    plan.Inject(sim::Fault::Of(sim::FaultKind::Exception, 2, 5));
+    plan.Inject(sim::Fault::Of(sim::FaultKind::Delay, sim::kUntilCleared, 10));
     for (int request = 0; request < 4; ++request) {
         const sim::AnswerFaults faults = plan.Take();
         EXPECT_EQ(faults[sim::FaultKind::Exception].has_value(), request < 2) << request;
@@ -246,15 +235,15 @@ TEST(ShapeAnswer, SpoilsTheAnswerAsTheFaultsSay) {
     const Bytes rtuClean = rtu.Wrap(0, 1, answer);
 
     sim::FaultPlan plan;
-    plan.Inject(MakeFault(sim::FaultKind::WrongUnit, 1));
-    plan.Inject(MakeFault(sim::FaultKind::StaleTransaction, 1));
+    plan.Inject(sim::Fault::Of(sim::FaultKind::WrongUnit, 1));
+    plan.Inject(sim::Fault::Of(sim::FaultKind::StaleTransaction, 1));
     const sim::Delivery tcpShaped = sim::ShapeAnswer(plan.Take(), tcp, request, answer);
     ASSERT_EQ(tcpShaped.pieces.size(), 1U);
     EXPECT_EQ(tcpShaped.pieces[0].bytes, Concat(Mbap(0x00FF, 0, 6, 2), answer));
 
-    plan.Inject(MakeFault(sim::FaultKind::BadCrc, 1));
-    plan.Inject(MakeFault(sim::FaultKind::Split, 1, 3, 7));
-    plan.Inject(MakeFault(sim::FaultKind::Delay, 1, 40));
+    plan.Inject(sim::Fault::Of(sim::FaultKind::BadCrc, 1));
+    plan.Inject(sim::Fault::Of(sim::FaultKind::Split, 1, 3, 7));
+    plan.Inject(sim::Fault::Of(sim::FaultKind::Delay, 1, 40));
     const sim::Delivery rtuShaped = sim::ShapeAnswer(plan.Take(), rtu, request, answer);
     ASSERT_EQ(rtuShaped.pieces.size(), 3U);
     Bytes joined;
@@ -266,7 +255,7 @@ TEST(ShapeAnswer, SpoilsTheAnswerAsTheFaultsSay) {
     EXPECT_EQ(rtuShaped.pieces[0].after, std::chrono::milliseconds{40});
     EXPECT_EQ(rtuShaped.pieces[2].after, std::chrono::milliseconds{7});
 
-    plan.Inject(MakeFault(sim::FaultKind::Drop, 1));
+    plan.Inject(sim::Fault::Of(sim::FaultKind::Drop, 1));
     const sim::Delivery dropped = sim::ShapeAnswer(plan.Take(), tcp, request, answer);
     EXPECT_TRUE(dropped.closeLink);
     EXPECT_TRUE(dropped.pieces.empty());

@@ -24,15 +24,6 @@ using Client = ModbusClient;
 constexpr uint16_t kFirst = 0x0800;
 constexpr int kDefined = 4;
 
-sim::Fault MakeFault(sim::FaultKind kind, int times, int value = 0, int gapMs = 0) {
-    sim::Fault fault;
-    fault.kind = kind;
-    fault.times = times;
-    fault.value = value;
-    fault.gapMs = gapMs;
-    return fault;
-}
-
 // One simulated instrument on one link, with registers kFirst.. holding 100, 101, ...
 class Simulator {
 public:
@@ -132,19 +123,21 @@ struct FaultCase {
 TEST_P(LibmodbusPeer, SeesEachFault) {
     using sim::FaultKind;
     const FaultCase cases[] = {
-        {"no answer", MakeFault(FaultKind::NoAnswer, 1), 100, ETIMEDOUT, true, true},
-        {"bad CRC", MakeFault(FaultKind::BadCrc, 1), 1000, EMBBADCRC, false, true},
+        {"no answer", sim::Fault::Of(FaultKind::NoAnswer, 1), 100, ETIMEDOUT, true, true},
+        {"bad CRC", sim::Fault::Of(FaultKind::BadCrc, 1), 1000, EMBBADCRC, false, true},
         // libmodbus compares the unit of RTU answers only.
-        {"wrong unit", MakeFault(FaultKind::WrongUnit, 1), 200, EMBBADSLAVE, false, true},
-        {"stale transaction", MakeFault(FaultKind::StaleTransaction, 1), 1000, EMBBADDATA, true,
-         false},
-        {"split answer", MakeFault(FaultKind::Split, 1, 3, 20), 3000, 0, true, true},
-        {"busy", MakeFault(FaultKind::Exception, 1, 5), 1000, EMBXACK, true, true},
-        {"gateway target", MakeFault(FaultKind::Exception, 1, 0x0B), 1000, EMBXGTAR, true, true},
-        {"delay past the time limit", MakeFault(FaultKind::Delay, 1, 5000), 100, ETIMEDOUT, true,
+        {"wrong unit", sim::Fault::Of(FaultKind::WrongUnit, 1), 200, EMBBADSLAVE, false, true},
+        {"stale transaction", sim::Fault::Of(FaultKind::StaleTransaction, 1), 1000, EMBBADDATA,
+         true, false},
+        {"split answer", sim::Fault::Of(FaultKind::Split, 1, 3, 20), 3000, 0, true, true},
+        {"busy", sim::Fault::Of(FaultKind::Exception, 1, 5), 1000, EMBXACK, true, true},
+        {"gateway target", sim::Fault::Of(FaultKind::Exception, 1, 0x0B), 1000, EMBXGTAR, true,
          true},
-        {"delay within the time limit", MakeFault(FaultKind::Delay, 1, 50), 3000, 0, true, true},
-        {"drop", MakeFault(FaultKind::Drop, 1), 1000, ECONNRESET, true, false},
+        {"delay past the time limit", sim::Fault::Of(FaultKind::Delay, 1, 5000), 100, ETIMEDOUT,
+         true, true},
+        {"delay within the time limit", sim::Fault::Of(FaultKind::Delay, 1, 50), 3000, 0, true,
+         true},
+        {"drop", sim::Fault::Of(FaultKind::Drop, 1), 1000, ECONNRESET, true, false},
     };
     for (const auto& c : cases) {
         if (!(GetParam() == Link::Tcp ? c.onTcp : c.onRtu)) {
@@ -165,12 +158,12 @@ TEST_P(LibmodbusPeer, FaultsLastTheirCountOrUntilCleared) {
     ASSERT_TRUE(sim.Started());
     Client client = sim.Connect();
     ASSERT_TRUE(client);
-    sim.Faults().Inject(MakeFault(sim::FaultKind::Exception, 2, 5));
+    sim.Faults().Inject(sim::Fault::Of(sim::FaultKind::Exception, 2, 5));
     EXPECT_EQ(ReadError(client.get()), EMBXACK);
     EXPECT_EQ(ReadError(client.get()), EMBXACK);
     EXPECT_EQ(ReadError(client.get()), 0);
 
-    sim.Faults().Inject(MakeFault(sim::FaultKind::Exception, sim::kUntilCleared, 0x0B));
+    sim.Faults().Inject(sim::Fault::Of(sim::FaultKind::Exception, sim::kUntilCleared, 0x0B));
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(ReadError(client.get()), EMBXGTAR) << i;
     }
@@ -181,7 +174,7 @@ TEST_P(LibmodbusPeer, FaultsLastTheirCountOrUntilCleared) {
 TEST(LibmodbusPeerTcp, ReconnectsAfterDrop) {
     Simulator sim(Link::Tcp);
     ASSERT_TRUE(sim.Started());
-    sim.Faults().Inject(MakeFault(sim::FaultKind::Drop, 1));
+    sim.Faults().Inject(sim::Fault::Of(sim::FaultKind::Drop, 1));
     Client client = sim.Connect();
     ASSERT_TRUE(client);
     EXPECT_NE(ReadError(client.get()), 0);

@@ -125,10 +125,8 @@ TEST(TcpLink, ServesSeveralClientsAndClosesOnlyAnUnreadableOne) {
 
 TEST(Endpoints, StopWhileAnswersAreHeldBackAndStartAgain) {
     Instrument instrument(1);
-    sim::Fault delay;
-    delay.kind = sim::FaultKind::Delay;
-    delay.value = 60'000;
-    instrument.server.Faults().Inject(delay);
+    instrument.server.Faults().Inject(
+        sim::Fault::Of(sim::FaultKind::Delay, sim::kUntilCleared, 60'000));
     sim::TcpEndpoint tcp(instrument.server, 0);
     sim::RtuEndpoint rtu(instrument.server);
     ASSERT_TRUE(tcp.Start());
