@@ -1,6 +1,8 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -26,6 +28,7 @@ public:
             return false;
         }
         posted_.push_back({handle, message, wParam, lParam});
+        arrived_.notify_all();
         return true;
     }
 
@@ -41,6 +44,15 @@ public:
         std::lock_guard lock(mutex_);
         return std::exchange(posted_, {});
     }
+    // Waits until message has been posted count times in all. The bound only keeps a
+    // broken build from hanging; no test relies on how long this takes.
+    bool WaitFor(uint32_t message, size_t count = 1) {
+        std::unique_lock lock(mutex_);
+        return arrived_.wait_for(lock, std::chrono::minutes(1), [&] {
+            return std::ranges::count(posted_, message, &Posted::message) >=
+                   static_cast<std::ptrdiff_t>(count);
+        });
+    }
     // The message numbers posted so far, in order, without taking them.
     std::vector<uint32_t> Messages() const {
         std::lock_guard lock(mutex_);
@@ -53,6 +65,7 @@ public:
 
 private:
     mutable std::mutex mutex_;
+    std::condition_variable arrived_;
     std::set<WindowHandle> closed_;
     std::vector<Posted> posted_;
 };

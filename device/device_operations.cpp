@@ -1,0 +1,412 @@
+// The instrument register requests and the operations ReadDevice and WriteDevice.
+#include <ctime>
+
+#include "device/instrument_clock.h"
+#include "device/raw_bytes.h"
+#include "device/sensor_modbus_interface.h"
+#include "modbus/register_layout.h"
+
+namespace {
+
+uint32_t WorkstationSeconds() {
+    return static_cast<uint32_t>(std::time(nullptr));
+}
+
+}  // namespace
+
+// On TCP the unit address is the configured one; on a serial line the instrument tells it.
+bool SensorModbusInterface::ReadUnitAddress(bool strict) {
+    if (!serialLink) {
+        {
+            TCsLock lock(dataLock);
+            unitAddressKnown = true;
+            deviceData.unitAddressValue = unitAddress;
+            deviceData.unitAddressValid = true;
+        }
+        OnDeviceData();
+        return true;
+    }
+    uint8_t address = 0;
+    return Request(
+        strict, [&] { return channel.ReadNumber(SensorCmd::RRID, address, strict); },
+        [&](bool ok) {
+            unitAddress = ok ? address : unitAddress;
+            unitAddressKnown = ok;
+            deviceData.unitAddressValue = ok ? address : 0;
+            deviceData.unitAddressValid = ok;
+        });
+}
+
+bool SensorModbusInterface::ReadVersionText() {
+    std::string text;
+    return Request(
+        false, [&] { return channel.ReadText3116(unitAddress, text, false); },
+        [&](bool ok) {
+            deviceData.versionText = ok ? text : std::string();
+            deviceData.versionTextValid = ok;
+        });
+}
+
+bool SensorModbusInterface::ReadVersionNumber(bool strict) {
+    return ReadRegisters(strict, reg::kVersionNumber, reg::kVersionNumberCount,
+                         [this](const uint8_t* data) {
+                             deviceData.versionNumber = data ? LoadLe32({data, 4}, 0) : 0;
+                             deviceData.versionNumberValid = data != nullptr;
+                         });
+}
+
+bool SensorModbusInterface::ReadClockRegister(bool strict) {
+    uint32_t seconds = 0;
+    return Request(
+        strict, [&] { return channel.ReadDateTime(unitAddress, seconds, strict); },
+        [&](bool ok) {
+            deviceData.clock = ok ? seconds : 0;
+            deviceData.clockReadAt = ok ? WorkstationSeconds() : 0;
+            deviceData.clockValid = ok;
+        });
+}
+
+bool SensorModbusInterface::ReadVerificationDate() {
+    uint32_t seconds = 0;
+    return Request(
+        false, [&] { return channel.ReadLong3118(unitAddress, seconds, false); },
+        [&](bool ok) {
+            deviceData.verificationDate = ok ? seconds : 0;
+            deviceData.verificationDateValid = ok;
+        });
+}
+
+bool SensorModbusInterface::ReadSerialNumber() {
+    return ReadRegisters(
+        false, reg::kSerialNumber, reg::kSerialNumberCount, [this](const uint8_t* data) {
+            deviceData.serialNumber =
+                data ? register_layout::TextFromRegisters(data, kSerialNumberBytes) : std::string();
+            deviceData.serialNumberValid = data != nullptr;
+        });
+}
+
+bool SensorModbusInterface::ReadDeviceBlock() {
+    RawBlock block{};
+    return Request(
+        false, [&] { return channel.ReadBlock1400(unitAddress, block, false); },
+        [&](bool ok) {
+            deviceData.deviceBlock = ok ? block : RawBlock{};
+            deviceData.deviceBlockValid = ok;
+        });
+}
+
+bool SensorModbusInterface::ReadChannelBlock(size_t n) {
+    return ReadRegisters(false, static_cast<uint16_t>(reg::kChannelBlock + n),
+                         reg::kChannelBlockCount, [this, n](const uint8_t* data) {
+                             RawBlock& block = deviceData.channelBlocks[n];
+                             block = {};
+                             if (data) {
+                                 std::copy_n(data, kBlockBytes, block.begin());
+                             }
+                             deviceData.channelValid[n] = data != nullptr;
+                         });
+}
+
+bool SensorModbusInterface::ReadAllChannelBlocks() {
+    // Only the worker writes the device block while it runs.
+    const size_t count = ChannelCount(deviceData.deviceBlock);
+    for (size_t n = 0; n < count; ++n) {
+        if (!ReadChannelBlock(n)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Long descriptors (nine 32-bit words) above the extended version, else six 16-bit words
+// with the capacities the older firmware fixes.
+bool SensorModbusInterface::ReadJournalDescriptors(bool strict) {
+    constexpr uint32_t kShortCapacities[] = {576, 16000, 64};
+    const bool extended =
+        deviceData.versionNumberValid && deviceData.versionNumber > kExtendedJournalVersion;
+    std::array<uint8_t, 36> bytes{};
+    std::array<uint32_t, kJournalDescriptorWords> words{};
+    return Request(
+        strict,
+        [&] {
+            if (extended) {
+                return channel.ReadBlock4000Long(unitAddress, bytes, strict);
+            }
+            return channel.ReadBlock4000Short(unitAddress, std::span(bytes).first<12>(), strict);
+        },
+        [&](bool ok) {
+            for (size_t journal = 0; ok && journal < 3; ++journal) {
+                for (size_t w = 0; w < 3; ++w) {
+                    words[3 * journal + w] = extended ? LoadLe32(bytes, 4 * (3 * journal + w))
+                                             : w < 2  ? LoadLe16(bytes, 2 * (2 * journal + w))
+                                                      : kShortCapacities[journal];
+                }
+            }
+            deviceData.journalDescriptors = words;
+            deviceData.journalDescriptorsValid = ok;
+        });
+}
+
+void SensorModbusInterface::ReadDevice() {
+    if (!ReadUnitAddress(true)) {
+        return;
+    }
+    if (unitAddressKnown) {
+        const bool done = ReadVersionText() && ReadVersionNumber(false) &&
+                          ReadClockRegister(false) && ReadVerificationDate() &&
+                          ReadSerialNumber() && ReadDeviceBlock() && ReadJournalDescriptors(false);
+        if (!done) {
+            return;
+        }
+    }
+    Finish();
+}
+
+// An item write: skipped when disabled, its status set from the exchange, and the data
+// notification before the status one on success, after it on failure.
+bool SensorModbusInterface::WriteItem(
+    size_t item, const std::function<bool(const DeviceWriteSet&)>& enabled,
+    const std::function<bool(const DeviceWriteSet&)>& exchange,
+    const std::function<void(const DeviceWriteSet&, bool ok)>& store, Slot slot) {
+    if (Aborted()) {
+        return false;
+    }
+    DeviceWriteSet values;
+    {
+        TCsLock lock(dataLock);
+        if (!enabled(deviceWriteValues)) {
+            return true;
+        }
+        values = deviceWriteValues;
+    }
+    const bool ok = exchange(values);
+    {
+        TCsLock lock(dataLock);
+        store(values, ok);
+        writeStatus[item] = ok ? WriteStatus::Written : WriteStatus::Failed;
+    }
+    if (ok) {
+        (this->*slot)();
+        OnWriteStatus();
+    } else {
+        OnWriteStatus();
+        (this->*slot)();
+    }
+    return true;
+}
+
+// The instrument answers from the new address once it has taken it.
+bool SensorModbusInterface::WriteUnitAddressItem() {
+    return WriteItem(
+        kUnitAddressItem, [](const DeviceWriteSet& v) { return v.writeUnitAddress; },
+        [this](const DeviceWriteSet& v) {
+            return channel.WriteUnitAddress(unitAddress, static_cast<uint16_t>(v.newUnitAddress),
+                                            false);
+        },
+        [this](const DeviceWriteSet& v, bool ok) {
+            if (!ok) {
+                unitAddressKnown = false;
+                return;
+            }
+            unitAddress = static_cast<uint8_t>(v.newUnitAddress);
+            deviceData.unitAddressValue = unitAddress;
+            deviceData.unitAddressValid = true;
+        },
+        &SensorModbusInterface::OnSensorData);
+}
+
+bool SensorModbusInterface::WriteClockItem() {
+    uint32_t seconds = 0;
+    return WriteItem(
+        kClockItem, [](const DeviceWriteSet& v) { return v.setClock; },
+        [&](const DeviceWriteSet&) {
+            seconds = ClockFromLocalTime(std::time(nullptr));
+            return channel.WriteDateTime(unitAddress, seconds, false);
+        },
+        [&](const DeviceWriteSet&, bool ok) {
+            if (ok) {
+                deviceData.clock = seconds;
+                deviceData.clockReadAt = WorkstationSeconds();
+                deviceData.clockValid = true;
+            }
+        },
+        &SensorModbusInterface::OnDeviceData);
+}
+
+bool SensorModbusInterface::WriteVerificationDateItem() {
+    return WriteItem(
+        kVerificationDateItem, [](const DeviceWriteSet& v) { return v.writeVerificationDate; },
+        [this](const DeviceWriteSet& v) {
+            return channel.WriteLong3118(unitAddress, v.verificationDate, false);
+        },
+        [this](const DeviceWriteSet& v, bool ok) {
+            if (ok) {
+                deviceData.verificationDate = v.verificationDate;
+                deviceData.verificationDateValid = true;
+            }
+        },
+        &SensorModbusInterface::OnDeviceData);
+}
+
+// The first eight characters, zero-padded.
+bool SensorModbusInterface::WriteSerialNumberItem() {
+    return WriteItem(
+        kSerialNumberItem, [](const DeviceWriteSet& v) { return v.writeSerialNumber; },
+        [this](const DeviceWriteSet& v) {
+            std::array<uint8_t, kSerialNumberBytes> bytes{};
+            std::copy_n(v.serialNumber.begin(), std::min(v.serialNumber.size(), bytes.size()),
+                        bytes.begin());
+            return channel.WriteBlock311C(unitAddress, bytes, false);
+        },
+        [this](const DeviceWriteSet& v, bool ok) {
+            if (ok) {
+                deviceData.serialNumber = v.serialNumber.substr(0, kSerialNumberBytes);
+                deviceData.serialNumberValid = true;
+            }
+        },
+        &SensorModbusInterface::OnDeviceData);
+}
+
+// Byte 44 of the block is the instrument's new unit address.
+bool SensorModbusInterface::WriteDeviceBlockItem() {
+    return WriteItem(
+        kDeviceBlockItem, [](const DeviceWriteSet& v) { return v.writeDeviceBlock; },
+        [this](const DeviceWriteSet& v) {
+            return channel.WriteBlock1400(unitAddress, v.deviceBlock, false);
+        },
+        [this](const DeviceWriteSet& v, bool ok) {
+            if (!ok) {
+                return;
+            }
+            unitAddress = v.deviceBlock[kUnitAddressByte];
+            deviceData.deviceBlock = v.deviceBlock;
+            deviceData.deviceBlockValid = true;
+            deviceData.unitAddressValue = unitAddress;
+            deviceData.unitAddressValid = true;
+        },
+        &SensorModbusInterface::OnDeviceData);
+}
+
+// A busy instrument is asked again after a short pause until it answers otherwise or a
+// stop is requested.
+bool SensorModbusInterface::WriteChannelBlock(size_t n, const RawBlock& block) {
+    const auto start = static_cast<uint16_t>(reg::kChannelBlock + n);
+    for (;;) {
+        const uint8_t* data = block.data();
+        int32_t length = 0;
+        const ModbusStatus status =
+            channel.Transact(unitAddress, modbus::kWriteMultipleRegisters, start,
+                             reg::kChannelBlockCount, data, length, false);
+        if (status != ModbusStatus::Busy) {
+            return status == ModbusStatus::Success;
+        }
+        if (stopEvent.WaitFor(timing_.busyRepeat)) {
+            return false;
+        }
+    }
+}
+
+bool SensorModbusInterface::WriteChannelItem(size_t n) {
+    return WriteItem(
+        kFirstChannelItem + n, [n](const DeviceWriteSet& v) { return v.writeChannel[n]; },
+        [this, n](const DeviceWriteSet& v) { return WriteChannelBlock(n, v.channelBlocks[n]); },
+        [this, n](const DeviceWriteSet& v, bool ok) {
+            if (ok) {
+                deviceData.channelBlocks[n] = v.channelBlocks[n];
+                deviceData.channelValid[n] = true;
+            }
+        },
+        &SensorModbusInterface::OnDeviceData);
+}
+
+bool SensorModbusInterface::WriteAllChannelItems() {
+    for (size_t n = 0; n < kMaxChannels; ++n) {
+        if (!WriteChannelItem(n)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SensorModbusInterface::UnlockDevice() {
+    if (Aborted()) {
+        return false;
+    }
+    return channel.Unlock(unitAddress, devicePassword, true) || FailLink();
+}
+
+bool SensorModbusInterface::LockDevice() {
+    if (Aborted()) {
+        return false;
+    }
+    channel.Lock(unitAddress, devicePassword, false);
+    return true;
+}
+
+// {command 5, journal mask} as two little-endian words.
+bool SensorModbusInterface::WriteCommandRegister(bool strict, uint16_t mask) {
+    if (Aborted()) {
+        return false;
+    }
+    std::array<uint8_t, 4> bytes{};
+    StoreLe16(bytes, 0, command::kClearJournals);
+    StoreLe16(bytes, 2, mask);
+    const uint8_t* data = bytes.data();
+    int32_t length = 0;
+    const ModbusStatus status =
+        channel.Transact(unitAddress, modbus::kWriteMultipleRegisters, reg::kCommand,
+                         reg::kCommandCount, data, length, strict);
+    return status == ModbusStatus::Success || !strict || FailLink();
+}
+
+// The write of the items that the set enables, between unlock and lock. The closing
+// command clears journals only when this write asks for it, and then all three (the device
+// page offers one option for all journals); otherwise its mask is 0, so flags of an
+// earlier journal clear never carry over.
+bool SensorModbusInterface::WriteDeviceItems(const DeviceWriteSet& values) {
+    const bool anyItem = AnyDeviceItemEnabled(values);
+    if (anyItem && !UnlockDevice()) {
+        return false;
+    }
+    const uint16_t mask = values.clearJournals ? command::kAllJournalsMask : 0;
+    const bool done = WriteUnitAddressItem() && WriteClockItem() && WriteVerificationDateItem() &&
+                      WriteSerialNumberItem() && WriteDeviceBlockItem() && WriteAllChannelItems() &&
+                      WriteCommandRegister(false, mask);
+    if (!done) {
+        return false;
+    }
+    return !anyItem || LockDevice();
+}
+
+void SensorModbusInterface::WriteDevice() {
+    DeviceWriteSet values;
+    {
+        TCsLock lock(dataLock);
+        values = deviceWriteValues;
+        DeviceData& data = deviceData;
+        data.unitAddressValid = false;
+        data.clockValid &= !values.setClock;
+        data.verificationDateValid &= !values.writeVerificationDate;
+        data.serialNumberValid &= !values.writeSerialNumber;
+        data.deviceBlockValid &= !values.writeDeviceBlock;
+        for (size_t n = 0; n < kMaxChannels; ++n) {
+            data.channelValid[n] = data.channelValid[n] && !values.writeChannel[n];
+        }
+        data.journalDescriptorsValid &= !values.clearJournals;
+    }
+    if (!ReadUnitAddress(true)) {
+        return;
+    }
+    if (!unitAddressKnown) {
+        {
+            TCsLock lock(dataLock);
+            for (size_t item : EnabledDeviceItems(values)) {
+                writeStatus[item] = WriteStatus::Failed;
+            }
+        }
+        OnWriteStatus();
+    } else if (!WriteDeviceItems(values)) {
+        return;
+    }
+    Finish();
+}

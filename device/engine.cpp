@@ -1,0 +1,140 @@
+#include "device/engine.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "device/messages.h"
+
+bool Engine::Connect(bool reset) {
+    switch (linkType) {
+        case 0:
+            return ConnectSerial(comPort, baudRate, reset);
+        case 1:
+            return ConnectTcp(static_cast<uint8_t>(unitId), ipAddress,
+                              static_cast<uint16_t>(tcpPort), reset);
+        default:
+            return false;
+    }
+}
+
+void Engine::StopCurrent() {
+    engineState = kEngineIdle;
+    StopWorker();
+}
+
+bool Engine::RunRequest(EngineRequest request, const std::function<bool()>& start) {
+    if (!RequestAccepted(request, engineState, false)) {
+        return false;
+    }
+    const EngineRequestInfo info = RequestInfo(request);
+    StopCurrent();
+    engineState = info.state;
+    if (Connect(info.resetOnConnect) && start()) {
+        Post(MSG_ENGINE_STATE, kEngineIdle, info.state);
+        return true;
+    }
+    engineState = kEngineIdle;
+    Post(MSG_ENGINE_STATE, info.state, kEngineIdle);
+    return false;
+}
+
+bool Engine::ReadDevice() {
+    return RunRequest(EngineRequest::ReadDevice, [this] { return StartReadDevice(); });
+}
+
+bool Engine::WriteDevice(const DeviceWriteSet& values) {
+    pendingDeviceValues = values;
+    return RunRequest(EngineRequest::WriteDevice,
+                      [this] { return StartWriteDevice(pendingDeviceValues); });
+}
+
+// Measurement polling has no starter of its own in the device interface.
+bool Engine::StartWorkerOperation(int code) {
+    const int state = linkState;
+    if (state != LinkError && state != Ready) {
+        return false;
+    }
+    linkState = code;
+    StartWorker();
+    return true;
+}
+
+bool Engine::StartMeasurements() {
+    return RunRequest(EngineRequest::StartMeasurements,
+                      [this] { return StartWorkerOperation(kOpPollMeasurements); });
+}
+
+void Engine::CheckCompletion() {
+    const int state = linkState;
+    const bool requestRunning = engineState >= 2 && engineState <= 22;
+    if (requestRunning && (state == LinkError || state == Ready)) {
+        const int old = engineState;
+        engineState = kEngineIdle;
+        Post(MSG_ENGINE_STATE, old, kEngineIdle);
+    }
+}
+
+bool Engine::ReadSensorList() {
+    engineState = kEngineIdle;
+    StopWorker();
+    if (!Connect(false)) {
+        return false;
+    }
+    std::vector<std::string> names;  // asked for its side effect in the instrument only
+    return channel.ReadList(names, false);
+}
+
+bool Engine::GetWriteOutcome(bool& someWritten) {
+    WriteStatusTable status;
+    {
+        TCsLock lock(dataLock);
+        status = writeStatus;
+    }
+    someWritten = std::ranges::find(status, WriteStatus::Written) != status.end();
+    return someWritten && std::ranges::find(status, WriteStatus::Failed) == status.end();
+}
+
+void Engine::PostSlot(uint32_t message, intptr_t wParam) {
+    Post(message, wParam, 0);
+}
+
+void Engine::OnLinkState() {
+    PostSlot(MSG_LINK_STATE);
+}
+void Engine::OnSensorData() {
+    PostSlot(MSG_SENSOR_DATA);
+}
+void Engine::OnDeviceData() {
+    PostSlot(MSG_DEVICE_DATA);
+}
+void Engine::OnWriteStatus() {
+    PostSlot(MSG_WRITE_STATUS);
+}
+void Engine::OnEventJournalState() {
+    PostSlot(MSG_EVENT_JOURNAL_STATE);
+}
+void Engine::OnEventJournalRecords() {
+    PostSlot(MSG_EVENT_JOURNAL_RECORDS);
+}
+void Engine::OnMeasurementJournalState() {
+    PostSlot(MSG_ME_JOURNAL_STATE);
+}
+void Engine::OnMeasurementJournalRecords() {
+    PostSlot(MSG_ME_JOURNAL_RECORDS);
+}
+void Engine::OnAverageJournalState() {
+    PostSlot(MSG_AV_JOURNAL_STATE);
+}
+void Engine::OnAverageJournalRecords() {
+    PostSlot(MSG_AV_JOURNAL_RECORDS);
+}
+void Engine::OnMeasurements() {
+    PostSlot(MSG_MEASUREMENTS);
+}
+void Engine::OnIntlog(int count) {
+    PostSlot(MSG_INTLOG, count);
+}
+void Engine::OnTerminal(int count) {
+    PostSlot(MSG_TERMINAL, count);
+}

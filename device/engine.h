@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "device/engine_requests.h"
+#include "device/notification_map.h"
+#include "device/sensor_modbus_interface.h"
+
+// The one object through which the user interface drives the instrument: holds the
+// connection settings and its own request state, connects before every request, starts
+// the device interface's operation and posts every notification as a window message to
+// the windows registered for it. Requests run on the user-interface thread and return at
+// once; the end of a request is reported by MSG_ENGINE_STATE (state, 1).
+class Engine : public NotificationMap, public SensorModbusInterface {
+public:
+    explicit Engine(MessagePoster& poster) : NotificationMap(poster) {}
+    ~Engine() override = default;
+
+    // Connection settings, filled as one block by the application.
+    int32_t linkType = -1;  // -1 none, 0 serial line, 1 TCP
+    int32_t comPort = 0;
+    int32_t baudRate = 9600;
+    uint32_t ipAddress = 0;  // host byte order
+    int32_t tcpPort = 0;
+    int32_t unitId = 1;
+    int32_t engineState = kEngineOff;  // touched by the user-interface thread only
+    DeviceWriteSet pendingDeviceValues;
+
+    bool Connect(bool reset);
+    void StopCurrent();
+
+    bool ReadDevice();
+    bool WriteDevice(const DeviceWriteSet& values);
+    bool StartMeasurements();
+
+    // Called on MSG_LINK_STATE: ends the request once the worker is idle.
+    void CheckCompletion();
+    // Stops the worker, reconnects and reads the sensor list, on this thread.
+    bool ReadSensorList();
+    // True when some item was written and none failed; someWritten tells the former.
+    bool GetWriteOutcome(bool& someWritten);
+
+    void OnLinkState() override;
+    void OnSensorData() override;
+    void OnDeviceData() override;
+    void OnWriteStatus() override;
+    void OnEventJournalState() override;
+    void OnEventJournalRecords() override;
+    void OnMeasurementJournalState() override;
+    void OnMeasurementJournalRecords() override;
+    void OnAverageJournalState() override;
+    void OnAverageJournalRecords() override;
+    void OnMeasurements() override;
+    void OnIntlog(int count) override;
+    void OnTerminal(int count) override;
+
+private:
+    // The common road of a request: accepted state, stop, connect, start, MSG_ENGINE_STATE.
+    bool RunRequest(EngineRequest request, const std::function<bool()>& start);
+    bool StartWorkerOperation(int code);
+    void PostSlot(uint32_t message, intptr_t wParam = 0);
+};

@@ -1,0 +1,107 @@
+// PollMeasurements: the identification and configuration once, then the measurement
+// registers every cycle, each cycle adding one point to the measurement history.
+#include "device/raw_bytes.h"
+#include "device/sensor_modbus_interface.h"
+
+bool SensorModbusInterface::ReadEnvironment() {
+    namespace env = environment;
+    return ReadRegisters(true, reg::kEnvironment, reg::kEnvironmentCount,
+                         [this](const uint8_t* data) {
+                             if (!data) {
+                                 return;  // the last values stay with their flag
+                             }
+                             const std::span<const uint8_t> bytes(data, kEnvironmentBytes);
+                             DeviceData& d = deviceData;
+                             d.chamberTemperature = LoadLeFloat(bytes, env::kChamberTemperature);
+                             d.chamberHumidity = LoadLeFloat(bytes, env::kChamberHumidity);
+                             d.batteryState = bytes[env::kBatteryState];
+                             d.batteryCharge = bytes[env::kBatteryCharge];
+                             d.batteryVoltage = LoadLe32(bytes, env::kBatteryVoltage);
+                             d.batteryTemperature1 =
+                                 static_cast<int32_t>(LoadLe32(bytes, env::kBatteryTemperature1));
+                             d.batteryTemperature2 =
+                                 static_cast<int32_t>(LoadLe32(bytes, env::kBatteryTemperature2));
+                             d.environmentValid = true;
+                         });
+}
+
+// Without channels there is nothing to ask, and the (empty) status counts as read.
+bool SensorModbusInterface::ReadChannelStatus() {
+    const size_t count = ChannelCount(deviceData.deviceBlock);
+    if (count == 0) {
+        return Request(
+            true, [] { return true; }, [this](bool) { deviceData.statusValid = true; });
+    }
+    return ReadRegisters(true, reg::kChannelStatus, reg::kChannelStatusCount,
+                         [this, count](const uint8_t* data) {
+                             if (data) {
+                                 std::copy_n(data, count, deviceData.channelStatus.begin());
+                                 deviceData.statusValid = true;
+                             }
+                         });
+}
+
+bool SensorModbusInterface::ReadChannelValues() {
+    const size_t count = ChannelCount(deviceData.deviceBlock);
+    if (count == 0) {
+        return Request(
+            true, [] { return true; }, [this](bool) { deviceData.valuesValid = true; });
+    }
+    return ReadRegisters(
+        true, reg::kChannelValues, static_cast<uint16_t>(2 * count),
+        [this, count](const uint8_t* data) {
+            if (!data) {
+                return;
+            }
+            for (size_t n = 0; n < count; ++n) {
+                deviceData.channelValues[n] = LoadLeFloat({data, 4 * count}, 4 * n);
+            }
+            deviceData.valuesValid = true;
+        });
+}
+
+// The pause between cycles; a stop during it ends the operation at once.
+bool SensorModbusInterface::WaitCycle() {
+    if (stopEvent.WaitFor(timing_.pollWait)) {
+        linkState = Ready;
+        return false;
+    }
+    return true;
+}
+
+void SensorModbusInterface::AddPollPoint() {
+    {
+        TCsLock lock(dataLock);
+        const SensorCalibrationLoopMeasurementsPoint point = BuildPollPoint(deviceData);
+        if (HasAnyValue(point)) {
+            AddLoopMeasurement(point);
+        } else {
+            loopMeasurements.clear();  // the graphs restart after a gap
+        }
+    }
+    OnMeasurements();
+}
+
+void SensorModbusInterface::PollMeasurements() {
+    ClearLoopMeasurements();
+    if (!ReadUnitAddress(true)) {
+        return;
+    }
+    const bool identified = ReadVersionText() && ReadVersionNumber(false) &&
+                            ReadVerificationDate() && ReadSerialNumber() && ReadDeviceBlock() &&
+                            ReadAllChannelBlocks() && ReadJournalDescriptors(false);
+    if (!identified || !WaitCycle()) {
+        return;
+    }
+    for (;;) {
+        const bool read = ReadEnvironment() && ReadChannelStatus() && ReadChannelValues() &&
+                          ReadClockRegister(true);
+        if (!read) {
+            return;
+        }
+        AddPollPoint();
+        if (!WaitCycle()) {
+            return;
+        }
+    }
+}
