@@ -161,7 +161,8 @@ VaultStatus AccessCodeVault::Reveal(std::string_view stored, std::string& code) 
         return status;
     }
     const std::string_view base64 = stored.substr(kPrefix.size());
-    std::vector<unsigned char> packed(base64.size());
+    // Never empty, so the buffer always has an address.
+    std::vector<unsigned char> packed(base64.size() + 1);
     size_t packedLength = 0;
     if (sodium_base642bin(packed.data(), packed.size(), base64.data(), base64.size(), nullptr,
                           &packedLength, nullptr, kBase64) != 0 ||
