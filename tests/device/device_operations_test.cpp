@@ -17,7 +17,7 @@ protected:
             engine.Register(kWindow, message);
         }
     }
-    bool Serial() const { return GetParam(); }
+    virtual bool Serial() const { return GetParam(); }
 
     // Runs a request to its end as the main window would: on MSG_LINK_STATE it calls
     // CheckCompletion.
@@ -70,13 +70,16 @@ TEST_P(DeviceOperationsTest, ReadDeviceFillsEveryValueAndReportsItsEnd) {
     ASSERT_TRUE(data.journalDescriptorsValid);
     EXPECT_EQ(data.journalDescriptors, instrument.registers.JournalDescriptors());
 
-    const auto posted = poster.Messages();
-    EXPECT_EQ(posted.front(), MSG_ENGINE_STATE);
-    EXPECT_EQ(posted.back(), MSG_ENGINE_STATE);
-    EXPECT_EQ(std::ranges::count(posted, MSG_DEVICE_DATA), 8);  // one per request
+    // The start is posted once the worker runs, so the worker's first posts may come
+    // before it; the end comes after everything.
+    EXPECT_EQ(std::ranges::count(poster.Messages(), MSG_DEVICE_DATA), 8);  // one per request
     const auto all = poster.Take();
-    EXPECT_EQ(all.front(), (RecordingPoster::Posted{kWindow, MSG_ENGINE_STATE, 1, 9}));
-    EXPECT_EQ(all.back(), (RecordingPoster::Posted{kWindow, MSG_ENGINE_STATE, 9, 1}));
+    using Posted = RecordingPoster::Posted;
+    const auto start = std::ranges::find(all, Posted{kWindow, MSG_ENGINE_STATE, 1, 9});
+    const auto end = std::ranges::find(all, MSG_LINK_STATE, &Posted::message);
+    EXPECT_LT(start, end);
+    EXPECT_EQ(end + 1, all.end() - 1);
+    EXPECT_EQ(all.back(), (Posted{kWindow, MSG_ENGINE_STATE, 9, 1}));
     EXPECT_EQ(engine.engineState, kEngineIdle);
 }
 
@@ -131,7 +134,87 @@ TEST_P(DeviceOperationsTest, JournalClearIsSentOnlyWithTheWriteThatAsksForIt) {
     EXPECT_EQ(instrument.registers.ClearedMasks().size(), 1u);
 }
 
+TEST_P(DeviceOperationsTest, NotificationOrderOfAnItemDependsOnItsOutcome) {
+    DeviceWriteSet values;
+    values.writeVerificationDate = true;  // written
+    values.writeChannel[6] = true;        // the instrument has no seventh channel
+    RunToEnd([&] { return engine.WriteDevice(values); });
+    std::vector<uint32_t> posted = poster.Messages();
+    std::erase(posted, MSG_ENGINE_STATE);
+    // The unit address read, then the date (data before status), then the failed channel
+    // (status before data), then the end.
+    EXPECT_EQ(posted, (std::vector<uint32_t>{MSG_DEVICE_DATA, MSG_DEVICE_DATA, MSG_WRITE_STATUS,
+                                             MSG_WRITE_STATUS, MSG_DEVICE_DATA, MSG_LINK_STATE}));
+    EXPECT_EQ(Status(kVerificationDateItem), WriteStatus::Written);
+    EXPECT_EQ(Status(kFirstChannelItem + 6), WriteStatus::Failed);
+    bool someWritten = false;
+    EXPECT_FALSE(engine.GetWriteOutcome(someWritten));
+    EXPECT_TRUE(someWritten);
+}
+
+TEST_P(DeviceOperationsTest, WrongDeviceCodeEndsTheWriteWithLinkError) {
+    engine.devicePassword = "wrong";
+    DeviceWriteSet values;
+    values.writeSerialNumber = true;
+    values.serialNumber = "X";
+    RunToEnd([&] { return engine.WriteDevice(values); });
+    EXPECT_EQ(engine.linkState, LinkError);
+    EXPECT_EQ(Status(kSerialNumberItem), WriteStatus::NotAttempted);
+    EXPECT_EQ(instrument.registers.SerialNumber(), "TM240017");
+    EXPECT_EQ(poster.Take().back(), (RecordingPoster::Posted{kWindow, MSG_ENGINE_STATE, 10, 1}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, DeviceOperationsTest, ::testing::Values(false, true),
                          [](const auto& link) { return link.param ? "Serial" : "Tcp"; });
+
+// Address changes matter on a serial line, where the address names the instrument.
+class AddressChangeTest : public DeviceOperationsTest {
+protected:
+    bool Serial() const override { return true; }
+};
+
+TEST_P(AddressChangeTest, LaterExchangesFollowTheNewAddress) {
+    DeviceWriteSet values;
+    values.writeUnitAddress = true;
+    values.newUnitAddress = 9;
+    values.writeVerificationDate = true;  // goes to the new address
+    values.verificationDate = 1234;
+    values.writeDeviceBlock = true;
+    values.deviceBlock = instrument.registers.DeviceBlock();
+    values.deviceBlock[kUnitAddressByte] = GetParam() ? 11 : 9;
+    RunToEnd([&] { return engine.WriteDevice(values); });
+
+    const uint8_t final = GetParam() ? 11 : 9;
+    EXPECT_EQ(instrument.registers.Unit(), final);
+    EXPECT_EQ(instrument.registers.VerificationDate(), 1234u);
+    EXPECT_EQ(Status(kUnitAddressItem), WriteStatus::Written);
+    EXPECT_EQ(Status(kDeviceBlockItem), WriteStatus::Written);
+    EXPECT_EQ(engine.linkState, Ready);  // the closing lock reached the instrument too
+    EXPECT_FALSE(instrument.registers.Unlocked());
+    EXPECT_EQ(Data().unitAddressValue, final);
+
+    RunToEnd([&] { return engine.ReadDevice(); });  // learned again through "@RRID"
+    EXPECT_EQ(Data().unitAddressValue, final);
+    EXPECT_TRUE(Data().deviceBlockValid);
+}
+
+TEST_P(AddressChangeTest, RefusedAddressLeavesTheUnitUnknownButWritesGoOn) {
+    DeviceWriteSet values;
+    values.writeUnitAddress = true;
+    values.newUnitAddress = 0;  // refused by the instrument
+    values.writeVerificationDate = true;
+    values.verificationDate = 99;
+    RunToEnd([&] { return engine.WriteDevice(values); });
+    EXPECT_EQ(Status(kUnitAddressItem), WriteStatus::Failed);
+    EXPECT_EQ(Status(kVerificationDateItem), WriteStatus::Written);
+    EXPECT_EQ(instrument.registers.Unit(), 7);
+    EXPECT_FALSE(engine.unitAddressKnown);
+}
+
+// The parameter: whether the device block moves the address a second time.
+INSTANTIATE_TEST_SUITE_P(Serial, AddressChangeTest, ::testing::Values(true, false),
+                         [](const auto& byBlock) {
+                             return byBlock.param ? "ByBlock" : "ByRegister";
+                         });
 
 }  // namespace
