@@ -1,0 +1,108 @@
+// Measurement polling against the demo instrument, and the ways an operation ends early:
+// a stop at a request boundary or during the cycle wait, and a link that fails.
+#include <gtest/gtest.h>
+
+#include "device/messages.h"
+#include "device/raw_bytes.h"
+#include "sim/fault_plan.h"
+#include "tests/device/sim_instrument.h"
+
+namespace {
+
+class PollingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        instrument.Attach(engine, false);
+        for (uint32_t message :
+             {MSG_ENGINE_STATE, MSG_LINK_STATE, MSG_DEVICE_DATA, MSG_MEASUREMENTS}) {
+            engine.Register(kWindow, message);
+        }
+    }
+
+    SimInstrument instrument{[] {
+        sim::InstrumentScenario scenario;
+        scenario.demo = true;
+        return scenario;
+    }()};
+    RecordingPoster poster;
+    Engine engine{poster};
+    static constexpr WindowHandle kWindow = 1;
+};
+
+TEST_F(PollingTest, EachCycleAddsAPointOfTheUsableChannels) {
+    instrument.now = 15;  // the second channel above its thresholds
+    ASSERT_TRUE(engine.StartMeasurements());
+    ASSERT_TRUE(poster.WaitFor(MSG_MEASUREMENTS, 4));  // the clearing one and three cycles
+    engine.StopCurrent();
+    EXPECT_EQ(engine.linkState, Ready);
+    EXPECT_EQ(std::ranges::count(poster.Messages(), MSG_LINK_STATE), 0);
+
+    std::vector<SensorCalibrationLoopMeasurementsPoint> points;
+    ASSERT_GE(engine.CopyLoopMeasurements(kMaxLoopPoints, points), 3u);
+    const auto& point = points.back();
+    EXPECT_EQ(point.valid[kFirstChannelSlot], 1);
+    EXPECT_EQ(point.valid[kFirstChannelSlot + 1], 1);
+    EXPECT_GT(point.values[kFirstChannelSlot + 1], 50.f);
+    EXPECT_EQ(point.valid[kFirstChannelSlot + 2], 0);  // faulty: no value
+    EXPECT_EQ(point.valid[kFirstChannelSlot + 3], 0);  // switched off
+
+    TCsLock lock(engine.dataLock);
+    const DeviceData& data = engine.deviceData;
+    EXPECT_TRUE(data.environmentValid);
+    EXPECT_EQ(data.batteryTemperature2, -100);
+    EXPECT_TRUE(data.statusValid);
+    EXPECT_EQ(data.channelStatus[1],
+              channel_status::kThresholdExceeded | channel_status::kThreshold2);
+    EXPECT_EQ(data.channelStatus[3], channel_status::kOff);
+    EXPECT_TRUE(data.clockValid);
+    EXPECT_TRUE(data.channelValid[3]);
+}
+
+TEST_F(PollingTest, LinkFailureEndsPollingWithLinkErrorAndKeepsTheValues) {
+    ASSERT_TRUE(engine.StartMeasurements());
+    ASSERT_TRUE(poster.WaitFor(MSG_MEASUREMENTS, 2));
+    instrument.server.Faults().Inject({.kind = sim::FaultKind::NoAnswer});
+    ASSERT_TRUE(poster.WaitFor(MSG_LINK_STATE));
+    EXPECT_EQ(engine.linkState, LinkError);
+    engine.CheckCompletion();
+    EXPECT_EQ(poster.Take().back(), (RecordingPoster::Posted{kWindow, MSG_ENGINE_STATE, 11, 1}));
+    TCsLock lock(engine.dataLock);
+    EXPECT_TRUE(engine.deviceData.environmentValid);
+    EXPECT_TRUE(engine.deviceData.deviceBlockValid);
+}
+
+// Every answer waits, so the stop arrives while an exchange runs: the operation ends at
+// the next request boundary, quietly.
+TEST_F(PollingTest, StopEndsAnOperationAtTheNextRequestBoundary) {
+    instrument.server.Faults().Inject({.kind = sim::FaultKind::Delay, .value = 30});
+    ASSERT_TRUE(engine.ReadDevice());
+    ASSERT_TRUE(poster.WaitFor(MSG_DEVICE_DATA, 2));  // the unit address, then one exchange
+    engine.StopCurrent();
+    EXPECT_EQ(engine.linkState, Ready);
+    EXPECT_EQ(engine.engineState, kEngineIdle);
+    const auto posted = poster.Messages();
+    EXPECT_EQ(std::ranges::count(posted, MSG_LINK_STATE), 0);
+    EXPECT_LT(std::ranges::count(posted, MSG_DEVICE_DATA), 8);
+    TCsLock lock(engine.dataLock);
+    EXPECT_TRUE(engine.deviceData.versionTextValid);  // what was read stays
+}
+
+TEST_F(PollingTest, WithoutChannelsNoPointIsKept) {
+    DeviceWriteSet values;
+    values.writeDeviceBlock = true;
+    values.deviceBlock = instrument.registers.DeviceBlock();
+    StoreLe32(values.deviceBlock, 4 * kChannelCountWord, 0);
+    ASSERT_TRUE(engine.WriteDevice(values));
+    ASSERT_TRUE(poster.WaitFor(MSG_LINK_STATE));
+    engine.CheckCompletion();
+
+    ASSERT_TRUE(engine.StartMeasurements());
+    ASSERT_TRUE(poster.WaitFor(MSG_MEASUREMENTS, 3));
+    engine.StopCurrent();
+    TCsLock lock(engine.dataLock);
+    EXPECT_TRUE(engine.deviceData.statusValid);
+    EXPECT_TRUE(engine.deviceData.valuesValid);
+    EXPECT_TRUE(engine.loopMeasurements.empty());
+}
+
+}  // namespace
