@@ -1,0 +1,134 @@
+#include "device/engine.h"
+
+#include <gtest/gtest.h>
+
+#include "device/messages.h"
+#include "tests/device/recording_poster.h"
+
+namespace {
+
+struct AcceptanceCase {
+    EngineRequest request;
+    int state;
+    bool loopPointPending;
+    bool accepted;
+};
+
+class AcceptanceTest : public ::testing::TestWithParam<AcceptanceCase> {};
+
+TEST_P(AcceptanceTest, RequestIsAcceptedOnlyInItsStates) {
+    const AcceptanceCase& c = GetParam();
+    EXPECT_EQ(RequestAccepted(c.request, c.state, c.loopPointPending), c.accepted);
+}
+
+using R = EngineRequest;
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, AcceptanceTest, ::testing::Values(
+    AcceptanceCase{R::ReadDevice, 1, false, true},
+    AcceptanceCase{R::ReadDevice, 5, false, true},      // stops a journal read
+    AcceptanceCase{R::ReadDevice, 19, false, true},
+    AcceptanceCase{R::ReadDevice, 0, false, false},     // before start-up
+    AcceptanceCase{R::ReadDevice, 9, false, false},     // itself running
+    AcceptanceCase{R::WriteDevice, 2, false, false},
+    AcceptanceCase{R::StartMeasurements, 11, false, true},
+    AcceptanceCase{R::ClearJournals, 5, false, false},  // not while a journal is read
+    AcceptanceCase{R::ClearJournals, 16, false, true},
+    AcceptanceCase{R::StartIntlog, 16, false, false},
+    AcceptanceCase{R::StartIntlog, 7, false, true},
+    AcceptanceCase{R::ReadInternalSettings, 16, false, true},
+    AcceptanceCase{R::ReadInternalSettings, 16, true, false},
+    AcceptanceCase{R::FactorySave, 19, false, false},
+    AcceptanceCase{R::WriteInternalSettings, 16, true, false},
+    AcceptanceCase{R::SetCalibrationLoop, 16, true, true},
+    AcceptanceCase{R::SetCalibrationLoop, 19, false, false},
+    AcceptanceCase{R::SendTerminalCommand, 19, false, true},
+    AcceptanceCase{R::SendTerminalCommand, 20, false, false}));
+// clang-format on
+
+class EngineTest : public ::testing::Test {
+protected:
+    EngineTest() {
+        engine.Register(1, MSG_ENGINE_STATE);
+        engine.engineState = kEngineIdle;
+    }
+    RecordingPoster poster;
+    Engine engine{poster};
+};
+
+TEST_F(EngineTest, RequestInAStateThatRefusesItPostsNothing) {
+    engine.engineState = 9;
+    EXPECT_FALSE(engine.ReadDevice());
+    EXPECT_FALSE(engine.StartMeasurements());
+    EXPECT_EQ(engine.engineState, 9);
+    EXPECT_TRUE(poster.Take().empty());
+}
+
+TEST_F(EngineTest, RequestThatCannotConnectIsReportedAsEnded) {
+    struct Case {
+        int32_t linkType;
+        int linkState;
+    } cases[] = {{-1, Closed}, {0, NotConfigured}, {1, NotConfigured}};  // no port, no address
+    for (const Case& c : cases) {
+        engine.linkType = c.linkType;
+        EXPECT_FALSE(engine.WriteDevice({}));
+        EXPECT_EQ(engine.linkState, c.linkState);
+        EXPECT_EQ(engine.engineState, kEngineIdle);
+        EXPECT_EQ(poster.Take(),
+                  (std::vector<RecordingPoster::Posted>{{1, MSG_ENGINE_STATE, 10, 1}}));
+    }
+}
+
+TEST_F(EngineTest, WriteOutcomeTellsWrittenPartlyAndFailed) {
+    struct Case {
+        std::vector<std::pair<size_t, WriteStatus>> items;
+        bool someWritten;
+        bool allWritten;
+    } cases[] = {
+        {{}, false, false},
+        {{{kClockItem, WriteStatus::Written}}, true, true},
+        {{{kClockItem, WriteStatus::Written}, {kFirstChannelItem, WriteStatus::Failed}},
+         true,
+         false},
+        {{{kClockItem, WriteStatus::Failed}}, false, false},
+    };
+    for (const Case& c : cases) {
+        engine.ResetWriteStatus();
+        for (const auto& [item, status] : c.items) {
+            TCsLock lock(engine.dataLock);
+            engine.writeStatus[item] = status;
+        }
+        bool someWritten = !c.someWritten;
+        EXPECT_EQ(engine.GetWriteOutcome(someWritten), c.allWritten);
+        EXPECT_EQ(someWritten, c.someWritten);
+    }
+}
+
+TEST_F(EngineTest, MarkWriteFailedMarksTheRequestedHalves) {
+    engine.MarkWriteFailed(false, true);
+    TCsLock lock(engine.dataLock);
+    EXPECT_EQ(engine.writeStatus[kSensorWriteItems - 1], WriteStatus::NotAttempted);
+    EXPECT_EQ(engine.writeStatus[kSensorWriteItems], WriteStatus::Failed);
+    EXPECT_EQ(engine.writeStatus[kWriteItemCount - 1], WriteStatus::Failed);
+}
+
+TEST_F(EngineTest, HistoryKeepsTheNewestThousandPoints) {
+    SensorCalibrationLoopMeasurementsPoint point;
+    {
+        TCsLock lock(engine.dataLock);
+        for (int i = 0; i < 1001; ++i) {
+            point.values[0] = static_cast<float>(i);
+            engine.AddLoopMeasurement(point);
+        }
+    }
+    std::vector<SensorCalibrationLoopMeasurementsPoint> copy(5);
+    EXPECT_EQ(engine.CopyLoopMeasurements(kMaxLoopPoints + 10, copy), kMaxLoopPoints);
+    EXPECT_EQ(copy.front().values[0], 1.f);  // the first point was dropped
+    EXPECT_EQ(engine.CopyLoopMeasurements(2, copy), 2u);
+    EXPECT_EQ(copy.front().values[0], 999.f);
+    EXPECT_EQ(copy.back().values[0], 1000.f);
+    engine.ClearLoopMeasurements();
+    EXPECT_EQ(engine.CopyLoopMeasurements(2, copy), 0u);
+    EXPECT_TRUE(copy.empty());
+}
+
+}  // namespace
