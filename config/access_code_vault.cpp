@@ -36,10 +36,12 @@ private:
     int fd_;
 };
 
-bool ReadAll(int fd, unsigned char* data, size_t size) {
+// Repeats a partial read or write until size bytes have moved; io(done) moves the rest.
+template <typename Io>
+bool MoveAll(size_t size, Io io) {
     size_t done = 0;
     while (done < size) {
-        const ssize_t n = read(fd, data + done, size - done);
+        const ssize_t n = io(done);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -51,19 +53,12 @@ bool ReadAll(int fd, unsigned char* data, size_t size) {
     return true;
 }
 
+bool ReadAll(int fd, unsigned char* data, size_t size) {
+    return MoveAll(size, [&](size_t done) { return read(fd, data + done, size - done); });
+}
+
 bool WriteAll(int fd, const unsigned char* data, size_t size) {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
+    return MoveAll(size, [&](size_t done) { return write(fd, data + done, size - done); });
 }
 
 VaultStatus CheckKeyFile(int fd) {
