@@ -2,11 +2,13 @@
 // request PDUs, and shaping answers under faults.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "sim/fault_plan.h"
+#include "sim/modbus_codes.h"
 #include "sim/register_memory.h"
 #include "sim/request_executor.h"
 #include "sim/rtu_framing.h"
@@ -160,6 +162,41 @@ TEST(TcpFraming, FrameCarriesTransactionUnitAndPdu) {
     EXPECT_EQ(parsed.request.pdu, (Bytes{0x04, 0x08, 0x00, 0x00, 0x02}));
     EXPECT_EQ(framing.Wrap(0x4001, 9, Bytes{0x84, 0x02}),
               (Bytes{0x40, 0x01, 0x00, 0x00, 0x00, 0x03, 0x09, 0x84, 0x02}));
+}
+
+// Arbitrary bytes, fed in pieces of changing size, and every frame found in them served: the
+// buffers stay bounded and a quiet line clears what is left (the sanitizer builds watch the
+// indexing).
+TEST(Framing, ArbitraryBytesStayBoundedAndServeSafely) {
+    std::mt19937 random(20240601);
+    sim::RegisterMemory memory;
+    memory.Define(0, 0x10000, 1);
+    const sim::RtuFraming rtu;
+    const sim::TcpFraming tcp;
+    for (const sim::Framing* framing :
+         {static_cast<const sim::Framing*>(&rtu), static_cast<const sim::Framing*>(&tcp)}) {
+        Bytes input;
+        for (int round = 0; round < 2000; ++round) {
+            for (size_t n = random() % 40; n > 0; --n) {
+                input.push_back(static_cast<uint8_t>(random()));
+            }
+            sim::Parsed parsed;
+            do {
+                parsed = framing->Next(input, false);
+                if (parsed.kind == Kind::Frame) {
+                    const Bytes answer = sim::ExecuteRequest(memory, parsed.request.pdu);
+                    EXPECT_LE(answer.size(), sim::kMaxPdu);
+                }
+            } while (parsed.kind != Kind::NeedMore && parsed.kind != Kind::Broken);
+            if (parsed.kind == Kind::Broken) {
+                input.clear();  // a TCP link would close here
+            }
+            ASSERT_LE(input.size(), sim::kMaxRtuFrame + 9);
+        }
+        while (framing->EndsAtQuiet() && framing->Next(input, true).kind != Kind::NeedMore) {
+        }
+        EXPECT_TRUE(!framing->EndsAtQuiet() || input.empty());
+    }
 }
 
 struct RequestCase {
