@@ -106,7 +106,12 @@ bool LinkSession::WriteDue(Clock::time_point now) {
     while (!output_.empty() && output_.front().due <= now) {
         Scheduled& next = output_.front();
         if (next.closeLink) {
-            return false;
+            if (socket_) {
+                return false;
+            }
+            // A serial line cannot be dropped: the request just goes unanswered.
+            output_.pop_front();
+            continue;
         }
         const ssize_t n = WriteSome(next.bytes);
         if (n < 0) {

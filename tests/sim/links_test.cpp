@@ -103,6 +103,19 @@ TEST(RtuLink, ServesClientAfterClientOnTheSamePseudoTerminal) {
     }
 }
 
+TEST(RtuLink, DropLeavesOneRequestUnansweredAndTheLineOpen) {
+    Instrument instrument(1);
+    instrument.server.Faults().Inject(sim::Fault::Of(sim::FaultKind::Drop, 1));
+    sim::RtuEndpoint endpoint(instrument.server);
+    ASSERT_TRUE(endpoint.Start());
+    RawLink link = RawLink::Serial(endpoint.SlavePath());
+    ASSERT_TRUE(link.Open());
+    const Bytes first = WithCrc({0x01, 0x04, 0x00, 0x10, 0x00, 0x01});
+    const Bytes second = WithCrc({0x01, 0x06, 0x00, 0x10, 0x00, 0x05});
+    ASSERT_TRUE(link.Send(Concat({first, second})));
+    EXPECT_EQ(link.Receive(second.size()), second);  // the write's echo, and nothing before it
+}
+
 TEST(TcpLink, ServesSeveralClientsAndClosesOnlyAnUnreadableOne) {
     Instrument instrument(1);
     sim::TcpEndpoint endpoint(instrument.server, 0);
