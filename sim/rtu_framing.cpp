@@ -88,7 +88,9 @@ Parsed RtuFraming::Next(std::vector<uint8_t>& input, bool quiet) const {
 
 std::vector<uint8_t> RtuFraming::Wrap(uint16_t /*transaction*/, uint8_t unit,
                                       std::span<const uint8_t> pdu) const {
-    std::vector<uint8_t> frame{unit};
+    std::vector<uint8_t> frame;
+    frame.reserve(1 + pdu.size() + kRtuChecksumLength);
+    frame.push_back(unit);
     frame.insert(frame.end(), pdu.begin(), pdu.end());
     const uint16_t crc = Crc16(frame.data(), frame.size());
     frame.push_back(static_cast<uint8_t>(crc & 0xFF));  // the CRC travels low byte first
