@@ -85,14 +85,16 @@ RawBlock InitialDeviceBlock(const InstrumentScenario& scenario) {
     return block;
 }
 
-RawBlock InitialChannelBlock(size_t channel, bool demo) {
+RawBlock InitialChannelBlock(size_t channel, const InstrumentScenario& scenario) {
     namespace cb = channel_block;
+    constexpr uint8_t kElectrochemical = 2;
     RawBlock block{};
     block[cb::kAnalyte] = static_cast<uint8_t>(1 + channel);
     block[cb::kUnits] = 1;
     block[cb::kDisplayUnits] = 1;
-    block[cb::kSensorType] = 2;
-    block[cb::kPolling] = demo && channel == 3 ? 0 : 1;
+    block[cb::kSensorType] =
+        channel < scenario.sensorTypes.size() ? scenario.sensorTypes[channel] : kElectrochemical;
+    block[cb::kPolling] = scenario.demo && channel == 3 ? 0 : 1;
     block[cb::kPollType] = 1;
     block[cb::kMarker] = 255;
     const std::string serial = "SN00000" + std::to_string(channel + 1);
@@ -152,7 +154,7 @@ InstrumentRegisters::InstrumentRegisters(InstrumentScenario scenario,
         {K::Descriptors, reg::kJournalDescriptors, descriptorCount, true, false},
     };
     for (size_t n = 0; n < channels; ++n) {
-        channelBlocks_[n] = InitialChannelBlock(n, scenario_.demo);
+        channelBlocks_[n] = InitialChannelBlock(n, scenario_);
         regions_.push_back({K::Channel, static_cast<uint16_t>(reg::kChannelBlock + n),
                             reg::kChannelBlockCount, true, true, n});
     }

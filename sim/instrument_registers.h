@@ -22,6 +22,8 @@ struct InstrumentScenario {
     std::string serialNumber = "TM240017";
     uint32_t verificationDate = 1704067200;  // 2024-01-01
     std::string deviceCode;                  // opens the write lock
+    // The sensor type code of each channel, channel 1 first; electrochemical where not given.
+    std::vector<uint8_t> sensorTypes;
     // Demo channels: one that crosses its thresholds, one faulty and one switched off.
     bool demo = false;
     // first, next, capacity of events, measurements and averages
