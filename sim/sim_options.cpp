@@ -63,6 +63,7 @@ std::string ParseFill(const std::string& text, SimOptions& options) {
         fill.value = static_cast<uint16_t>(*value);
     }
     options.fills.push_back(fill);
+    options.plain = true;
     return {};
 }
 
@@ -154,6 +155,39 @@ std::string ParseSensorCodes(const std::string& text, SimOptions& options) {
     return {};
 }
 
+std::string ParseScenario(const std::string& text, SimOptions& options) {
+    if (text != "demo" && text != "quiet") {
+        return "bad --scenario " + text + ", expected demo or quiet";
+    }
+    options.demo = text == "demo";
+    return {};
+}
+
+std::string ParseFirmware(const std::string& text, SimOptions& options) {
+    if (text != "short" && text != "long") {
+        return "bad --firmware " + text + ", expected short or long";
+    }
+    options.extendedFirmware = text == "long";
+    return {};
+}
+
+std::string ParseChannels(const std::string& text, SimOptions& options) {
+    const auto channels = Number(text, 1, static_cast<long>(kMaxSensors));
+    if (!channels) {
+        return "bad --channels " + text + ", expected 1..8";
+    }
+    options.channels = static_cast<size_t>(*channels);
+    return {};
+}
+
+std::string ParseDeviceCode(const std::string& text, SimOptions& options) {
+    if (text.empty()) {
+        return "--device-code needs a code";
+    }
+    options.deviceCode = text;
+    return {};
+}
+
 const std::map<std::string, ArgumentParser>& WithArgument() {
     static const std::map<std::string, ArgumentParser> parsers = {
         {"--tcp", ParsePort},
@@ -163,6 +197,10 @@ const std::map<std::string, ArgumentParser>& WithArgument() {
         {"--quiet-gap", ParseGap},
         {"--sensors", ParseSensors},
         {"--sensor-codes", ParseSensorCodes},
+        {"--scenario", ParseScenario},
+        {"--firmware", ParseFirmware},
+        {"--channels", ParseChannels},
+        {"--device-code", ParseDeviceCode},
     };
     return parsers;
 }
@@ -177,6 +215,8 @@ SimOptionsResult ParseSimOptions(const std::vector<std::string>& args) {
             result.options.help = true;
         } else if (arg == "--rtu") {
             result.options.rtu = true;
+        } else if (arg == "--plain") {
+            result.options.plain = true;
         } else if (const auto parser = WithArgument().find(arg); parser != WithArgument().end()) {
             result.error = i + 1 < args.size() ? parser->second(args[++i], result.options)
                                                : arg + " needs a value";
@@ -184,9 +224,13 @@ SimOptionsResult ParseSimOptions(const std::vector<std::string>& args) {
             result.error = "unknown option " + arg;
         }
     }
-    if (result.error.empty() && !result.options.help && !result.options.tcpPort &&
-        !result.options.rtu) {
+    const SimOptions& o = result.options;
+    if (result.error.empty() && !o.help && !o.tcpPort && !o.rtu) {
         result.error = "nothing to serve: give --tcp PORT and/or --rtu";
+    }
+    if (result.error.empty() && o.channels && !o.sensors.empty() &&
+        *o.channels != o.sensors.size()) {
+        result.error = "--channels and --sensors disagree on the number of channels";
     }
     return result;
 }
@@ -199,10 +243,22 @@ Simulated Tarvik-M instrument, Modbus side. Runs until SIGINT or SIGTERM.
                        prints "tcp 127.0.0.1:PORT"
   --rtu                serve Modbus RTU on a pseudo-terminal; prints "rtu PATH"
   --unit N             unit address, 1..247 (default 1)
+  --scenario demo|quiet
+                       demo (default): channel 2 crosses its thresholds, channel 3
+                       is faulty, channel 4 is switched off; quiet: all healthy
+  --firmware short|long
+                       firmware version below 0x20000 (short journal descriptors)
+                       or above it (paged journals, the default)
+  --channels N         channels of the instrument, 1..8 (default: as many as
+                       --sensors names, else 8)
+  --device-code CODE   the code that opens the write lock (default: the tool's
+                       built-in device code)
+  --plain              a plain register memory instead of the instrument
   --fill START:COUNT[:VALUE]
-                       define COUNT registers from START holding VALUE, or without
-                       VALUE each its own address; registers not defined answer
-                       "illegal data address" (numbers may be given as 0x..)
+                       plain memory: define COUNT registers from START holding
+                       VALUE, or without VALUE each its own address; registers
+                       not defined answer "illegal data address" (numbers may be
+                       given as 0x..)
   --quiet-gap MS       silence that ends unfinished RTU input (default 20)
   --fault NAME[:ARGS][,K]
                        spoil the next K requests, or all without K:
@@ -212,6 +268,7 @@ Simulated Tarvik-M instrument, Modbus side. Runs until SIGINT or SIGTERM.
                        one simulated sensor per channel, channel 1 first, answering
                        text lines: Elchem, ElchLP, Oksik, OptoMIP, SemiCycl, Semi,
                        TcatBrdg, TcatPWR; any other name measures concentration only
+                       (default for the instrument: a mix of these types)
   --sensor-codes MANUFACTURER:CALIBRATION
                        access codes the sensors accept (default: the tool's
                        built-in codes)

@@ -22,7 +22,15 @@ struct SimOptions {
     std::optional<uint16_t> tcpPort;
     bool rtu = false;
     uint8_t unit = 1;
+    // A plain register memory holding the fills instead of the instrument's register map.
+    bool plain = false;
     std::vector<RegisterFill> fills;
+    // The instrument: the demo channels (one over its thresholds, one faulty, one switched
+    // off) or all channels healthy, firmware below or above the journal paging version.
+    bool demo = true;
+    bool extendedFirmware = true;
+    std::optional<size_t> channels;         // the sensor count when not given, else eight
+    std::optional<std::string> deviceCode;  // the tool's built-in code when not given
     std::vector<Fault> faults;
     std::chrono::milliseconds quietGap{20};
     std::vector<std::string> sensors;  // the sensor type of each channel, channel 1 first

@@ -32,6 +32,26 @@ TEST(SimOptions, ReadsEndpointsUnitFillsAndFaults) {
     EXPECT_EQ(o.quietGap, std::chrono::milliseconds{5});
 }
 
+TEST(SimOptions, ChoosesTheInstrumentUnlessFillsAskForPlainMemory) {
+    const auto byDefault = sim::ParseSimOptions({"--tcp", "0"}).options;
+    EXPECT_FALSE(byDefault.plain);
+    EXPECT_TRUE(byDefault.demo);
+    EXPECT_TRUE(byDefault.extendedFirmware);
+    EXPECT_FALSE(byDefault.channels.has_value());
+
+    const auto chosen =
+        sim::ParseSimOptions({"--tcp", "0", "--scenario", "quiet", "--firmware", "short",
+                              "--channels", "3", "--device-code", "Abcd0001"});
+    ASSERT_EQ(chosen.error, "");
+    EXPECT_FALSE(chosen.options.demo);
+    EXPECT_FALSE(chosen.options.extendedFirmware);
+    EXPECT_EQ(chosen.options.channels, 3U);
+    EXPECT_EQ(chosen.options.deviceCode, "Abcd0001");
+
+    EXPECT_TRUE(sim::ParseSimOptions({"--tcp", "0", "--fill", "0:1"}).options.plain);
+    EXPECT_TRUE(sim::ParseSimOptions({"--tcp", "0", "--plain"}).options.plain);
+}
+
 TEST(SimOptions, RefusesWhatItCannotServe) {
     const std::vector<std::vector<std::string>> refused = {
         {},
@@ -48,6 +68,12 @@ TEST(SimOptions, RefusesWhatItCannotServe) {
         {"--tcp", "0", "--fault", "no-answer,0"},
         {"--tcp", "0", "--fault", "thunder"},
         {"--tcp", "0", "--verbose"},
+        {"--tcp", "0", "--scenario", "chaos"},
+        {"--tcp", "0", "--firmware", "medium"},
+        {"--tcp", "0", "--channels", "9"},
+        {"--tcp", "0", "--channels", "0"},
+        {"--tcp", "0", "--channels", "2", "--sensors", "Semi,Semi,Semi"},
+        {"--tcp", "0", "--device-code", ""},
     };
     for (const auto& args : refused) {
         std::string joined;
