@@ -1,0 +1,24 @@
+#pragma once
+
+#include "resources/dialogs/dialog_template.h"
+
+// The main window's controls.
+namespace main_dialog {
+inline constexpr int kVersion = 1000;
+inline constexpr int kTabs = 1001;
+inline constexpr int kConnection = 1002;
+inline constexpr int kPasswords = 1025;
+inline constexpr int kTimer = 1159;
+}  // namespace main_dialog
+
+extern const DialogTemplate kMainDialogTemplate;
+
+// The tab pages: child dialogs filling the tab control's display area.
+extern const DialogTemplate kMeasurementPageTemplate;
+extern const DialogTemplate kSensorPageTemplate;
+extern const DialogTemplate kTerminalPageTemplate;
+extern const DialogTemplate kModbusPageTemplate;
+extern const DialogTemplate kCalibrationPageTemplate;
+extern const DialogTemplate kEventJournalPageTemplate;
+extern const DialogTemplate kMeJournalPageTemplate;
+extern const DialogTemplate kAvJournalPageTemplate;
