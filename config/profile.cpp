@@ -148,26 +148,43 @@ int UnitOrOwn(int code) {
     return code >= 5 ? -1 : code;
 }
 
-SensorProfile LoadSensor(const ISettingsStore& store, int channel) {
+// The value read, or fallback when it fails the check; a replacement is listed.
+int Checked(const ISettingsStore& store, std::string_view section, std::string_view key, int read,
+            bool allowed, int fallback, ProfileReplacements* replaced) {
+    if (allowed) {
+        return read;
+    }
+    if (replaced != nullptr) {
+        replaced->push_back({std::string(section), std::string(key),
+                             store.ReadString(section, key, ""), std::to_string(fallback)});
+    }
+    return fallback;
+}
+
+int ReadUnitCode(const ISettingsStore& store, const std::string& section, std::string_view key,
+                 ProfileReplacements* replaced) {
+    const int code = store.ReadInt(section, key, -1);
+    return Checked(store, section, key, code, UnitOrOwn(code) == code, -1, replaced);
+}
+
+SensorProfile LoadSensor(const ISettingsStore& store, int channel, ProfileReplacements* replaced) {
     const std::string section = SensorSection(channel);
     SensorProfile s;
-    s.casIndex = store.ReadInt(section, "CasIndex", 0);
-    if (s.casIndex < 0 || s.casIndex >= kAnalyteCount) {
-        s.casIndex = 0;
-    }
-    s.rangeIndex = store.ReadInt(section, "RangeIndex", 1);
-    if (s.rangeIndex < 0 ||
-        s.rangeIndex >= AnalyteTable[static_cast<size_t>(s.casIndex)].rangeCount) {
-        s.rangeIndex = 0;
-    }
-    s.utCode = UnitOrOwn(store.ReadInt(section, "UtCode", -1));
+    const int cas = store.ReadInt(section, "CasIndex", 0);
+    s.casIndex =
+        Checked(store, section, "CasIndex", cas, cas >= 0 && cas < kAnalyteCount, 0, replaced);
+    const int range = store.ReadInt(section, "RangeIndex", 1);
+    const int ranges = AnalyteTable[static_cast<size_t>(s.casIndex)].rangeCount;
+    s.rangeIndex =
+        Checked(store, section, "RangeIndex", range, range >= 0 && range < ranges, 0, replaced);
+    s.utCode = ReadUnitCode(store, section, "UtCode", replaced);
     LoadFloats(store, section, kLimitKeys, s);
     s.manufacturer =
         FirstChars(store.ReadString(section, "Manufacturer", "Tarvik"), kManufacturerMaxChars);
     s.enabled = store.ReadInt(section, "Enabled", 1);
     s.autoc = store.ReadInt(section, "Autoc", 1);
     s.fast = store.ReadInt(section, "Fast", 1);
-    s.printCode = UnitOrOwn(store.ReadInt(section, "PrintCode", -1));
+    s.printCode = ReadUnitCode(store, section, "PrintCode", replaced);
     LoadFloats(store, section, kThresholdKeys, s);
     return s;
 }
@@ -186,11 +203,11 @@ void SaveSensor(ISettingsStore& store, int channel, const SensorProfile& s) {
     SaveFloats(store, section, kThresholdKeys, s);
 }
 
-DeviceProfile LoadDevice(const ISettingsStore& store) {
+DeviceProfile LoadDevice(const ISettingsStore& store, ProfileReplacements* replaced) {
     DeviceProfile d;
     for (const DeviceKey& k : kDeviceKeys) {
         const int v = store.ReadInt(kDeviceSection, k.key, k.byDefault);
-        d.*k.field = k.allowed(v) ? v : k.fallback;
+        d.*k.field = Checked(store, kDeviceSection, k.key, v, k.allowed(v), k.fallback, replaced);
     }
     return d;
 }
@@ -203,14 +220,14 @@ void SaveDevice(ISettingsStore& store, const DeviceProfile& d) {
 
 }  // namespace
 
-ProfileRecord LoadProfile(const ISettingsStore& store) {
+ProfileRecord LoadProfile(const ISettingsStore& store, ProfileReplacements* replaced) {
     ProfileRecord profile;
     LoadFlags(store, kSensorFlags, profile);
     for (int i = 0; i < kProfileChannels; ++i) {
-        profile.sensors[static_cast<size_t>(i)] = LoadSensor(store, i);
+        profile.sensors[static_cast<size_t>(i)] = LoadSensor(store, i, replaced);
     }
     LoadFlags(store, kDeviceFlags, profile);
-    profile.device = LoadDevice(store);
+    profile.device = LoadDevice(store, replaced);
     return profile;
 }
 
@@ -223,10 +240,10 @@ void SaveProfile(ISettingsStore& store, const ProfileRecord& profile) {
     SaveDevice(store, profile.device);
 }
 
-ProfileRecord LoadProfile(const std::filesystem::path& file) {
+ProfileRecord LoadProfile(const std::filesystem::path& file, ProfileReplacements* replaced) {
     IniFileStore ini;
     ini.Load(file);
-    return LoadProfile(static_cast<const ISettingsStore&>(ini));
+    return LoadProfile(static_cast<const ISettingsStore&>(ini), replaced);
 }
 
 bool SaveProfile(const std::filesystem::path& file, const ProfileRecord& profile) {

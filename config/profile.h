@@ -3,6 +3,7 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "config/settings_store.h"
 
@@ -64,12 +65,25 @@ struct ProfileRecord {
     bool operator==(const ProfileRecord&) const = default;
 };
 
+// A value the loader replaced by its fallback: where it stands, the text found there and the
+// value used instead.
+struct ProfileReplacement {
+    std::string section;
+    std::string key;
+    std::string found;
+    std::string used;
+
+    bool operator==(const ProfileReplacement&) const = default;
+};
+using ProfileReplacements = std::vector<ProfileReplacement>;
+
 // Reads the whole record; missing keys give their defaults and values outside the load checks
-// their fallbacks.
-ProfileRecord LoadProfile(const ISettingsStore& store);
+// their fallbacks, each of which is listed in replaced when it is given.
+ProfileRecord LoadProfile(const ISettingsStore& store, ProfileReplacements* replaced = nullptr);
 void SaveProfile(ISettingsStore& store, const ProfileRecord& profile);
 
 // A missing or unreadable file gives the defaults.
-ProfileRecord LoadProfile(const std::filesystem::path& file);
+ProfileRecord LoadProfile(const std::filesystem::path& file,
+                          ProfileReplacements* replaced = nullptr);
 // Rewrites the keys of an existing file in place, keeping everything else in it.
 bool SaveProfile(const std::filesystem::path& file, const ProfileRecord& profile);

@@ -100,6 +100,24 @@ TEST(Profile, SensorValuesFollowTheLoadChecks) {
     EXPECT_EQ(p.sensors[3].fast, 0);
 }
 
+TEST(Profile, ReplacedValuesAreListedWithTheTextFoundAndTheValueUsed) {
+    IniFileStore ini;
+    ini.Parse(
+        "[ProfileSensor_2]\r\nCasIndex=5\r\nRangeIndex=1\r\nUtCode=7\r\nPrintCode=-3\r\n"
+        "[Device]\r\nSleep=11\r\nMePeriod=abc\r\nBrightness=4\r\nModbusRate=4800\r\n");
+    ProfileReplacements replaced;
+    const ProfileRecord p = LoadProfile(static_cast<const ISettingsStore&>(ini), &replaced);
+    const ProfileReplacements expected = {
+        {"ProfileSensor_2", "RangeIndex", "1", "0"}, {"ProfileSensor_2", "UtCode", "7", "-1"},
+        {"Device", "MePeriod", "abc", "5"},          {"Device", "Sleep", "11", "5"},
+        {"Device", "ModbusRate", "4800", "115200"},
+    };
+    EXPECT_EQ(replaced, expected);
+    EXPECT_EQ(p.sensors[2].printCode, -3);  // negative: kept, it means the range's unit
+    EXPECT_EQ(p.device.brightness, 4);
+    EXPECT_EQ(p, LoadText(ini.Serialize()));  // listing changes nothing in what is loaded
+}
+
 TEST(Profile, WriteFlagsBecomeZeroOrOne) {
     const ProfileRecord p =
         LoadText("[Profile]\nWrSensor=0\nWrModbus=5\nWrDevSound=0\nWrDevModbus=-1\n");
