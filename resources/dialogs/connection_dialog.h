@@ -1,0 +1,22 @@
+#pragma once
+
+#include "resources/dialogs/dialog_template.h"
+
+// The connection settings dialog's controls.
+namespace connection_dialog {
+inline constexpr int kBaudRate = 1000;
+inline constexpr int kSerial = 1001;
+inline constexpr int kNetwork = 1002;
+inline constexpr int kAddressLabel = 1003;
+inline constexpr int kComPort = 1004;
+inline constexpr int kPortLabel = 1005;
+inline constexpr int kTcpPort = 1006;
+inline constexpr int kAddress = 1007;
+inline constexpr int kUnitIdLabel = 1008;
+inline constexpr int kUnitId = 1009;
+inline constexpr int kDevicePath = 1010;  // the device the COM number opens
+inline constexpr int kComPortLabel = 1166;
+inline constexpr int kBaudRateLabel = 1167;
+}  // namespace connection_dialog
+
+extern const DialogTemplate kConnectionDialogTemplate;
