@@ -1,0 +1,175 @@
+// tarvik-cli as a program, run as a child against the simulated instrument served in this
+// process over loopback TCP and a pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "device/device_data.h"
+#include "sim/rtu_endpoint.h"
+#include "sim/simulated_instrument.h"
+#include "sim/tcp_endpoint.h"
+#include "tests/sim/child_process.h"
+
+namespace {
+
+constexpr std::chrono::seconds kLimit{60};
+// Short protocol pauses: the pacing is not under test here.
+const std::vector<std::string> kQuick = {"--read-pause", "2", "--attempt-pause", "5",
+                                         "--cycle",      "5"};
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// The demo instrument of the simulator (or another scenario), served in this process.
+class ServedInstrument {
+public:
+    explicit ServedInstrument(const sim::SimOptions& options = {}) : instrument_(options) {}
+
+    // The link options of tarvik-cli for this instrument.
+    std::vector<std::string> Link(bool serial) {
+        if (serial) {
+            rtu_.emplace(instrument_.Server());
+            return rtu_->Start()
+                       ? std::vector<std::string>{"--serial", rtu_->SlavePath(), "--baud", "115200"}
+                       : std::vector<std::string>{};
+        }
+        tcp_.emplace(instrument_.Server(), 0);
+        return tcp_->Start()
+                   ? std::vector<std::string>{"--tcp", "127.0.0.1:" + std::to_string(tcp_->Port())}
+                   : std::vector<std::string>{};
+    }
+    sim::InstrumentRegisters& Registers() { return *instrument_.Registers(); }
+    sim::ModbusServer& Server() { return instrument_.Server(); }
+
+private:
+    sim::SimulatedInstrument instrument_;
+    std::optional<sim::TcpEndpoint> tcp_;
+    std::optional<sim::RtuEndpoint> rtu_;
+};
+
+RunResult RunCli(const std::vector<std::string>& link, const std::vector<std::string>& command) {
+    std::vector<std::string> args = {TARVIK_CLI_PATH};
+    args.insert(args.end(), link.begin(), link.end());
+    args.insert(args.end(), kQuick.begin(), kQuick.end());
+    args.insert(args.end(), command.begin(), command.end());
+    return RunToEnd(args, kLimit);
+}
+
+TEST(TarvikCli, ReadsTheDeviceOverBothLinks) {
+    for (const bool serial : {false, true}) {
+        ServedInstrument sim;
+        const auto link = sim.Link(serial);
+        ASSERT_FALSE(link.empty());
+        const RunResult run = RunCli(link, {"read-device"});
+        EXPECT_EQ(run.status, 0) << run.output;
+        const std::string& out = run.output;
+        EXPECT_TRUE(Contains(out, R"("finished":true)")) << out;
+        EXPECT_TRUE(Contains(out, R"("versionText":{"valid":true,"value":"TM-2.01.05"})")) << out;
+        EXPECT_TRUE(Contains(out, R"("serialNumber":{"valid":true,"value":"TM240017"})")) << out;
+        EXPECT_TRUE(Contains(out, R"("unitAddress":{"valid":true,"value":1})")) << out;
+        const std::string word3 =
+            R"j({"word":3,"key":"standard-period","name":"Стандартный период опроса (сек)","value":10})j";
+        EXPECT_TRUE(Contains(out, word3)) << out;
+        EXPECT_TRUE(Contains(out, R"("journalDescriptors":{"valid":true,"value":[)")) << out;
+        // Measurements are not part of a device read: shown as not read, with no values.
+        EXPECT_TRUE(Contains(out, R"("channelValues":{"valid":false,"value":null})")) << out;
+    }
+}
+
+TEST(TarvikCli, WritesTheDeviceItemsAndBlockWords) {
+    ServedInstrument sim;
+    const RunResult run =
+        RunCli(sim.Link(true), {"write-device", "serial=NEW00042", "standard-period=20",
+                                "address=7", "verification-date=01.06.2025"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(Contains(
+        run.output,
+        R"("writeStatus":{"address":"written","verificationDate":"written","serial":"written","deviceBlock":"written"})"))
+        << run.output;
+    EXPECT_EQ(sim.Registers().SerialNumber(), "NEW00042");
+    EXPECT_EQ(sim.Registers().VerificationDate(), 1748736000U);
+    const RawBlock block = sim.Registers().DeviceBlock();
+    EXPECT_EQ(DeviceBlockWord(block, kStandardPeriodWord), 20U);
+    EXPECT_EQ(DeviceBlockWord(block, kEconomyPeriodWord), 60U);  // not named: kept
+    EXPECT_EQ(sim.Registers().Unit(), 7);
+    EXPECT_TRUE(sim.Registers().ClearedMasks().empty());  // no journal clear asked for
+}
+
+TEST(TarvikCli, PollsMeasurementCycles) {
+    ServedInstrument sim;
+    const RunResult run = RunCli(sim.Link(false), {"poll", "2"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string& out = run.output;
+    size_t cycles = 0;
+    for (size_t at = out.find(R"({"environment":{"valid":true)"); at != std::string::npos;
+         at = out.find(R"({"environment":{"valid":true)", at + 1)) {
+        ++cycles;
+    }
+    EXPECT_EQ(cycles, 2U) << out;  // each cycle opens with its environment
+    // The demo's faulty and switched-off channels have no value.
+    EXPECT_TRUE(Contains(out, R"("channelStatus":{"valid":true,"value":[)")) << out;
+    EXPECT_TRUE(Contains(out, R"(,null,null,)")) << out;
+    EXPECT_TRUE(Contains(out, R"("finished":true)")) << out;
+}
+
+TEST(TarvikCli, ExitsUnfinishedOnLinkFaultsAndRefusals) {
+    {
+        ServedInstrument silent;
+        silent.Server().Faults().Inject(sim::Fault::Of(sim::FaultKind::NoAnswer));
+        const RunResult run = RunCli(silent.Link(true), {"read-device"});
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_TRUE(Contains(run.output, R"("versionText":{"valid":false,"value":null})"))
+            << run.output;
+    }
+    {
+        ServedInstrument locked;
+        const auto link = locked.Link(false);
+        std::vector<std::string> args = link;
+        args.insert(args.end(), {"--device-code", "Wxyz0000"});
+        const RunResult run = RunCli(args, {"write-device", "serial=X1"});
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_EQ(locked.Registers().SerialNumber(), "TM240017");
+    }
+    const RunResult noPort = RunCli({"--serial", "/nonexistent/tty"}, {"read-device"});
+    EXPECT_EQ(noPort.status, 1) << noPort.output;
+    EXPECT_TRUE(Contains(noPort.output, R"("finished":false)")) << noPort.output;
+    const RunResult usage = RunToEnd({TARVIK_CLI_PATH, "read-device"}, kLimit);
+    EXPECT_EQ(usage.status, 2) << usage.output;
+    EXPECT_TRUE(Contains(usage.output, "usage: tarvik-cli")) << usage.output;
+}
+
+TEST(TarvikCli, VersionTextFromTheWireIsEscaped) {
+    sim::InstrumentScenario scenario;
+    scenario.versionText = std::string("V\"1\\\x01\xFF", 6);
+    sim::InstrumentRegisters registers(
+        scenario, [] { return 0.0; }, 0);
+    sim::ModbusServer server(registers, scenario.unit);
+    sim::TcpEndpoint tcp(server, 0);
+    ASSERT_TRUE(tcp.Start());
+    const RunResult run =
+        RunCli({"--tcp", "127.0.0.1:" + std::to_string(tcp.Port())}, {"read-device"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(
+        Contains(run.output, R"("versionText":{"valid":true,"value":"V\"1\\\u0001\u00FF"})"))
+        << run.output;
+}
+
+TEST(TarvikCli, TraceRecordsTheCommandChannel) {
+    const auto trace = std::filesystem::temp_directory_path() /
+                       ("tarvik-cli-trace-" + std::to_string(getpid()) + ".log");
+    std::filesystem::remove(trace);
+    ServedInstrument sim;
+    const RunResult run = RunCli(sim.Link(true), {"--trace", trace.string(), "read-device"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::ifstream in(trace);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(Contains(text, "@RRID -> @RAID 1")) << text;
+    std::filesystem::remove(trace);
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+#include "tools/cli_options.h"
+
+#include <arpa/inet.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <functional>
+#include <map>
+
+namespace {
+
+constexpr int32_t kBaudRates[] = {9600, 19200, 38400, 115200};
+constexpr long kLastUnit = 247;
+constexpr long kMaxPauseMs = 60'000;
+constexpr long kMaxPollCycles = 1'000'000;
+
+std::optional<long> Number(const std::string& text, long low, long high) {
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || value < low || value > high) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+using ArgumentParser = std::function<std::string(const std::string&, CliOptions&)>;
+
+std::string ParseSerial(const std::string& text, CliOptions& o) {
+    if (text.empty()) {
+        return "--serial needs a device path";
+    }
+    o.serialPath = text;
+    return {};
+}
+
+std::string ParseBaud(const std::string& text, CliOptions& o) {
+    const auto baud = Number(text, 1, 1'000'000);
+    for (const int32_t rate : kBaudRates) {
+        if (baud && *baud == rate) {
+            o.baud = rate;
+            return {};
+        }
+    }
+    return "bad --baud " + text + ", expected 9600, 19200, 38400 or 115200";
+}
+
+std::string ParseTcp(const std::string& text, CliOptions& o) {
+    const size_t colon = text.rfind(':');
+    const std::string host = text.substr(0, colon == std::string::npos ? 0 : colon);
+    const auto port =
+        colon == std::string::npos ? std::nullopt : Number(text.substr(colon + 1), 1, 0xFFFF);
+    in_addr address{};
+    const bool known = host == "localhost" || inet_pton(AF_INET, host.c_str(), &address) == 1;
+    if (!port || !known) {
+        return "bad --tcp " + text + ", expected IPV4-ADDRESS:PORT";
+    }
+    o.tcpAddress = host == "localhost" ? INADDR_LOOPBACK : ntohl(address.s_addr);
+    o.tcpPort = static_cast<uint16_t>(*port);
+    return {};
+}
+
+std::string ParseUnit(const std::string& text, CliOptions& o) {
+    const auto unit = Number(text, 1, kLastUnit);
+    if (!unit) {
+        return "bad --unit " + text + ", expected 1..247";
+    }
+    o.unit = static_cast<int32_t>(*unit);
+    return {};
+}
+
+std::string ParseTrace(const std::string& text, CliOptions& o) {
+    if (text.empty()) {
+        return "--trace needs a file name";
+    }
+    o.tracePath = text;
+    return {};
+}
+
+std::string ParseDeviceCode(const std::string& text, CliOptions& o) {
+    if (text.empty()) {
+        return "--device-code needs a code";
+    }
+    o.deviceCode = text;
+    return {};
+}
+
+// A pause option: its name for messages and the member it sets.
+ArgumentParser PauseParser(std::string name, int CliOptions::*member) {
+    return [name = std::move(name), member](const std::string& text, CliOptions& o) {
+        const auto ms = Number(text, 0, kMaxPauseMs);
+        if (!ms) {
+            return "bad " + name + " " + text + ", expected 0..60000";
+        }
+        o.*member = static_cast<int>(*ms);
+        return std::string{};
+    };
+}
+
+const std::map<std::string, ArgumentParser>& OptionParsers() {
+    static const std::map<std::string, ArgumentParser> parsers = {
+        {"--serial", ParseSerial},
+        {"--baud", ParseBaud},
+        {"--tcp", ParseTcp},
+        {"--unit", ParseUnit},
+        {"--trace", ParseTrace},
+        {"--device-code", ParseDeviceCode},
+        {"--read-pause", PauseParser("--read-pause", &CliOptions::readPauseMs)},
+        {"--attempt-pause", PauseParser("--attempt-pause", &CliOptions::attemptPauseMs)},
+        {"--cycle", PauseParser("--cycle", &CliOptions::cycleMs)},
+    };
+    return parsers;
+}
+
+// The command and its operands, from the first word that is not an option on.
+std::string ParseCommand(const std::vector<std::string>& words, CliOptions& o) {
+    const std::string& name = words[0];
+    const size_t operands = words.size() - 1;
+    if (name == "read-device" && operands == 0) {
+        o.command = CliCommand::ReadDevice;
+    } else if (name == "write-device" && operands > 0) {
+        o.command = CliCommand::WriteDevice;
+        o.assignments.assign(words.begin() + 1, words.end());
+    } else if (name == "poll" && operands == 1) {
+        const auto cycles = Number(words[1], 1, kMaxPollCycles);
+        if (!cycles) {
+            return "bad poll " + words[1] + ", expected a number of cycles";
+        }
+        o.command = CliCommand::Poll;
+        o.pollCycles = static_cast<int>(*cycles);
+    } else if (name == "profile" && operands == 2 && (words[1] == "show" || words[1] == "check")) {
+        o.command = words[1] == "show" ? CliCommand::ProfileShow : CliCommand::ProfileCheck;
+        o.profileFile = words[2];
+    } else {
+        return "bad command: " + name;
+    }
+    return {};
+}
+
+bool NeedsLink(CliCommand command) {
+    return command != CliCommand::ProfileShow && command != CliCommand::ProfileCheck;
+}
+
+}  // namespace
+
+CliOptionsResult ParseCliOptions(const std::vector<std::string>& args) {
+    CliOptionsResult result;
+    CliOptions& o = result.options;
+    size_t i = 0;
+    for (; i < args.size() && result.error.empty() && args[i].starts_with("-"); ++i) {
+        const auto parser = OptionParsers().find(args[i]);
+        if (args[i] == "--help" || args[i] == "-h") {
+            o.help = true;
+        } else if (parser == OptionParsers().end()) {
+            result.error = "unknown option " + args[i];
+        } else {
+            result.error =
+                i + 1 < args.size() ? parser->second(args[i + 1], o) : args[i] + " needs a value";
+            ++i;
+        }
+    }
+    if (!result.error.empty() || o.help) {
+        return result;
+    }
+    if (i == args.size()) {
+        result.error = "no command given";
+        return result;
+    }
+    result.error = ParseCommand({args.begin() + static_cast<std::ptrdiff_t>(i), args.end()}, o);
+    const bool linked = o.serialPath.has_value() || o.tcpAddress.has_value();
+    if (result.error.empty() && NeedsLink(o.command) &&
+        (!linked || (o.serialPath && o.tcpAddress))) {
+        result.error = "give either --serial PATH or --tcp HOST:PORT";
+    }
+    return result;
+}
+
+std::string CliUsage() {
+    return R"(usage: tarvik-cli [--serial PATH [--baud N] | --tcp HOST:PORT [--unit N]] [options] COMMAND
+Reads and writes the instrument's device configuration and polls its measurements,
+printing JSON; checks profile files.
+
+Commands:
+  read-device          identification, clock, device block and journal fill
+  write-device KEY=VALUE...
+                       writes the named items; the device block words are read first
+                       and written back with the given words changed. Keys:
+                         address=N, clock=now, verification-date=DD.MM.YYYY,
+                         serial=TEXT, clear-journals=1, and the device block words
+                         autocalibration, measurement-type, standard-period,
+                         economy-period, save-period, averaging, alerts, sleep,
+                         brightness, low-charge-brightness, unit-address, baud-rate,
+                         low-battery, maintenance-period, maintenance-date
+  poll N               N measurement cycles
+  profile show FILE    the profile as loaded, after every check
+  profile check FILE   each value of the profile that was replaced by its fallback
+
+Options:
+  --serial PATH        serial line device (Modbus RTU)
+  --baud N             9600 (default), 19200, 38400 or 115200
+  --tcp HOST:PORT      Modbus TCP; HOST is an IPv4 address or localhost
+  --unit N             Modbus unit id on TCP, 1..247 (default 1)
+  --trace FILE         append the sensor command exchanges to FILE
+  --device-code CODE   the instrument's device access code (default: built in)
+  --read-pause MS      pause before reading each answer (default 100)
+  --attempt-pause MS   pause after a failed attempt (default 500)
+  --cycle MS           wait between measurement cycles (default 1000)
+  --help               this text
+
+Exit status: 0 when the operation finished, 1 when it did not, 2 for a bad command line.
+)";
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class CliCommand { ReadDevice, WriteDevice, Poll, ProfileShow, ProfileCheck };
+
+// The command line of tarvik-cli.
+struct CliOptions {
+    CliCommand command = CliCommand::ReadDevice;
+    // The link: a serial device path, or an IPv4 address and port.
+    std::optional<std::string> serialPath;
+    int32_t baud = 9600;
+    std::optional<uint32_t> tcpAddress;  // host byte order
+    uint16_t tcpPort = 0;
+    int32_t unit = 1;  // TCP only: on a serial line the instrument tells its address
+    std::optional<std::string> tracePath;
+    std::optional<std::string> deviceCode;  // the built-in device code when not given
+    int readPauseMs = 100;
+    int attemptPauseMs = 500;
+    int cycleMs = 1000;
+    std::vector<std::string> assignments;  // write-device KEY=VALUE
+    int pollCycles = 0;
+    std::string profileFile;
+    bool help = false;
+};
+
+struct CliOptionsResult {
+    CliOptions options;
+    std::string error;  // empty when the command line was understood
+};
+
+CliOptionsResult ParseCliOptions(const std::vector<std::string>& args);
+std::string CliUsage();

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "device/device_data.h"
+#include "tools/json_writer.h"
+
+// DeviceData as JSON: every field with its valid flag, a value that was not read written as
+// null; the device block word by word under the device page's names.
+void WriteDeviceData(JsonWriter& json, const DeviceData& data);
+// The live measurement fields only.
+void WriteMeasurements(JsonWriter& json, const DeviceData& data);
+// The outcome of each device write item that was attempted.
+void WriteDeviceWriteStatus(JsonWriter& json, const WriteStatusTable& status);

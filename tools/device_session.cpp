@@ -1,0 +1,99 @@
+#include "tools/device_session.h"
+
+#include "config/build_defaults.h"
+#include "device/messages.h"
+
+namespace {
+
+// Every exchange ends within its link time limits and each step of an operation posts a
+// message, so a silence this long means the operation is stuck; it is then stopped.
+constexpr std::chrono::minutes kSilenceLimit{1};
+
+constexpr uint32_t kPumpedMessages[] = {MSG_ENGINE_STATE, MSG_LINK_STATE, MSG_MEASUREMENTS};
+
+// Serial port number the command line's device path stands for.
+constexpr int32_t kCommandLinePort = 1;
+
+}  // namespace
+
+DeviceSession::DeviceSession(const CliOptions& options)
+    : engine_(poster_), silenceLimit_(kSilenceLimit + std::chrono::milliseconds(options.cycleMs)) {
+    for (const uint32_t message : kPumpedMessages) {
+        engine_.Register(QueuedPoster::kHandle, message);
+    }
+    if (options.serialPath) {
+        engine_.channel.SetPortResolver([path = *options.serialPath](int) { return path; });
+        engine_.linkType = 0;
+        engine_.comPort = kCommandLinePort;
+        engine_.baudRate = options.baud;
+    } else {
+        engine_.linkType = 1;
+        engine_.ipAddress = options.tcpAddress.value_or(0);
+        engine_.tcpPort = options.tcpPort;
+        engine_.unitId = options.unit;
+    }
+    engine_.devicePassword = options.deviceCode.value_or(std::string(build_defaults::kDeviceCode));
+    ModbusTiming timing;
+    timing.readPauseMs = options.readPauseMs;
+    timing.busyPauseMs = options.readPauseMs;
+    timing.attemptPauseMs = options.attemptPauseMs;
+    engine_.channel.SetTiming(timing);
+    engine_.SetTiming({.pollWait = std::chrono::milliseconds(options.cycleMs),
+                       .busyRepeat = std::chrono::milliseconds(options.readPauseMs)});
+    engine_.engineState = kEngineIdle;
+}
+
+bool DeviceSession::OpenTrace(const std::string& path) {
+    return engine_.channel.OpenTrace(path);
+}
+
+bool DeviceSession::Pump(const OnMessage& onMessage) {
+    for (;;) {
+        const auto next = poster_.Next(silenceLimit_);
+        if (!next) {
+            engine_.StopCurrent();
+            return false;
+        }
+        if (next->message == MSG_LINK_STATE) {
+            engine_.CheckCompletion();
+        } else if (next->message == MSG_ENGINE_STATE && next->lParam == kEngineIdle) {
+            return engine_.linkState == Ready;
+        } else if (!onMessage(*next)) {
+            engine_.StopCurrent();
+            return true;
+        }
+    }
+}
+
+bool DeviceSession::ReadDevice() {
+    return engine_.ReadDevice() && Pump([](const auto&) { return true; });
+}
+
+bool DeviceSession::WriteDevice(const DeviceWriteSet& values) {
+    return engine_.WriteDevice(values) && Pump([](const auto&) { return true; });
+}
+
+bool DeviceSession::Poll(int cycles, const std::function<void(const DeviceData&)>& onCycle) {
+    if (!engine_.StartMeasurements()) {
+        return false;
+    }
+    // Polling starts by emptying the measurement history, which is announced like a cycle.
+    int announced = 0;
+    return Pump([&](const QueuedPoster::Message& message) {
+        if (message.message != MSG_MEASUREMENTS || announced++ == 0) {
+            return true;
+        }
+        onCycle(Data());
+        return announced <= cycles;
+    });
+}
+
+DeviceData DeviceSession::Data() {
+    TCsLock lock(engine_.dataLock);
+    return engine_.deviceData;
+}
+
+WriteStatusTable DeviceSession::WriteStatuses() {
+    TCsLock lock(engine_.dataLock);
+    return engine_.writeStatus;
+}

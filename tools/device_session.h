@@ -1,0 +1,38 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "device/engine.h"
+#include "tools/cli_options.h"
+#include "tools/queued_poster.h"
+
+// One connection to the instrument through the engine, driven without windows: each request
+// is started on the engine and its messages are pumped on this thread until it ends.
+class DeviceSession {
+public:
+    explicit DeviceSession(const CliOptions& options);
+
+    // False when the trace file cannot be opened.
+    bool OpenTrace(const std::string& path);
+
+    // Each runs one request to its end; true when the operation finished (not when it could
+    // not start, ended with a link error or went silent).
+    bool ReadDevice();
+    bool WriteDevice(const DeviceWriteSet& values);
+    // Polls until cycles measurement cycles have been read; each is handed to onCycle.
+    bool Poll(int cycles, const std::function<void(const DeviceData&)>& onCycle);
+
+    DeviceData Data();
+    WriteStatusTable WriteStatuses();
+
+private:
+    using OnMessage = std::function<bool(const QueuedPoster::Message&)>;
+    // Pumps until the request ends, or until onMessage returns false, which stops it there.
+    bool Pump(const OnMessage& onMessage);
+
+    QueuedPoster poster_;
+    Engine engine_;
+    std::chrono::milliseconds silenceLimit_;
+};

@@ -1,0 +1,118 @@
+#include "tools/device_write_request.h"
+
+#include <charconv>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <optional>
+
+#include "device/raw_bytes.h"
+#include "domain/date_time.h"
+#include "tools/device_words.h"
+
+namespace {
+
+constexpr uint32_t kLastUnit = 247;
+constexpr int kLastYear = 2105;  // the last whole year instrument seconds reach
+
+std::optional<uint32_t> Unsigned(std::string_view text) {
+    uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// DD.MM.YYYY as seconds of its midnight, counted without time zone.
+std::optional<uint32_t> Date(const std::string& text) {
+    int day = 0;
+    int month = 0;
+    int year = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%2d.%2d.%4d%c", &day, &month, &year, &tail) != 3 || day < 1 ||
+        day > 31 || month < 1 || month > 12 || year < 1970 || year > kLastYear) {
+        return std::nullopt;
+    }
+    return static_cast<uint32_t>(DateToSeconds(0, 0, 0, day, month, year - 1970));
+}
+
+using ItemParser = std::function<bool(const std::string& value, DeviceWriteSet& set)>;
+
+const std::map<std::string, ItemParser, std::less<>>& ItemParsers() {
+    static const std::map<std::string, ItemParser, std::less<>> parsers = {
+        {"address",
+         [](const std::string& v, DeviceWriteSet& s) {
+             const auto unit = Unsigned(v);
+             s.newUnitAddress = unit.value_or(0);
+             s.writeUnitAddress = true;
+             return unit && *unit >= 1 && *unit <= kLastUnit;
+         }},
+        {"clock",
+         [](const std::string& v, DeviceWriteSet& s) { return (s.setClock = v == "now"); }},
+        {"verification-date",
+         [](const std::string& v, DeviceWriteSet& s) {
+             const auto date = Date(v);
+             s.verificationDate = date.value_or(0);
+             s.writeVerificationDate = true;
+             return date.has_value();
+         }},
+        {"serial",
+         [](const std::string& v, DeviceWriteSet& s) {
+             s.serialNumber = v;
+             s.writeSerialNumber = true;
+             return !v.empty();
+         }},
+        {"clear-journals",
+         [](const std::string& v, DeviceWriteSet& s) {
+             s.clearJournals = v == "1";
+             return v == "0" || v == "1";
+         }},
+    };
+    return parsers;
+}
+
+bool ParseWord(const DeviceWordName& word, const std::string& value, DeviceWriteRequest& request) {
+    const auto number = word.date ? Date(value) : Unsigned(value);
+    if (number) {
+        request.words.emplace_back(word.word, *number);
+    }
+    return number.has_value();
+}
+
+}  // namespace
+
+DeviceWriteParse ParseDeviceWrite(const std::vector<std::string>& assignments) {
+    DeviceWriteParse result;
+    for (const std::string& assignment : assignments) {
+        const size_t equals = assignment.find('=');
+        const std::string key = assignment.substr(0, equals);
+        const std::string value = equals == std::string::npos ? "" : assignment.substr(equals + 1);
+        const auto item = ItemParsers().find(key);
+        const DeviceWordName* word = FindDeviceWord(key);
+        bool understood = false;
+        if (equals != std::string::npos && item != ItemParsers().end()) {
+            understood = item->second(value, result.request.set);
+        } else if (equals != std::string::npos && word != nullptr) {
+            understood = ParseWord(*word, value, result.request);
+        }
+        if (!understood) {
+            result.error = "bad write item " + assignment;
+            return result;
+        }
+    }
+    result.request.set.writeDeviceBlock = !result.request.words.empty();
+    return result;
+}
+
+RawBlock WithWords(RawBlock block, const DeviceWriteRequest& request) {
+    // The block is written after the address register: left as read, its address byte
+    // would take the instrument back to the address it had.
+    if (request.set.writeUnitAddress) {
+        StoreLe32(block, 4 * kUnitAddressWord, request.set.newUnitAddress);
+    }
+    for (const auto& [word, value] : request.words) {
+        StoreLe32(block, 4 * word, value);
+    }
+    return block;
+}
