@@ -1,0 +1,87 @@
+#include "app/tarvik_mc_setup_app.h"
+
+#include <QApplication>
+
+#include "app/demo_instrument.h"
+#include "app/tarvik_mc_setup_dlg.h"
+#include "config/access_code_vault.h"
+#include "config/serial_ports.h"
+#include "config/settings.h"
+#include "device/engine.h"
+#include "platform/hot_key_filter.h"
+#include "platform/qt_settings_store.h"
+
+std::optional<AppOptions> ParseCommandLine(const QStringList& arguments, std::string& error) {
+    AppOptions options;
+    const QStringList words = arguments.mid(1);
+    if (words.isEmpty()) {
+        return options;
+    }
+    if (words.front() != QStringLiteral("--demo") || words.size() > 2 ||
+        (words.size() == 2 && words.back() != QStringLiteral("tcp"))) {
+        error = "usage: tarvik-setup [--demo [tcp]]";
+        return std::nullopt;
+    }
+    options.demo = words.size() == 2 ? AppOptions::Demo::Tcp : AppOptions::Demo::Serial;
+    return options;
+}
+
+CTarvikMcSetupApp::CTarvikMcSetupApp(AppOptions options, PageSet pages)
+    : options_(std::move(options)), pages_(std::move(pages)) {}
+
+CTarvikMcSetupApp::~CTarvikMcSetupApp() {
+    ExitInstance();
+}
+
+bool CTarvikMcSetupApp::InitInstance() {
+    if (Start()) {
+        RunMainWindow();
+    }
+    return false;
+}
+
+std::string CTarvikMcSetupApp::DemoSettingsFile() const {
+    return (demoDir_->path() + QStringLiteral("/tarvik-setup.conf")).toStdString();
+}
+
+bool CTarvikMcSetupApp::Start() {
+    if (options_.demo != AppOptions::Demo::None) {
+        demoDir_ = std::make_unique<QTemporaryDir>();
+        demo_ = std::make_unique<DemoInstrument>(options_.demo == AppOptions::Demo::Tcp);
+        if (!demoDir_->isValid() || !demo_->Start()) {
+            return false;
+        }
+    }
+    const std::string file = demo_ ? DemoSettingsFile() : options_.settingsFile;
+    store_ = file.empty() ? std::make_unique<QtSettingsStore>()
+                          : std::make_unique<QtSettingsStore>(
+                                QtSettingsStore::File{QString::fromStdString(file)});
+    vault_ = std::make_unique<AccessCodeVault>(KeyFileBeside(store_->FileName()));
+    settings_ = std::make_unique<Settings>(*store_, *vault_);
+    engine_ = std::make_unique<Engine>(poster_);
+    engine_->channel.SetPortResolver(MakeSerialPortResolver(*store_));
+    if (demo_) {
+        demo_->Configure(*settings_, *store_);
+    }
+    settings_->LoadConnection();
+    settings_->LoadAccessCodes();
+    return true;
+}
+
+void CTarvikMcSetupApp::RunMainWindow() {
+    CTarvikMcSetupDlg window(*settings_, *engine_, pages_,
+                             dialogs_ ? *dialogs_ : DesktopDialogs(*settings_, *store_, *engine_));
+    mainWindow_ = &window;
+    hotKeys_ = std::make_unique<HotKeyFilter>(window.Handle());
+    qApp->installEventFilter(hotKeys_.get());
+    window.DoModal();
+    qApp->removeEventFilter(hotKeys_.get());
+    hotKeys_.reset();
+    mainWindow_ = nullptr;
+}
+
+int CTarvikMcSetupApp::ExitInstance() {
+    engine_.reset();
+    settings_.reset();
+    return 0;
+}

@@ -1,0 +1,268 @@
+#include "app/tarvik_mc_setup_dlg.h"
+
+#include <cstdio>
+
+#include "app/connection_values.h"
+#include "app/sensor_errors.h"
+#include "config/settings.h"
+#include "device/engine.h"
+#include "device/messages.h"
+#include "platform/hot_key_filter.h"
+#include "platform/icons.h"
+#include "platform/prompts.h"
+#include "platform/tab_control.h"
+#include "resources/dialogs/main_dialog.h"
+#include "resources/string_table.h"
+
+namespace {
+
+// The messages the main window registers for.
+constexpr uint32_t kMainWindowMessages[] = {MSG_ENGINE_STATE, MSG_LINK_STATE, MSG_SENSOR_DATA};
+
+// The engine state of a sensor read request, after which port problems are reported.
+constexpr int kSensorReadState = 2;
+
+}  // namespace
+
+VersionWords ProductVersionWords(uint16_t major, uint16_t minor, uint16_t patch, uint16_t tweak) {
+    return {(uint32_t{major} << 16) | minor, (uint32_t{patch} << 16) | tweak};
+}
+
+std::string VersionText(VersionWords words) {
+    const std::string format(StringText(StringId::kVersionText));
+    std::string text(format.size() + 32, '\0');
+    // The format is the string table's own text with its two numeric placeholders.
+    const int length = std::snprintf(text.data(), text.size(), format.c_str(),
+                                     static_cast<int>(words.most), static_cast<int>(words.least));
+    text.resize(length > 0 ? static_cast<size_t>(length) : 0);
+    return text;
+}
+
+CTarvikMcSetupDlg::CTarvikMcSetupDlg(Settings& settings, Engine& engine, const PageSet& pages,
+                                     MainWindowDialogs dialogs)
+    : DialogWindow(kMainDialogTemplate, nullptr),
+      settings_(settings),
+      engine_(engine),
+      pages_(pages),
+      dialogs_(std::move(dialogs)),
+      tabs_(settings.linkType) {
+    // ESC is the abort key of the pages, not a way to close the tool.
+    SetEscapeCancels(false);
+}
+
+CTarvikMcSetupDlg::~CTarvikMcSetupDlg() {
+    delete sensorErrors_.data();
+    delete timer_.data();
+    tabs_.Destroy();
+}
+
+TabControl* CTarvikMcSetupDlg::TabWidget() const {
+    return ControlAs<TabControl>(main_dialog::kTabs);
+}
+
+void CTarvikMcSetupDlg::SelectTab(int index) {
+    TabWidget()->SetCurrentIndex(index);
+}
+
+void CTarvikMcSetupDlg::OnInitDialog() {
+    tabs_.Bind(*TabWidget(), *this, pages_);
+    setWindowIcon(ApplicationIcon());
+    ShowVersion();
+    if (!IsConnectionUsable(ConnectionValuesOf(settings_))) {
+        if (dialogs_.runConnection) {
+            dialogs_.runConnection(this);
+        }
+        if (!IsConnectionUsable(ConnectionValuesOf(settings_))) {
+            EndDialog(IDCANCEL);
+            return;
+        }
+    }
+    reportLinkProblem_ = true;
+    CopyAccessCodes();
+    for (const uint32_t message : kMainWindowMessages) {
+        engine_.Register(Handle(), message);
+    }
+    registered_ = true;
+    CopyConnection();
+    SetEngineState(kEngineIdle);
+    engine_.StartMeasurements();
+}
+
+void CTarvikMcSetupDlg::ShowVersion() {
+    const VersionWords words = ProductVersionWords(TARVIK_VERSION_MAJOR, TARVIK_VERSION_MINOR,
+                                                   TARVIK_VERSION_PATCH, TARVIK_VERSION_TWEAK);
+    SetControlText(main_dialog::kVersion, QString::fromStdString(VersionText(words)));
+}
+
+void CTarvikMcSetupDlg::CopyAccessCodes() {
+    engine_.devicePassword = settings_.devicePassword;
+    engine_.manufacturerPassword = settings_.manufacturerPassword;
+    engine_.calibrationPassword = settings_.calibrationPassword;
+}
+
+void CTarvikMcSetupDlg::CopyConnection() {
+    engine_.linkType = settings_.linkType;
+    engine_.comPort = settings_.comPort;
+    engine_.baudRate = settings_.baudRate;
+    engine_.ipAddress = settings_.ipAddress;
+    engine_.tcpPort = settings_.tcpPort;
+    engine_.unitId = settings_.unitId;
+}
+
+// Sets the engine state and tells the registered windows (old, new).
+void CTarvikMcSetupDlg::SetEngineState(int state) {
+    const int old = engine_.engineState;
+    engine_.engineState = state;
+    engine_.Post(MSG_ENGINE_STATE, old, state);
+}
+
+bool CTarvikMcSetupDlg::OnMessage(uint32_t message, intptr_t wParam, intptr_t lParam) {
+    switch (message) {
+        case MSG_HOTKEY:
+            OnHotKey(static_cast<int>(wParam));
+            return true;
+        case MSG_ENGINE_STATE:
+            OnEngineState(static_cast<int>(wParam), static_cast<int>(lParam));
+            return true;
+        case MSG_LINK_STATE:
+            engine_.CheckCompletion();
+            return true;
+        case MSG_SENSOR_DATA:
+            OnSensorData();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void CTarvikMcSetupDlg::OnCommand(int id) {
+    switch (id) {
+        case IDOK:  // Enter does nothing here
+            break;
+        case IDCANCEL:
+            OnClose();
+            break;
+        case main_dialog::kConnection:
+            OnConnectionSettings();
+            break;
+        case main_dialog::kPasswords:
+            OnPasswords();
+            break;
+        case main_dialog::kTimer:
+            OnTimerButton();
+            break;
+        default:
+            break;
+    }
+}
+
+void CTarvikMcSetupDlg::OnChange(int id) {
+    if (id == main_dialog::kTabs && tabs_.Bound()) {
+        tabs_.OnSelectionChanged();
+    }
+}
+
+void CTarvikMcSetupDlg::OnHotKey(int key) {
+    if (!tabs_.Bound()) {
+        return;
+    }
+    const int index = tabs_.CurrentIndex();
+    TabPage* page = tabs_.Page(index);
+    switch (tabs_.Entry(index).route) {
+        case HotKeyRoute::PageKeys:
+            page->OnKey(key);
+            break;
+        case HotKeyRoute::ReadWrite:
+            if (key == VK_F1) {
+                page->WriteCommand();
+            } else if (key == VK_F2) {
+                page->ReadCommand();
+            }
+            break;
+        case HotKeyRoute::ReadOnF2:
+            if (key == VK_F2) {
+                page->ReadCommand();
+            }
+            break;
+        case HotKeyRoute::MeasureOnF2:
+            if (key == VK_F2) {
+                engine_.StartMeasurements();
+            }
+            break;
+        case HotKeyRoute::Ignore:
+            break;
+    }
+}
+
+void CTarvikMcSetupDlg::OnEngineState(int oldState, int newState) {
+    if (oldState != kSensorReadState || newState != kEngineIdle || !reportLinkProblem_) {
+        return;
+    }
+    const int link = engine_.linkState;
+    if (link == NotConfigured) {
+        reportLinkProblem_ = false;
+        Warn(StringId::kPortNotConfigured);
+    } else if (link == OpenFailed) {
+        reportLinkProblem_ = false;
+        Warn(StringId::kPortOpenFailed);
+    }
+}
+
+void CTarvikMcSetupDlg::Warn(StringId text) {
+    ShowMessage(this, StringText(text), StringText(StringId::kCaptionWarning), PromptIcon::Warning);
+}
+
+void CTarvikMcSetupDlg::OnSensorData() {
+    SensorData sensor;
+    {
+        TCsLock lock(engine_.dataLock);
+        sensor = engine_.sensorData;
+    }
+    if (AnySensorErrorPresent(sensor) && !sensorErrors_ && dialogs_.openSensorErrors) {
+        sensorErrors_ = dialogs_.openSensorErrors(this);
+    }
+}
+
+void CTarvikMcSetupDlg::OnConnectionSettings() {
+    const int oldLinkType = settings_.linkType;
+    const bool changed = dialogs_.runConnection && dialogs_.runConnection(this);
+    reportLinkProblem_ = true;
+    if (!changed) {
+        return;
+    }
+    if (settings_.linkType != oldLinkType) {
+        Warn(StringId::kRestartRequired);
+        OnClose();
+        return;
+    }
+    const int old = engine_.engineState;
+    engine_.engineState = kEngineOff;
+    engine_.Disconnect();
+    engine_.Post(MSG_ENGINE_STATE, old, kEngineOff);
+    CopyConnection();
+    SetEngineState(kEngineIdle);
+}
+
+void CTarvikMcSetupDlg::OnPasswords() {
+    if (dialogs_.runPasswords && dialogs_.runPasswords(this)) {
+        CopyAccessCodes();
+    }
+}
+
+void CTarvikMcSetupDlg::OnTimerButton() {
+    if (!timer_ && dialogs_.openTimer) {
+        timer_ = dialogs_.openTimer(this);
+    }
+}
+
+void CTarvikMcSetupDlg::OnClose() {
+    if (registered_) {
+        engine_.Unregister(Handle());
+        registered_ = false;
+    }
+    const int old = engine_.engineState;
+    engine_.engineState = kEngineOff;
+    engine_.Disconnect();
+    engine_.Post(MSG_ENGINE_STATE, old, kEngineOff);
+    EndDialog(IDCANCEL);
+}
