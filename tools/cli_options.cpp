@@ -2,30 +2,17 @@
 
 #include <arpa/inet.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <functional>
 #include <map>
+
+#include "tools/whole_number.h"
 
 namespace {
 
 constexpr int32_t kBaudRates[] = {9600, 19200, 38400, 115200};
-constexpr long kLastUnit = 247;
-constexpr long kMaxPauseMs = 60'000;
-constexpr long kMaxPollCycles = 1'000'000;
-
-std::optional<long> Number(const std::string& text, long low, long high) {
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || value < low || value > high) {
-        return std::nullopt;
-    }
-    return value;
-}
+constexpr int64_t kLastUnit = 247;
+constexpr int64_t kMaxPauseMs = 60'000;
+constexpr int64_t kMaxPollCycles = 1'000'000;
 
 using ArgumentParser = std::function<std::string(const std::string&, CliOptions&)>;
 
@@ -38,7 +25,7 @@ std::string ParseSerial(const std::string& text, CliOptions& o) {
 }
 
 std::string ParseBaud(const std::string& text, CliOptions& o) {
-    const auto baud = Number(text, 1, 1'000'000);
+    const auto baud = WholeNumber(text, 1, 1'000'000);
     for (const int32_t rate : kBaudRates) {
         if (baud && *baud == rate) {
             o.baud = rate;
@@ -52,7 +39,7 @@ std::string ParseTcp(const std::string& text, CliOptions& o) {
     const size_t colon = text.rfind(':');
     const std::string host = text.substr(0, colon == std::string::npos ? 0 : colon);
     const auto port =
-        colon == std::string::npos ? std::nullopt : Number(text.substr(colon + 1), 1, 0xFFFF);
+        colon == std::string::npos ? std::nullopt : WholeNumber(text.substr(colon + 1), 1, 0xFFFF);
     in_addr address{};
     const bool known = host == "localhost" || inet_pton(AF_INET, host.c_str(), &address) == 1;
     if (!port || !known) {
@@ -64,7 +51,7 @@ std::string ParseTcp(const std::string& text, CliOptions& o) {
 }
 
 std::string ParseUnit(const std::string& text, CliOptions& o) {
-    const auto unit = Number(text, 1, kLastUnit);
+    const auto unit = WholeNumber(text, 1, kLastUnit);
     if (!unit) {
         return "bad --unit " + text + ", expected 1..247";
     }
@@ -91,7 +78,7 @@ std::string ParseDeviceCode(const std::string& text, CliOptions& o) {
 // A pause option: its name for messages and the member it sets.
 ArgumentParser PauseParser(std::string name, int CliOptions::*member) {
     return [name = std::move(name), member](const std::string& text, CliOptions& o) {
-        const auto ms = Number(text, 0, kMaxPauseMs);
+        const auto ms = WholeNumber(text, 0, kMaxPauseMs);
         if (!ms) {
             return "bad " + name + " " + text + ", expected 0..60000";
         }
@@ -125,7 +112,7 @@ std::string ParseCommand(const std::vector<std::string>& words, CliOptions& o) {
         o.command = CliCommand::WriteDevice;
         o.assignments.assign(words.begin() + 1, words.end());
     } else if (name == "poll" && operands == 1) {
-        const auto cycles = Number(words[1], 1, kMaxPollCycles);
+        const auto cycles = WholeNumber(words[1], 1, kMaxPollCycles);
         if (!cycles) {
             return "bad poll " + words[1] + ", expected a number of cycles";
         }

@@ -1,6 +1,5 @@
 #include "tools/device_write_request.h"
 
-#include <charconv>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -9,6 +8,7 @@
 #include "device/raw_bytes.h"
 #include "domain/date_time.h"
 #include "tools/device_words.h"
+#include "tools/whole_number.h"
 
 namespace {
 
@@ -16,12 +16,8 @@ constexpr uint32_t kLastUnit = 247;
 constexpr int kLastYear = 2105;  // the last whole year instrument seconds reach
 
 std::optional<uint32_t> Unsigned(std::string_view text) {
-    uint32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
+    const auto value = WholeNumber(text, 0, UINT32_MAX);
+    return value ? std::optional<uint32_t>(static_cast<uint32_t>(*value)) : std::nullopt;
 }
 
 // DD.MM.YYYY as seconds of its midnight, counted without time zone.
