@@ -50,6 +50,9 @@ public:
     void EndDialog(int result);
     bool Ended() const { return ended_; }
 
+    // ESC ends a top-level dialog as IDCANCEL unless the window turns this off.
+    void SetEscapeCancels(bool cancels) { escapeCancels_ = cancels; }
+
     void SetTimer(int id, int milliseconds);
     void KillTimer(int id);
 
@@ -88,9 +91,6 @@ protected:
     // When the derived window builds its controls itself.
     struct DeferBuild {};
     DialogWindow(const DialogTemplate& layout, QWidget* parent, Kind kind, DeferBuild);
-
-    // ESC ends a top-level dialog as IDCANCEL unless the window turns this off.
-    void SetEscapeCancels(bool cancels) { escapeCancels_ = cancels; }
 
 private:
     void Initialise();

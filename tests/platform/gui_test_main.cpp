@@ -1,0 +1,16 @@
+// The entry of the tests that need Qt Widgets: an offscreen application with the dialog
+// fonts of the tool.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cstdlib>
+
+#include "platform/fonts.h"
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    testing::InitGoogleTest(&argc, argv);
+    QApplication application(argc, argv);
+    InstallFontSubstitutes();
+    return RUN_ALL_TESTS();
+}
