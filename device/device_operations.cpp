@@ -119,30 +119,37 @@ bool SensorModbusInterface::ReadAllChannelBlocks() {
 }
 
 // Long descriptors (nine 32-bit words) above the extended version, else six 16-bit words
-// with the capacities the older firmware fixes.
+// with the capacities the older firmware fixes. The words come from the wire and size the
+// local rings, so words that describe no ring the tool can hold count as a failed read.
 bool SensorModbusInterface::ReadJournalDescriptors(bool strict) {
     constexpr uint32_t kShortCapacities[] = {576, 16000, 64};
     const bool extended =
         deviceData.versionNumberValid && deviceData.versionNumber > kExtendedJournalVersion;
     std::array<uint8_t, 36> bytes{};
     std::array<uint32_t, kJournalDescriptorWords> words{};
+    const auto decode = [&] {
+        bool usable = true;
+        for (size_t journal = 0; journal < 3; ++journal) {
+            for (size_t w = 0; w < 3; ++w) {
+                words[3 * journal + w] = extended ? LoadLe32(bytes, 4 * (3 * journal + w))
+                                         : w < 2  ? LoadLe16(bytes, 2 * (2 * journal + w))
+                                                  : kShortCapacities[journal];
+            }
+            usable = usable && JournalDescriptorsUsable(words[3 * journal], words[3 * journal + 1],
+                                                        words[3 * journal + 2]);
+        }
+        return usable;
+    };
     return Request(
         strict,
         [&] {
-            if (extended) {
-                return channel.ReadBlock4000Long(unitAddress, bytes, strict);
-            }
-            return channel.ReadBlock4000Short(unitAddress, std::span(bytes).first<12>(), strict);
+            const bool read = extended ? channel.ReadBlock4000Long(unitAddress, bytes, strict)
+                                       : channel.ReadBlock4000Short(
+                                             unitAddress, std::span(bytes).first<12>(), strict);
+            return read && decode();
         },
         [&](bool ok) {
-            for (size_t journal = 0; ok && journal < 3; ++journal) {
-                for (size_t w = 0; w < 3; ++w) {
-                    words[3 * journal + w] = extended ? LoadLe32(bytes, 4 * (3 * journal + w))
-                                             : w < 2  ? LoadLe16(bytes, 2 * (2 * journal + w))
-                                                      : kShortCapacities[journal];
-                }
-            }
-            deviceData.journalDescriptors = words;
+            deviceData.journalDescriptors = ok ? words : decltype(words){};
             deviceData.journalDescriptorsValid = ok;
         });
 }
@@ -378,35 +385,43 @@ bool SensorModbusInterface::WriteDeviceItems(const DeviceWriteSet& values) {
     return !anyItem || LockDevice();
 }
 
+// Values about to be written are no longer known until their write succeeds.
+void SensorModbusInterface::InvalidateWrittenDeviceValues(const DeviceWriteSet& values) {
+    DeviceData& data = deviceData;
+    data.unitAddressValid = false;
+    data.clockValid &= !values.setClock;
+    data.verificationDateValid &= !values.writeVerificationDate;
+    data.serialNumberValid &= !values.writeSerialNumber;
+    data.deviceBlockValid &= !values.writeDeviceBlock;
+    for (size_t n = 0; n < kMaxChannels; ++n) {
+        data.channelValid[n] = data.channelValid[n] && !values.writeChannel[n];
+    }
+    data.journalDescriptorsValid &= !values.clearJournals;
+}
+
+// Without a known unit address nothing can be written: every enabled item failed.
+bool SensorModbusInterface::WriteDeviceHalf(const DeviceWriteSet& values) {
+    if (unitAddressKnown) {
+        return WriteDeviceItems(values);
+    }
+    {
+        TCsLock lock(dataLock);
+        for (size_t item : EnabledDeviceItems(values)) {
+            writeStatus[item] = WriteStatus::Failed;
+        }
+    }
+    OnWriteStatus();
+    return true;
+}
+
 void SensorModbusInterface::WriteDevice() {
     DeviceWriteSet values;
     {
         TCsLock lock(dataLock);
         values = deviceWriteValues;
-        DeviceData& data = deviceData;
-        data.unitAddressValid = false;
-        data.clockValid &= !values.setClock;
-        data.verificationDateValid &= !values.writeVerificationDate;
-        data.serialNumberValid &= !values.writeSerialNumber;
-        data.deviceBlockValid &= !values.writeDeviceBlock;
-        for (size_t n = 0; n < kMaxChannels; ++n) {
-            data.channelValid[n] = data.channelValid[n] && !values.writeChannel[n];
-        }
-        data.journalDescriptorsValid &= !values.clearJournals;
+        InvalidateWrittenDeviceValues(values);
     }
-    if (!ReadUnitAddress(true)) {
-        return;
+    if (ReadUnitAddress(true) && WriteDeviceHalf(values)) {
+        Finish();
     }
-    if (!unitAddressKnown) {
-        {
-            TCsLock lock(dataLock);
-            for (size_t item : EnabledDeviceItems(values)) {
-                writeStatus[item] = WriteStatus::Failed;
-            }
-        }
-        OnWriteStatus();
-    } else if (!WriteDeviceItems(values)) {
-        return;
-    }
-    Finish();
 }

@@ -8,4 +8,6 @@ struct DeviceTiming {
     std::chrono::milliseconds pollWait{1000};
     // Pause before repeating a channel block write the instrument answered "busy".
     std::chrono::milliseconds busyRepeat{100};
+    // Pause between reads of the command register while the instrument clears journals.
+    std::chrono::milliseconds clearPoll{100};
 };

@@ -23,7 +23,8 @@ void Engine::StopCurrent() {
     StopWorker();
 }
 
-bool Engine::RunRequest(EngineRequest request, const std::function<bool()>& start) {
+bool Engine::RunRequest(EngineRequest request, const std::function<bool()>& start,
+                        const std::function<void()>& failed) {
     if (!RequestAccepted(request, engineState, false)) {
         return false;
     }
@@ -34,9 +35,62 @@ bool Engine::RunRequest(EngineRequest request, const std::function<bool()>& star
         Post(MSG_ENGINE_STATE, kEngineIdle, info.state);
         return true;
     }
+    if (failed) {
+        failed();
+    }
     engineState = kEngineIdle;
     Post(MSG_ENGINE_STATE, info.state, kEngineIdle);
     return false;
+}
+
+bool Engine::ReadSensor(int32_t channelNumber) {
+    return RunRequest(EngineRequest::ReadSensor, [&] { return StartReadSensor(channelNumber); });
+}
+
+// A write that cannot start reports every requested item as failed.
+bool Engine::WriteSensor(int32_t channelNumber, const SensorWriteSet& sensorValues,
+                         const DeviceWriteSet& deviceValues) {
+    pendingSensorValues = sensorValues;
+    pendingDeviceValues = deviceValues;
+    return RunRequest(
+        EngineRequest::WriteSensor,
+        [&] {
+            ResetWriteStatus();
+            return StartWriteSensor(channelNumber, pendingSensorValues, pendingDeviceValues);
+        },
+        [this] {
+            MarkWriteFailed(AnySensorItemEnabled(pendingSensorValues),
+                            AnyDeviceItemEnabled(pendingDeviceValues));
+        });
+}
+
+bool Engine::ReadEventJournal() {
+    return RunRequest(EngineRequest::ReadEventJournal,
+                      [this] { return StartReadEventJournal(true); });
+}
+
+bool Engine::ReadMeasurementJournal() {
+    return RunRequest(EngineRequest::ReadMeasurementJournal,
+                      [this] { return StartReadMeasurementJournal(true); });
+}
+
+bool Engine::ReadAverageJournal() {
+    return RunRequest(EngineRequest::ReadAverageJournal,
+                      [this] { return StartReadAverageJournal(true); });
+}
+
+// Nothing to clear is no request.
+bool Engine::ClearJournals(bool events, bool measurements, bool averages) {
+    if (!events && !measurements && !averages) {
+        return false;
+    }
+    return RunRequest(EngineRequest::ClearJournals,
+                      [&] { return StartClearJournals(events, measurements, averages); });
+}
+
+bool Engine::ReadSensorSettings(int32_t channelNumber) {
+    return RunRequest(EngineRequest::ReadSensorSettings,
+                      [&] { return StartReadSensorSettings(channelNumber); });
 }
 
 bool Engine::ReadDevice() {

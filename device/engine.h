@@ -26,12 +26,21 @@ public:
     int32_t unitId = 1;
     int32_t engineState = kEngineOff;  // touched by the user-interface thread only
     DeviceWriteSet pendingDeviceValues;
+    SensorWriteSet pendingSensorValues;
 
     bool Connect(bool reset);
     void StopCurrent();
 
+    bool ReadSensor(int32_t channelNumber);
+    bool WriteSensor(int32_t channelNumber, const SensorWriteSet& sensorValues,
+                     const DeviceWriteSet& deviceValues);
+    bool ReadEventJournal();
+    bool ReadMeasurementJournal();
+    bool ReadAverageJournal();
+    bool ClearJournals(bool events, bool measurements, bool averages);
     bool ReadDevice();
     bool WriteDevice(const DeviceWriteSet& values);
+    bool ReadSensorSettings(int32_t channelNumber);
     bool StartMeasurements();
 
     // Called on MSG_LINK_STATE: ends the request once the worker is idle.
@@ -57,7 +66,9 @@ public:
 
 private:
     // The common road of a request: accepted state, stop, connect, start, MSG_ENGINE_STATE.
-    bool RunRequest(EngineRequest request, const std::function<bool()>& start);
+    // failed runs when the request could not start, before the end is posted.
+    bool RunRequest(EngineRequest request, const std::function<bool()>& start,
+                    const std::function<void()>& failed = {});
     bool StartWorkerOperation(int code);
     void PostSlot(uint32_t message, intptr_t wParam = 0);
 };

@@ -20,6 +20,7 @@ void SensorModbusInterface::ClearReadData() {
 
 bool SensorModbusInterface::ConnectSerial(int32_t port, int32_t baud, bool reset) {
     serialLink = true;
+    journalPage = -1;
     if (reset) {
         ClearReadData();
     }
@@ -34,6 +35,7 @@ bool SensorModbusInterface::ConnectSerial(int32_t port, int32_t baud, bool reset
 
 bool SensorModbusInterface::ConnectTcp(uint8_t unit, uint32_t address, uint16_t port, bool reset) {
     serialLink = false;
+    journalPage = -1;
     unitAddress = unit;
     if (reset) {
         ClearReadData();
@@ -51,6 +53,7 @@ bool SensorModbusInterface::ConnectTcp(uint8_t unit, uint32_t address, uint16_t 
 void SensorModbusInterface::Disconnect() {
     StopWorker();
     channel.Close();
+    journalPage = -1;
     linkState = Closed;
 }
 
@@ -99,6 +102,23 @@ void SensorModbusInterface::StopWorker() {
 
 void SensorModbusInterface::RunWorker() {
     switch (linkState.load()) {
+        case kOpReadSensor:
+            ReadSensor();
+            break;
+        case kOpWriteSensor:
+            WriteSensor();
+            break;
+        case kOpReadEventJournal:
+        case kOpReadMeasurementJournal:
+        case kOpReadAverageJournal:
+            ReadJournal(JournalOf(linkState));
+            break;
+        case kOpClearJournals:
+            ClearJournals();
+            break;
+        case kOpReadSensorSettings:
+            ReadSensorSettings();
+            break;
         case kOpReadDevice:
             ReadDevice();
             break;
@@ -182,7 +202,8 @@ void SensorModbusInterface::Finish() {
     OnLinkState();
 }
 
-bool SensorModbusInterface::Request(bool strict, const Exchange& exchange, const Store& store) {
+bool SensorModbusInterface::Request(bool strict, const Exchange& exchange, const Store& store,
+                                    Slot slot) {
     if (Aborted()) {
         return false;
     }
@@ -191,7 +212,7 @@ bool SensorModbusInterface::Request(bool strict, const Exchange& exchange, const
         TCsLock lock(dataLock);
         store(ok);
     }
-    OnDeviceData();
+    (this->*slot)();
     return ok || !strict ? true : FailLink();
 }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -9,8 +10,11 @@
 
 #include "device/device_data.h"
 #include "device/device_timing.h"
+#include "device/journal_ring.h"
 #include "device/loop_measurements.h"
+#include "device/loop_settings.h"
 #include "device/manual_reset_event.h"
+#include "device/sensor_data.h"
 #include "modbus/critical_section.h"
 #include "modbus/modbus_ascii_master.h"
 
@@ -43,6 +47,9 @@ enum OperationCode : int {
     kOpFactoryLoad = 24,
     kOpFactorySave = 25,
 };
+
+// Sensor operations address channels 0..kMaxChannels - 1.
+bool ValidChannel(int32_t channelNumber);
 
 // The model of the one connected instrument. It owns the link, runs one operation at a
 // time on a worker thread, keeps what it read and what is queued for writing in data
@@ -80,8 +87,36 @@ public:
     void Disconnect();
 
     // Operation starters: false unless idle after a successful connect.
+    bool StartReadSensor(int32_t channel);
+    bool StartWriteSensor(int32_t channel, const SensorWriteSet& sensorValues,
+                          const DeviceWriteSet& deviceValues);
     bool StartReadDevice();
     bool StartWriteDevice(const DeviceWriteSet& values);
+    bool StartReadSensorSettings(int32_t channel);
+    // run false stops a read of that journal and is true when one was running.
+    bool StartReadEventJournal(bool run);
+    bool StartReadMeasurementJournal(bool run);
+    bool StartReadAverageJournal(bool run);
+    bool StartClearJournals(bool events, bool measurements, bool averages);
+    bool StartCalibrationLoop(const LoopSettings& settings);
+    bool StartReadInternalSettings(int32_t parameterIndex);
+    bool StartWriteInternalSettings(const InternalWriteRequest& request);
+    bool StartTerminalCommand(int32_t channel, const std::string& text);
+    bool StartFactoryLoad(int32_t channel);
+    bool StartFactorySave(int32_t channel);
+
+    // Calibration loop, user-interface thread.
+    bool UpdateLoopPoint(const InternalWriteRequest& request);
+    bool IsLoopPointPending();
+    void CloseLoopLog();
+    void CopyTerminalLog(SensorTerminalLog& destination);
+    // Copies the records from position skip on; returns how many.
+    size_t CopyIntlog(size_t skip, SensorIntlog& destination);
+
+    // Journal snapshots; the caller holds dataLock.
+    void CopyEventJournal(SensorJournalContent& destination);
+    void CopyMeasurementJournal(SensorMeJournalContent& destination, bool onlyExceedances);
+    void CopyAverageJournal(SensorMeJournalContent& destination);
 
     void StartWorker();
     void StopWorker();
@@ -108,6 +143,24 @@ public:
     DeviceWriteSet deviceWriteValues;
     WriteStatusTable writeStatus{};
     SensorCalibrationLoopMeasurements loopMeasurements;
+    SensorData sensorData;
+    SensorWriteSet sensorWriteValues;
+    JournalRing eventRing{kEventRecordBytes};
+    JournalRing measurementRing{kMeasurementRecordBytes};
+    JournalRing averageRing{kMeasurementRecordBytes};
+    std::array<bool, 3> journalClearFlags{};  // events, measurements, averages
+    std::array<uint8_t, 4> commandRegister{};
+    LoopSettings loopSettings;
+    InternalWriteRequest loopPoint;
+    InternalWriteRequest internalRequest;
+    int32_t internalParamIndex = 0;
+    std::array<std::string, kExtraValueCount> extraNames;
+    std::array<std::string, kExtraValueCount> extraValues;
+    SensorIntlog intlog;
+    SensorTerminalLog terminalLog;
+    std::string terminalText;
+    // The journal page last selected in the instrument; -1 after any connect or close.
+    int64_t journalPage = -1;
     TCriticalSection dataLock;
     std::string devicePassword;
     std::string manufacturerPassword;
@@ -126,7 +179,8 @@ private:
     bool Aborted();
     bool FailLink();
     void Finish();
-    bool Request(bool strict, const Exchange& exchange, const Store& store);
+    bool Request(bool strict, const Exchange& exchange, const Store& store,
+                 Slot slot = &SensorModbusInterface::OnDeviceData);
     bool ReadRegisters(bool strict, uint16_t start, uint16_t count,
                        const std::function<void(const uint8_t* data)>& store);
     bool WriteItem(size_t item, const std::function<bool(const DeviceWriteSet&)>& enabled,
@@ -164,12 +218,62 @@ private:
     bool WaitCycle();
     void AddPollPoint();
 
+    // Sensor requests.
+    const std::string& AccessCode(SensorCmd cmd) const;
+    bool SensorRequest(bool strict, const Exchange& exchange, const Store& store);
+    bool SelectChannel();
+    template <size_t K>
+    bool ReadEntry(SensorCmd cmd, FieldsEntry<K> SensorData::*entry, bool strict = false);
+    template <size_t K>
+    bool ReadEitherEntry(SensorCmd cmd, FieldsErrorEntry<K> SensorData::*entry, bool split);
+    bool ReadWhole(SensorCmd cmd, ErrorEntry SensorData::*entry);
+    bool ReadR0(bool split);
+    bool ReadCoefficient(unsigned index);
+    bool ReadCoefficients();
+    bool ReadBySensorType(int typeCode);
+    bool StoreSensorWrite(size_t status, PlainEntry SensorData::*entry, bool ok,
+                          const std::string& text);
+    bool WriteTextItem(size_t status, TextWriteItem SensorWriteSet::*item, SensorCmd cmd,
+                       PlainEntry SensorData::*entry);
+    bool WriteNumberItem(size_t status, NumberWriteItem SensorWriteSet::*item, SensorCmd cmd,
+                         PlainEntry SensorData::*entry);
+    bool WriteSensorItems();
+    bool WriteDeviceHalf(const DeviceWriteSet& values);
+    void InvalidateWrittenDeviceValues(const DeviceWriteSet& values);
+
+    // Journal requests.
+    struct JournalKind {
+        int opCode;
+        JournalRing SensorModbusInterface::*ring;
+        size_t firstDescriptorWord;  // first, next, capacity follow in that order
+        uint16_t windowBase;
+        uint16_t registersPerRecord;
+        uint32_t pageSize;
+        uint32_t chunkLimit;  // records that fit one answer
+        Slot stateSlot;
+        Slot recordsSlot;
+    };
+    static const JournalKind& JournalOf(int opCode);
+    bool StartReadJournal(const JournalKind& kind, bool run);
+    bool SelectJournalPage(uint32_t base);
+    bool ReadChunk(const JournalKind& kind, uint32_t start, uint32_t count);
+    void ReadJournal(const JournalKind& kind);
+    void EndJournalRead(const JournalKind& kind, int32_t status);
+    bool PollCommandRegister();
+
     // Operation bodies.
+    void ReadSensor();
+    void WriteSensor();
     void ReadDevice();
     void WriteDevice();
     void PollMeasurements();
+    void ReadSensorSettings();
+    void ClearJournals();
 
     std::thread worker;
-    ManualResetEvent stopEvent;
     DeviceTiming timing_;
+
+protected:
+    // Set by StopWorker before it waits for the worker; every request tests it.
+    ManualResetEvent stopEvent;
 };

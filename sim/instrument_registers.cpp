@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "device/raw_bytes.h"
+#include "sim/journal_records.h"
 #include "sim/modbus_codes.h"
 
 namespace sim {
@@ -152,6 +153,7 @@ InstrumentRegisters::InstrumentRegisters(InstrumentScenario scenario,
         {K::Serial, reg::kSerialNumber, reg::kSerialNumberCount, true, true},
         {K::Command, reg::kCommand, reg::kCommandCount, true, true},
         {K::Descriptors, reg::kJournalDescriptors, descriptorCount, true, false},
+        {K::JournalPage, reg::kJournalPage, 2, true, true},
     };
     for (size_t n = 0; n < channels; ++n) {
         channelBlocks_[n] = InitialChannelBlock(n, scenario_);
@@ -178,6 +180,9 @@ const InstrumentRegisters::Region* InstrumentRegisters::FindRegion(uint16_t star
 
 uint8_t InstrumentRegisters::Read(uint16_t start, std::span<uint16_t> values) {
     std::lock_guard lock(mutex_);
+    if (JournalWindowAt(start)) {
+        return ReadRecords(start, values);
+    }
     const Region* region = FindRegion(start, values.size());
     if (region == nullptr || !region->readable) {
         return kIllegalDataAddress;
@@ -196,7 +201,8 @@ uint8_t InstrumentRegisters::Write(uint16_t start, std::span<const uint16_t> val
     if (region == nullptr || !region->writable || values.size() != region->count) {
         return kIllegalDataAddress;
     }
-    if (region->kind != RegionKind::Lock && !unlocked_) {
+    const bool free = region->kind == RegionKind::Lock || region->kind == RegionKind::JournalPage;
+    if (!free && !unlocked_) {
         return kWriteRefused;
     }
     return Store(*region, values);
@@ -237,6 +243,8 @@ std::vector<uint16_t> InstrumentRegisters::Words(const Region& region) const {
         }
         case K::Descriptors:
             return BytesToWords(DescriptorBytes());
+        case K::JournalPage:
+            return PairWords(journalPage_);
         case K::Lock:
             break;
     }
@@ -268,9 +276,45 @@ uint8_t InstrumentRegisters::Store(const Region& region, std::span<const uint16_
         case K::Command:
             StoreCommand(bytes);
             return 0;
+        case K::JournalPage:
+            journalPage_ = LoadLe32(bytes, 0);
+            return 0;
         default:
             return kIllegalDataAddress;
     }
+}
+
+// Whole records from the window's page; positions outside the journal's used part read as
+// all ones, positions beyond its capacity or page are refused.
+uint8_t InstrumentRegisters::ReadRecords(uint16_t start, std::span<uint16_t> values) const {
+    const JournalWindow window = *JournalWindowAt(start);
+    const size_t count = values.size() / window.recordRegisters;
+    const uint32_t offset = start - window.base;
+    if (count == 0 || values.size() % window.recordRegisters != 0 ||
+        offset + count > window.pageRecords) {
+        return kIllegalDataAddress;
+    }
+    const size_t journal = static_cast<size_t>(window.journal);
+    const uint32_t first = journals_[3 * journal];
+    const uint32_t next = journals_[3 * journal + 1];
+    const uint32_t capacity = journals_[3 * journal + 2];
+    const uint32_t index = (Extended() ? journalPage_ : 0) + offset;
+    if (index >= capacity || count > capacity - index) {
+        return kIllegalDataAddress;
+    }
+    const uint64_t used = (uint64_t{next} + capacity - first) % capacity;
+    std::vector<uint8_t> bytes;
+    for (uint32_t r = index; r < index + count; ++r) {
+        const auto position = static_cast<uint32_t>((uint64_t{r} + capacity - first) % capacity);
+        std::vector<uint8_t> record = JournalRecord(window.journal, position);
+        if (position >= used) {
+            std::fill(record.begin(), record.end(), 0xFF);
+        }
+        bytes.insert(bytes.end(), record.begin(), record.end());
+    }
+    const std::vector<uint16_t> words = BytesToWords(bytes);
+    std::copy(words.begin(), words.end(), values.begin());
+    return 0;
 }
 
 uint8_t InstrumentRegisters::StoreLock(std::span<const uint8_t> bytes) {

@@ -38,7 +38,8 @@ InstrumentScenario ExtendedFirmware(InstrumentScenario scenario);
 // The instrument's register map: a clock that runs, the write lock, device and channel
 // blocks that keep what is written, the unit address (moved through 0x2007 or byte 44 of the
 // device block), identification, command register, journal descriptors, and measurement
-// registers that move with time. Every write but the lock's is refused while locked.
+// registers that move with time, journals read record by record through their windows (paged
+// above 0x20000). Every write but the lock's and the journal page's is refused while locked.
 // Safe to inspect from a test while a link serves it.
 class InstrumentRegisters : public RegisterSpace {
 public:
@@ -77,6 +78,7 @@ private:
         Serial,
         Command,
         Descriptors,
+        JournalPage,
     };
     struct Region {
         RegionKind kind;
@@ -90,6 +92,7 @@ private:
     const Region* FindRegion(uint16_t start, size_t count) const;
     std::vector<uint16_t> Words(const Region& region) const;
     uint8_t Store(const Region& region, std::span<const uint16_t> words);
+    uint8_t ReadRecords(uint16_t start, std::span<uint16_t> values) const;
     uint8_t StoreLock(std::span<const uint8_t> bytes);
     uint8_t StoreDeviceBlock(std::span<const uint8_t> bytes);
     uint8_t StoreUnitAddress(uint16_t address);
@@ -116,6 +119,7 @@ private:
     std::array<uint32_t, kJournalDescriptorWords> journals_;
     std::array<uint8_t, 4> command_{};
     int commandBusyReads_ = 0;
+    uint32_t journalPage_ = 0;  // page base of record windows, above 0x20000 only
     std::vector<uint16_t> clearedMasks_;
 };
 

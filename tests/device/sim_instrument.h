@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,51 +15,82 @@
 #include "tests/device/recording_poster.h"
 
 inline constexpr const char* kTestDeviceCode = "dev-code";
+inline constexpr const char* kTestManufacturerCode = "m-code";
+inline constexpr const char* kTestCalibrationCode = "c-code";
 inline constexpr uint32_t kLoopback = 0x7F000001;
 
 // The simulated instrument served on a loopback port or a pseudo-terminal, with its
 // sensors behind the text protocol. The clock starts at a fixed instant and follows now.
 class SimInstrument {
 public:
-    explicit SimInstrument(sim::InstrumentScenario scenario = {})
+    explicit SimInstrument(sim::InstrumentScenario scenario = {},
+                           std::vector<std::string> sensorTypes = {"Elchem", "Elchem", "Elchem",
+                                                                   "Elchem"})
         : registers(
               WithCode(scenario), [this] { return now.load(); }, 1709647387),
-          bank({"Elchem", "Elchem", "Elchem", "Elchem"}, {"m-code", "c-code"},
+          bank(sensorTypes, {kTestManufacturerCode, kTestCalibrationCode},
                [this] { return now.load(); }),
           server(registers, scenario.unit) {
         server.SetUnitSource([this] { return registers.Unit(); });
         bank.SetUnitAddressSource([this] { return registers.Unit(); });
-        server.SetTextHandler([this](const std::string& line) { return bank.Answer(line); });
+        server.SetTextHandler([this](const std::string& line) {
+            {
+                std::lock_guard lock(silenceMutex_);
+                if (!silenced_.empty() && line.starts_with(silenced_)) {
+                    return std::string();
+                }
+            }
+            return bank.Answer(line);
+        });
     }
 
-    // An engine connected to this instrument over TCP (serial false) or the pty.
+    // An engine that connects to this instrument over TCP (serial false) or the pty.
     void Attach(Engine& engine, bool serial) {
+        Serve(engine, serial);
+        engine.linkType = serial ? 0 : 1;
+        engine.comPort = 1;
+        engine.baudRate = 115200;
+        engine.ipAddress = kLoopback;
+        engine.tcpPort = tcp ? tcp->Port() : 0;
+        engine.unitId = registers.Unit();
+        engine.engineState = kEngineIdle;
+    }
+    // A device interface connected to this instrument.
+    void Connect(SensorModbusInterface& device, bool serial) {
+        Serve(device, serial);
+        ASSERT_TRUE(serial ? device.ConnectSerial(1, 115200, true)
+                           : device.ConnectTcp(registers.Unit(), kLoopback, tcp->Port(), true));
+    }
+
+    // Starts the link and gives the interface the codes and short pauses.
+    void Serve(SensorModbusInterface& device, bool serial) {
         if (serial) {
             rtu.emplace(server);
             ASSERT_TRUE(rtu->Start());
             const std::string path = rtu->SlavePath();
-            engine.channel.SetPortResolver([path](int) { return path; });
-            engine.linkType = 0;
-            engine.comPort = 1;
-            engine.baudRate = 115200;
+            device.channel.SetPortResolver([path](int) { return path; });
         } else {
             tcp.emplace(server, 0);
             ASSERT_TRUE(tcp->Start());
-            engine.linkType = 1;
-            engine.ipAddress = kLoopback;
-            engine.tcpPort = tcp->Port();
-            engine.unitId = registers.Unit();
         }
-        engine.devicePassword = kTestDeviceCode;
+        device.devicePassword = kTestDeviceCode;
+        device.manufacturerPassword = kTestManufacturerCode;
+        device.calibrationPassword = kTestCalibrationCode;
         ModbusTiming timing;  // short pauses: the protocol's pacing is not under test here
         timing.readPauseMs = 2;
         timing.attemptPauseMs = 5;
         timing.busyPauseMs = 2;
         timing.tcpLimits.ioMs = 200;
-        engine.channel.SetTiming(timing);
-        engine.SetTiming(
-            {.pollWait = std::chrono::milliseconds(5), .busyRepeat = std::chrono::milliseconds(2)});
-        engine.engineState = kEngineIdle;
+        device.channel.SetTiming(timing);
+        device.SetTiming({.pollWait = std::chrono::milliseconds(5),
+                          .busyRepeat = std::chrono::milliseconds(2),
+                          .clearPoll = std::chrono::milliseconds(2)});
+    }
+
+    // Text lines beginning with prefix go unanswered from now on (empty: none).
+    void Silence(const std::string& prefix) {
+        std::lock_guard lock(silenceMutex_);
+        silenced_ = prefix;
     }
 
     std::atomic<double> now{0};
@@ -73,4 +105,7 @@ private:
         scenario.deviceCode = kTestDeviceCode;
         return scenario;
     }
+
+    std::mutex silenceMutex_;
+    std::string silenced_;
 };

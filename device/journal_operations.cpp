@@ -1,0 +1,288 @@
+// Journal reads newest record first in chunks of one answer each, paging of large
+// journals, and the clearing of journals through the command register.
+#include "device/raw_bytes.h"
+#include "device/sensor_modbus_interface.h"
+
+namespace {
+
+constexpr size_t kEventsDescriptor = 0;
+constexpr size_t kMeasurementsDescriptor = 3;
+constexpr size_t kAveragesDescriptor = 6;
+constexpr uint32_t kEventPageRecords = 0x3000;
+constexpr uint32_t kMeasurementPageRecords = 0x4000;
+constexpr uint16_t kEventRecordRegisters = 8;
+constexpr uint16_t kMeasurementRecordRegisters = 16;
+// 15 event records = 120 registers, 7 measurement records = 112: one answer each.
+constexpr uint32_t kEventChunk = 15;
+constexpr uint32_t kMeasurementChunk = 7;
+constexpr uint16_t kJournalPageCount = 2;
+constexpr uint16_t kClearBusyArgument = 1;  // high byte of the argument while clearing
+
+}  // namespace
+
+const SensorModbusInterface::JournalKind& SensorModbusInterface::JournalOf(int opCode) {
+    using S = SensorModbusInterface;
+    static const JournalKind kKinds[] = {
+        {kOpReadEventJournal, &S::eventRing, kEventsDescriptor, reg::kEventRecords,
+         kEventRecordRegisters, kEventPageRecords, kEventChunk, &S::OnEventJournalState,
+         &S::OnEventJournalRecords},
+        {kOpReadMeasurementJournal, &S::measurementRing, kMeasurementsDescriptor,
+         reg::kMeasurementRecords, kMeasurementRecordRegisters, kMeasurementPageRecords,
+         kMeasurementChunk, &S::OnMeasurementJournalState, &S::OnMeasurementJournalRecords},
+        {kOpReadAverageJournal, &S::averageRing, kAveragesDescriptor, reg::kAverageRecords,
+         kMeasurementRecordRegisters, kMeasurementPageRecords, kMeasurementChunk,
+         &S::OnAverageJournalState, &S::OnAverageJournalRecords},
+    };
+    for (const JournalKind& kind : kKinds) {
+        if (kind.opCode == opCode) {
+            return kind;
+        }
+    }
+    return kKinds[0];
+}
+
+// run false stops a running read of this journal.
+bool SensorModbusInterface::StartReadJournal(const JournalKind& kind, bool run) {
+    if (!run) {
+        if (linkState != kind.opCode) {
+            return false;
+        }
+        StopWorker();
+        return true;
+    }
+    const int state = linkState;
+    if (state != LinkError && state != Ready) {
+        return false;
+    }
+    {
+        TCsLock lock(dataLock);
+        JournalRing& ring = this->*kind.ring;
+        ResetJournalRing(ring);
+        ring.state = {};
+    }
+    linkState = kind.opCode;
+    (this->*kind.stateSlot)();
+    (this->*kind.recordsSlot)();
+    StartWorker();
+    return true;
+}
+
+bool SensorModbusInterface::StartReadEventJournal(bool run) {
+    return StartReadJournal(JournalOf(kOpReadEventJournal), run);
+}
+
+bool SensorModbusInterface::StartReadMeasurementJournal(bool run) {
+    return StartReadJournal(JournalOf(kOpReadMeasurementJournal), run);
+}
+
+bool SensorModbusInterface::StartReadAverageJournal(bool run) {
+    return StartReadJournal(JournalOf(kOpReadAverageJournal), run);
+}
+
+bool SensorModbusInterface::StartClearJournals(bool events, bool measurements, bool averages) {
+    return StartOperation(kOpClearJournals, [&] {
+        journalClearFlags = {events, measurements, averages};
+    });
+}
+
+// The caller holds dataLock.
+void SensorModbusInterface::CopyEventJournal(SensorJournalContent& destination) {
+    CopyJournal(eventRing, destination);
+}
+
+void SensorModbusInterface::CopyMeasurementJournal(SensorMeJournalContent& destination,
+                                                   bool onlyExceedances) {
+    CopyJournal(measurementRing, destination, onlyExceedances);
+}
+
+void SensorModbusInterface::CopyAverageJournal(SensorMeJournalContent& destination) {
+    CopyJournal(averageRing, destination, false);
+}
+
+// The page base is written only when another page is selected.
+bool SensorModbusInterface::SelectJournalPage(uint32_t base) {
+    if (journalPage == base) {
+        return true;
+    }
+    std::array<uint8_t, 4> bytes{};
+    StoreLe32(bytes, 0, base);
+    const uint8_t* data = bytes.data();
+    int32_t length = 0;
+    const ModbusStatus status =
+        channel.Transact(unitAddress, modbus::kWriteMultipleRegisters, reg::kJournalPage,
+                         kJournalPageCount, data, length, true);
+    if (status != ModbusStatus::Success) {
+        return FailLink();
+    }
+    journalPage = base;
+    return true;
+}
+
+bool SensorModbusInterface::ReadChunk(const JournalKind& kind, uint32_t start, uint32_t count) {
+    if (Aborted()) {
+        return false;
+    }
+    if (count == 0) {
+        return true;
+    }
+    uint32_t offset = start;
+    {
+        TCsLock lock(dataLock);
+        const bool paged =
+            deviceData.versionNumberValid && deviceData.versionNumber > kExtendedJournalVersion;
+        if (paged) {
+            const uint32_t base = start / kind.pageSize * kind.pageSize;
+            lock.Unlock();
+            if (!SelectJournalPage(base)) {
+                return false;
+            }
+            offset = start - base;
+        }
+    }
+    const uint32_t address = kind.windowBase + offset;
+    const auto quantity = static_cast<uint16_t>(count * kind.registersPerRecord);
+    const uint8_t* data = nullptr;
+    int32_t length = 0;
+    const ModbusStatus status =
+        channel.Transact(unitAddress, modbus::kReadInputRegisters, static_cast<uint16_t>(address),
+                         quantity, data, length, true);
+    JournalRing& ring = this->*kind.ring;
+    if (status != ModbusStatus::Success || length != 2 * quantity) {
+        return FailLink();
+    }
+    {
+        TCsLock lock(dataLock);
+        StoreChunk(ring, start, count, {data, static_cast<size_t>(length)});
+    }
+    (this->*kind.recordsSlot)();
+    return true;
+}
+
+void SensorModbusInterface::EndJournalRead(const JournalKind& kind, int32_t status) {
+    {
+        TCsLock lock(dataLock);
+        (this->*kind.ring).state.status = status;
+    }
+    (this->*kind.stateSlot)();
+}
+
+void SensorModbusInterface::ReadJournal(const JournalKind& kind) {
+    JournalRing& ring = this->*kind.ring;
+    {
+        TCsLock lock(dataLock);
+        ring.state = {kJournalReading, 0, 0};
+    }
+    (this->*kind.stateSlot)();
+    if (!ReadUnitAddress(true) || !ReadVersionNumber(true) || !ReadJournalDescriptors(true)) {
+        TCsLock lock(dataLock);
+        ring.state =
+            linkState == LinkError ? JournalReadState{kJournalFailed, 0, 0} : JournalReadState{};
+        lock.Unlock();
+        (this->*kind.stateSlot)();
+        return;
+    }
+    bool usable = false;
+    {
+        TCsLock lock(dataLock);
+        const auto& words = deviceData.journalDescriptors;
+        const size_t w = kind.firstDescriptorWord;
+        usable = PrepareJournalRing(ring, words[w], words[w + 1], words[w + 2]);
+        ring.state = {usable ? kJournalReading : kJournalFailed, 0,
+                      usable ? JournalRecordCount(ring.first, ring.next, ring.capacity) : 0};
+    }
+    (this->*kind.stateSlot)();
+    if (!usable) {
+        FailLink();
+        return;
+    }
+    for (;;) {
+        uint32_t start = 0;
+        uint32_t count = 0;
+        {
+            TCsLock lock(dataLock);
+            if (!NextChunk(ring, kind.chunkLimit, start, count)) {
+                break;
+            }
+        }
+        if (!ReadChunk(kind, start, count)) {
+            EndJournalRead(kind, linkState == LinkError ? kJournalFailed : kJournalRead);
+            return;
+        }
+        {
+            TCsLock lock(dataLock);
+            ring.state.progress += count;
+        }
+        (this->*kind.stateSlot)();
+    }
+    EndJournalRead(kind, kJournalRead);
+    Finish();
+}
+
+// Reads the command register until the instrument no longer shows the clear as busy.
+bool SensorModbusInterface::PollCommandRegister() {
+    for (;;) {
+        bool busy = false;
+        const bool read =
+            ReadRegisters(true, reg::kCommand, reg::kCommandCount, [&](const uint8_t* data) {
+                if (data) {
+                    std::copy_n(data, 4, commandRegister.begin());
+                }
+                busy = data && LoadLe16(commandRegister, 0) == command::kClearJournals &&
+                       commandRegister[3] == kClearBusyArgument;
+            });
+        if (!read) {
+            return false;
+        }
+        if (!busy) {
+            return true;
+        }
+        if (stopEvent.WaitFor(timing_.clearPoll)) {
+            linkState = Ready;
+            return false;
+        }
+    }
+}
+
+void SensorModbusInterface::ClearJournals() {
+    if (!ReadUnitAddress(true)) {
+        return;
+    }
+    std::array<bool, 3> flags{};
+    {
+        TCsLock lock(dataLock);
+        flags = journalClearFlags;
+    }
+    uint16_t mask = 0;
+    for (size_t journal = 0; journal < flags.size(); ++journal) {
+        mask = static_cast<uint16_t>(mask | (flags[journal] ? 1u << journal : 0u));
+    }
+    if (!UnlockDevice()) {
+        return;
+    }
+    if (!WriteCommandRegister(true, mask)) {
+        LockDevice();
+        return;
+    }
+    const bool cleared = PollCommandRegister();
+    if (!stopEvent.IsSet()) {
+        LockDevice();
+    }
+    if (!cleared) {
+        return;
+    }
+    const int codes[] = {kOpReadEventJournal, kOpReadMeasurementJournal, kOpReadAverageJournal};
+    for (size_t journal = 0; journal < flags.size(); ++journal) {
+        if (!flags[journal]) {
+            continue;
+        }
+        const JournalKind& kind = JournalOf(codes[journal]);
+        {
+            TCsLock lock(dataLock);
+            ResetJournalRing(this->*kind.ring);
+            (this->*kind.ring).state = {};
+        }
+        (this->*kind.stateSlot)();
+        (this->*kind.recordsSlot)();
+    }
+    Finish();
+}

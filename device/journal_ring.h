@@ -1,0 +1,87 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// The local copy of one instrument journal: a ring of raw records at the positions the
+// instrument gives them, each with a flag telling whether it has been read.
+
+enum JournalStatus : int32_t {
+    kJournalNotRead = 0,
+    kJournalReading = 1,
+    kJournalFailed = 2,
+    kJournalRead = 3,
+};
+
+struct JournalReadState {
+    int32_t status = kJournalNotRead;
+    uint32_t progress = 0;  // records read so far in this read
+    uint32_t total = 0;     // records in the journal
+};
+
+inline constexpr size_t kEventRecordBytes = 16;
+inline constexpr size_t kMeasurementRecordBytes = 32;
+
+// The largest journal the tool accepts: sixteen times the largest capacity of the older
+// firmware. Descriptors come from the wire; a larger capacity, or a first or next index not
+// below the capacity, is a damaged answer and the read fails instead of allocating it.
+inline constexpr uint32_t kMaxJournalCapacity = 16 * 16000;
+
+struct JournalRing {
+    explicit JournalRing(size_t recordBytes) : recordSize(recordBytes) {}
+
+    uint32_t first = 0;
+    uint32_t next = 0;
+    uint32_t capacity = 0;
+    int32_t active = 0;
+    std::vector<uint8_t> records;    // capacity x recordSize
+    std::vector<int32_t> readFlags;  // capacity
+    uint32_t allocated = 0;
+    JournalReadState state;
+    size_t recordSize;
+};
+
+// Records in a journal with these descriptor words (first = next: empty).
+uint32_t JournalRecordCount(uint32_t first, uint32_t next, uint32_t capacity);
+// Whether descriptor words describe a ring the tool can hold.
+bool JournalDescriptorsUsable(uint32_t first, uint32_t next, uint32_t capacity);
+
+// Sizes the ring for its capacity when active, clears every read flag, deactivates it.
+void ResetJournalRing(JournalRing& ring);
+// Takes the descriptor words and starts a read: false, and the ring reset and inactive,
+// when the words are not usable.
+bool PrepareJournalRing(JournalRing& ring, uint32_t first, uint32_t next, uint32_t capacity);
+
+// The next run of unread records, newest first: at most limit consecutive records, start
+// the lowest index. A chunk never wraps past index 0.
+bool NextChunk(const JournalRing& ring, uint32_t limit, uint32_t& start, uint32_t& count);
+// Stores count records read from start and marks them read.
+void StoreChunk(JournalRing& ring, uint32_t start, uint32_t count, std::span<const uint8_t> bytes);
+
+struct ModbusJournalRecord {
+    std::array<uint8_t, kEventRecordBytes> bytes{};
+};
+struct ModbusMeJournalRecord {
+    std::array<uint8_t, kMeasurementRecordBytes> bytes{};
+};
+
+template <typename Record>
+struct JournalContent {
+    uint32_t first = 0;
+    uint32_t next = 0;
+    uint32_t capacity = 0;
+    int32_t active = 0;
+    std::vector<Record> records;  // newest first
+};
+using SensorJournalContent = JournalContent<ModbusJournalRecord>;
+using SensorMeJournalContent = JournalContent<ModbusMeJournalRecord>;
+
+// The records read so far, newest first, up to the first one not yet read.
+void CopyJournal(const JournalRing& ring, SensorJournalContent& destination);
+// As above, without records that hold no measurement, and with onlyExceedances without
+// records whose threshold flags are all clear.
+void CopyJournal(const JournalRing& ring, SensorMeJournalContent& destination,
+                 bool onlyExceedances);

@@ -1,0 +1,381 @@
+// Sensor requests through the command channel, and the operations ReadSensor,
+// ReadSensorSettings and the sensor half of WriteSensor.
+#include <cstdio>
+#include <cstdlib>
+
+#include "device/sensor_modbus_interface.h"
+#include "domain/sensor_type.h"
+
+namespace {
+
+constexpr const char* kPassportNumberFormat = "%.1f";
+
+std::string FormatPassportNumber(float value) {
+    char text[64];
+    std::snprintf(text, sizeof text, kPassportNumberFormat, static_cast<double>(value));
+    return text;
+}
+
+template <size_t K>
+void StoreFields(FieldsEntry<K>& entry, std::array<std::string, K>&& texts, bool ok) {
+    entry.texts = ok ? std::move(texts) : std::array<std::string, K>{};
+    entry.valid = ok;
+}
+
+}  // namespace
+
+bool ValidChannel(int32_t channelNumber) {
+    return channelNumber >= 0 && static_cast<size_t>(channelNumber) < kMaxChannels;
+}
+
+const std::string& SensorModbusInterface::AccessCode(SensorCmd cmd) const {
+    return SensorCommandOf(cmd).access == SensorAccess::Manufacturer ? manufacturerPassword
+                                                                     : calibrationPassword;
+}
+
+bool SensorModbusInterface::SensorRequest(bool strict, const Exchange& exchange,
+                                          const Store& store) {
+    return Request(strict, exchange, store, &SensorModbusInterface::OnSensorData);
+}
+
+bool SensorModbusInterface::SelectChannel() {
+    if (Aborted()) {
+        return false;
+    }
+    std::string number = std::to_string(static_cast<unsigned>(channelIndex) + 1);
+    if (!channel.SelectChannel(number, true)) {
+        return FailLink();
+    }
+    OnSensorData();
+    return true;
+}
+
+template <size_t K>
+bool SensorModbusInterface::ReadEntry(SensorCmd cmd, FieldsEntry<K> SensorData::*entry,
+                                      bool strict) {
+    std::array<std::string, K> texts;
+    return SensorRequest(
+        strict,
+        [&] {
+            if constexpr (K == 1) {
+                return channel.ReadText(cmd, texts[0], strict);
+            } else {
+                return channel.ReadFields(cmd, texts, strict);
+            }
+        },
+        [&](bool ok) { StoreFields(sensorData.*entry, std::move(texts), ok); });
+}
+
+// The normal answer whole (split false) or split into its fields, or the error answer.
+template <size_t K>
+bool SensorModbusInterface::ReadEitherEntry(SensorCmd cmd, FieldsErrorEntry<K> SensorData::*entry,
+                                            bool split) {
+    std::array<std::string, K> texts;
+    int32_t which = 0;
+    return SensorRequest(
+        false,
+        [&] {
+            return channel.ReadEither(cmd, std::span(texts).first(split ? K : 1), which, false);
+        },
+        [&](bool ok) {
+            FieldsErrorEntry<K>& e = sensorData.*entry;
+            const bool normal = ok && which == 0;
+            const bool error = ok && which == 1;
+            e.errorText = error ? texts[0] : std::string();
+            e.errorValid = error;
+            e.texts = normal ? std::move(texts) : std::array<std::string, K>{};
+            e.valid = normal;
+        });
+}
+
+bool SensorModbusInterface::ReadWhole(SensorCmd cmd, ErrorEntry SensorData::*entry) {
+    std::string text;
+    return SensorRequest(
+        false, [&] { return channel.ReadText(cmd, text, false); },
+        [&](bool ok) {
+            ErrorEntry& e = sensorData.*entry;
+            e = {};
+            e.texts[0] = ok ? text : std::string();
+            e.valid = ok;
+        });
+}
+
+// Whole: the answer into the first field. Split: two fields into the first and third.
+bool SensorModbusInterface::ReadR0(bool split) {
+    std::array<std::string, 2> texts;
+    return SensorRequest(
+        false,
+        [&] {
+            return split ? channel.ReadFields(SensorCmd::RRR0, texts, false)
+                         : channel.ReadText(SensorCmd::RRR0, texts[0], false);
+        },
+        [&](bool ok) {
+            sensorData.R0 = {};
+            if (ok) {
+                sensorData.R0.texts[0] = texts[0];
+                sensorData.R0.texts[2] = split ? texts[1] : std::string();
+            }
+            sensorData.R0.valid = ok;
+        });
+}
+
+bool SensorModbusInterface::ReadCoefficient(unsigned index) {
+    if (index >= kCoefficientCount) {
+        linkState = Ready;
+        return false;
+    }
+    std::string text;
+    return SensorRequest(
+        false, [&] { return channel.ReadIndexed(SensorCmd::RRK, index, text, false); },
+        [&](bool ok) {
+            sensorData.K.texts[index] = ok ? text : std::string();
+            sensorData.K.valid[index] = ok;
+        });
+}
+
+bool SensorModbusInterface::ReadCoefficients() {
+    for (unsigned index = 0; index < kCoefficientCount; ++index) {
+        if (!ReadCoefficient(index)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void SensorModbusInterface::ReadSensor() {
+    using C = SensorCmd;
+    using D = SensorData;
+    if (!SelectChannel()) {
+        return;
+    }
+    const bool done =
+        ReadEntry(C::RRIS, &D::IS) && ReadEntry(C::RRDS, &D::DS) && ReadEntry(C::RRCD, &D::CD) &&
+        ReadEntry(C::RRCA, &D::CA) && ReadEntry(C::RRUT, &D::UT) && ReadEntry(C::RRCH, &D::CH) &&
+        ReadEntry(C::RRCL, &D::CL) && ReadEntry(C::RRIM, &D::IM) && ReadEntry(C::RRKS, &D::KS) &&
+        ReadEntry(C::RRSS, &D::SS) && ReadEntry(C::RRV1, &D::V1) && ReadEntry(C::RRC1, &D::C1) &&
+        ReadEntry(C::RRV2, &D::V2) && ReadEntry(C::RRC2, &D::C2) && ReadEntry(C::RRS1, &D::S1) &&
+        ReadEntry(C::RRS2, &D::S2) && ReadUnitAddress(false) &&
+        (!unitAddressKnown || ReadChannelBlock(static_cast<size_t>(channelIndex)));
+    if (done) {
+        Finish();
+    }
+}
+
+// The reads of each sensor type, in the order the type's panels expect them.
+bool SensorModbusInterface::ReadBySensorType(int typeCode) {
+    using C = SensorCmd;
+    using D = SensorData;
+    const auto calibrationPoints = [&] {
+        return ReadCoefficients() && ReadEntry(C::RRC1, &D::C1) && ReadEntry(C::RRC2, &D::C2) &&
+               ReadEntry(C::RRV1, &D::V1) && ReadEntry(C::RRV2, &D::V2) &&
+               ReadWhole(C::RRDT, &D::DT) && ReadEntry(C::RRDV, &D::DV) &&
+               ReadEitherEntry(C::RRST, &D::ST, false);
+    };
+    switch (typeCode) {
+        case kSensorElchem:
+            return ReadEntry(C::RRAV, &D::AV) && ReadEntry(C::RRRG, &D::RG) &&
+                   ReadEntry(C::RRRL, &D::RL) && ReadEntry(C::RRBS, &D::BS) &&
+                   ReadEntry(C::RRSB, &D::SB) && ReadEntry(C::RRIZ, &D::IZ) &&
+                   ReadEntry(C::RRRS, &D::RS) && ReadEntry(C::RRMD, &D::MD) &&
+                   ReadEntry(C::RRFS, &D::FS) && ReadEntry(C::RRU0, &D::U0) &&
+                   ReadEntry(C::RRKK, &D::KK) && ReadEntry(C::RRUL, &D::UL) && calibrationPoints();
+        case kSensorOksik:
+            return ReadEntry(C::RRAV, &D::AV) && ReadEntry(C::RRRG, &D::RG) && calibrationPoints();
+        case kSensorSemi:
+            return ReadEntry(C::RRWH, &D::WH) && ReadEntry(C::RRTG, &D::TG) &&
+                   ReadEntry(C::RRA1, &D::A1) && ReadEntry(C::RRKT, &D::KT) &&
+                   ReadEntry(C::RRT0, &D::T0) && ReadEntry(C::RRH0, &D::H0) &&
+                   ReadEntry(C::RRMG, &D::MG) && ReadEntry(C::RRMP, &D::MP) &&
+                   ReadEntry(C::RRPI, &D::PI) && ReadEntry(C::RRC1, &D::C1) &&
+                   ReadEntry(C::RRC2, &D::C2) && ReadEntry(C::RRS1, &D::S1) &&
+                   ReadEntry(C::RRS2, &D::S2) && ReadR0(false) && ReadEntry(C::RRLP, &D::LP) &&
+                   ReadEitherEntry(C::RRDT, &D::DT, false) &&
+                   ReadEitherEntry(C::RRST, &D::ST, false) &&
+                   ReadEitherEntry(C::RRTH, &D::TH, false) &&
+                   ReadEitherEntry(C::RRRP, &D::RP, false) && ReadEntry(C::RRPV, &D::PV) &&
+                   ReadEitherEntry(C::RRRH, &D::RH, false) && ReadEntry(C::RRPW, &D::PW) &&
+                   ReadEitherEntry(C::RRSH, &D::SH, false);
+        case kSensorTcatBrdg:
+            return ReadEntry(C::RRWH, &D::WH) && ReadEntry(C::RRBB, &D::BB) &&
+                   ReadEntry(C::RRRG, &D::RG) && ReadEntry(C::RRBR, &D::BR) &&
+                   ReadEntry(C::RRDZ, &D::DZ) && ReadEntry(C::RRDC, &D::DC) &&
+                   ReadEntry(C::RRC1, &D::C1) && ReadEntry(C::RRC2, &D::C2) &&
+                   ReadEntry(C::RRV1, &D::V1) && ReadEntry(C::RRV2, &D::V2) &&
+                   ReadWhole(C::RRDT, &D::DT) && ReadEntry(C::RRDV, &D::DV);
+        case kSensorTcatPwr:
+            return ReadEntry(C::RRWH, &D::WH) && ReadEntry(C::RRTG, &D::TG) &&
+                   ReadEntry(C::RRKT, &D::KT) && ReadEntry(C::RRMG, &D::MG) &&
+                   ReadEntry(C::RRMP, &D::MP) && ReadEntry(C::RRCP, &D::CP) &&
+                   ReadEntry(C::RRPI, &D::PI) && ReadEntry(C::RRC1, &D::C1) &&
+                   ReadEntry(C::RRC2, &D::C2) && ReadEntry(C::RRS1, &D::S1) &&
+                   ReadEntry(C::RRS2, &D::S2) && ReadR0(true) && ReadEntry(C::RRLP, &D::LP) &&
+                   ReadEitherEntry(C::RRDT, &D::DT, false) &&
+                   ReadEitherEntry(C::RRTH, &D::TH, true) &&
+                   ReadEitherEntry(C::RRRH, &D::RH, true) && ReadEitherEntry(C::RRDW, &D::DW, true);
+        default:
+            return true;
+    }
+}
+
+void SensorModbusInterface::ReadSensorSettings() {
+    ClearLoopMeasurements();
+    if (!SelectChannel() || !ReadEntry(SensorCmd::RRKS, &SensorData::KS, true) ||
+        !ReadEntry(SensorCmd::RRSS, &SensorData::SS) ||
+        !ReadEntry(SensorCmd::RRIS, &SensorData::IS)) {
+        return;
+    }
+    std::string typeName;
+    bool typeKnown = false;
+    {
+        TCsLock lock(dataLock);
+        typeKnown = sensorData.KS.valid != 0;
+        typeName = sensorData.KS.texts[0];
+    }
+    const int typeCode = typeKnown ? SensorTypeFromName(typeName) : kSensorOther;
+    if (typeKnown && !ReadBySensorType(typeCode)) {
+        return;
+    }
+    if (IsOpticalType(typeCode) && !ReadEntry(SensorCmd::RRLE, &SensorData::LE)) {
+        return;
+    }
+    Finish();
+}
+
+// The outcome of one passport write: the entry takes what the sensor accepted; the data
+// notification comes before the status one on success, after it on failure.
+bool SensorModbusInterface::StoreSensorWrite(size_t status, PlainEntry SensorData::*entry, bool ok,
+                                             const std::string& text) {
+    {
+        TCsLock lock(dataLock);
+        if (ok) {
+            (sensorData.*entry).texts[0] = text;
+            (sensorData.*entry).valid = 1;
+        }
+        writeStatus[status] = ok ? WriteStatus::Written : WriteStatus::Failed;
+    }
+    if (ok) {
+        OnSensorData();
+        OnWriteStatus();
+    } else {
+        OnWriteStatus();
+        OnSensorData();
+    }
+    return true;
+}
+
+// An empty access code or value fails without an exchange (the channel refuses it).
+bool SensorModbusInterface::WriteTextItem(size_t status, TextWriteItem SensorWriteSet::*item,
+                                          SensorCmd cmd, PlainEntry SensorData::*entry) {
+    if (Aborted()) {
+        return false;
+    }
+    TextWriteItem copy;
+    std::string code;
+    {
+        TCsLock lock(dataLock);
+        copy = sensorWriteValues.*item;
+        code = AccessCode(cmd);
+    }
+    if (!copy.enabled) {
+        return true;
+    }
+    const bool ok = channel.WriteValue(cmd, code, copy.value, false);
+    return StoreSensorWrite(status, entry, ok, copy.value);
+}
+
+bool SensorModbusInterface::WriteNumberItem(size_t status, NumberWriteItem SensorWriteSet::*item,
+                                            SensorCmd cmd, PlainEntry SensorData::*entry) {
+    if (Aborted()) {
+        return false;
+    }
+    NumberWriteItem copy;
+    std::string code;
+    {
+        TCsLock lock(dataLock);
+        copy = sensorWriteValues.*item;
+        code = AccessCode(cmd);
+    }
+    if (!copy.enabled) {
+        return true;
+    }
+    const bool ok = channel.WriteNumber(cmd, code, copy.value, false);
+    return StoreSensorWrite(status, entry, ok, FormatPassportNumber(copy.value));
+}
+
+// Status items follow the write order, so CH is item 5 and CL item 6. LE is written only
+// to optical sensors, whose type must be read first.
+bool SensorModbusInterface::WriteSensorItems() {
+    using C = SensorCmd;
+    using D = SensorData;
+    using W = SensorWriteSet;
+    if (!(WriteTextItem(0, &W::IS, C::WMIS, &D::IS) && WriteTextItem(1, &W::DS, C::WMDS, &D::DS) &&
+          WriteTextItem(2, &W::CD, C::WCCD, &D::CD) && WriteTextItem(3, &W::CA, C::WCCA, &D::CA) &&
+          WriteTextItem(4, &W::UT, C::WCUT, &D::UT) &&
+          WriteNumberItem(5, &W::CH, C::WCCH, &D::CH) &&
+          WriteNumberItem(6, &W::CL, C::WCCL, &D::CL) && ReadEntry(C::RRKS, &D::KS))) {
+        return false;
+    }
+    bool writeLe = false;
+    {
+        TCsLock lock(dataLock);
+        writeLe = sensorWriteValues.LE.enabled && sensorData.KS.valid &&
+                  IsOpticalType(SensorTypeFromName(sensorData.KS.texts[0]));
+    }
+    return (!writeLe || WriteNumberItem(7, &W::LE, C::WCLE, &D::LE)) &&
+           WriteTextItem(8, &W::IM, C::WMIM, &D::IM);
+}
+
+void SensorModbusInterface::WriteSensor() {
+    if (!SelectChannel()) {
+        return;
+    }
+    DeviceWriteSet values;
+    {
+        TCsLock lock(dataLock);
+        const SensorWriteSet& set = sensorWriteValues;
+        SensorData& data = sensorData;
+        for (const auto& [enabled, entry] :
+             {std::pair{set.IS.enabled, &data.IS}, std::pair{set.DS.enabled, &data.DS},
+              std::pair{set.CD.enabled, &data.CD}, std::pair{set.CA.enabled, &data.CA},
+              std::pair{set.UT.enabled, &data.UT}, std::pair{set.CH.enabled, &data.CH},
+              std::pair{set.CL.enabled, &data.CL}, std::pair{set.LE.enabled, &data.LE},
+              std::pair{set.IM.enabled, &data.IM}}) {
+            entry->valid &= enabled ? 0 : 1;
+        }
+        values = deviceWriteValues;
+        InvalidateWrittenDeviceValues(values);
+    }
+    const bool done = ReadUnitAddress(true) && WriteSensorItems() && WriteDeviceHalf(values) &&
+                      (!values.clearJournals || ReadJournalDescriptors(false));
+    if (done) {
+        Finish();
+    }
+}
+
+bool SensorModbusInterface::StartReadSensor(int32_t channelNumber) {
+    return ValidChannel(channelNumber) && StartOperation(kOpReadSensor, [&] {
+               unitAddressKnown = false;
+               channelIndex = channelNumber;
+               sensorData = {};
+               deviceData = {};
+           });
+}
+
+bool SensorModbusInterface::StartWriteSensor(int32_t channelNumber,
+                                             const SensorWriteSet& sensorValues,
+                                             const DeviceWriteSet& deviceValues) {
+    return ValidChannel(channelNumber) && StartOperation(kOpWriteSensor, [&] {
+               channelIndex = channelNumber;
+               sensorWriteValues = sensorValues;
+               deviceWriteValues = deviceValues;
+               writeStatus = {};
+           });
+}
+
+bool SensorModbusInterface::StartReadSensorSettings(int32_t channelNumber) {
+    return ValidChannel(channelNumber) && StartOperation(kOpReadSensorSettings, [&] {
+               unitAddressKnown = false;
+               channelIndex = channelNumber;
+               sensorData = {};
+           });
+}
