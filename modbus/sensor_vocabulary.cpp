@@ -13,8 +13,9 @@ struct AccessOpCode {
     std::string_view code;
     SensorAccess access;
 };
-constexpr std::array<AccessOpCode, 3> kAccessOpCodes{{
+constexpr std::array<AccessOpCode, 4> kAccessOpCodes{{
     {"@WM", SensorAccess::Manufacturer},
+    {"@WD", SensorAccess::Manufacturer},
     {"@WC", SensorAccess::Calibration},
     {"@CS", SensorAccess::Calibration},
 }};
@@ -128,12 +129,13 @@ constexpr std::array<SensorCommand, static_cast<size_t>(SensorCmd::Count)> kComm
     {SensorCmd::CSMC, "@CSMC", "@RAMC", "", SensorAccess::Calibration, SensorShape::WriteFlag},
     {SensorCmd::MWCH, "@MWCH", "@MACH", "", SensorAccess::None, SensorShape::SelectChannel},
     {SensorCmd::MRDF, "@MRDF", "@MADF", "", SensorAccess::None, SensorShape::List},
-    {SensorCmd::RRHA, "@RRHA", "@RAHA", "", SensorAccess::None, SensorShape::Unused},
-    {SensorCmd::RDAA, "@RDAA", "@ADAA", "", SensorAccess::None, SensorShape::Unused},
-    {SensorCmd::RDSF, "@RDSF", "@ADSF", "", SensorAccess::None, SensorShape::Unused},
-    {SensorCmd::WDSF, "@WDSF", "@ADSF", "", SensorAccess::None, SensorShape::Unused},
-    {SensorCmd::WDAA, "@WDAA", "@ADAA", "", SensorAccess::None, SensorShape::Unused},
-    {SensorCmd::WDAL, "@WDAL", "@ADAL", "", SensorAccess::None, SensorShape::Unused},
+    {SensorCmd::RRHA, "@RRHA", "@RAHA", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::RDAA, "@RDAA", "@ADAA", "", SensorAccess::None, SensorShape::ReadText},
+    {SensorCmd::RDSF, "@RDSF", "@ADSF", "", SensorAccess::None, SensorShape::ReadText},
+    // Device-level writes: guarded by the manufacturer code like every "@WM" write.
+    {SensorCmd::WDSF, "@WDSF", "@ADSF", "", SensorAccess::Manufacturer, SensorShape::WriteValue},
+    {SensorCmd::WDAA, "@WDAA", "@ADAA", "", SensorAccess::Manufacturer, SensorShape::WriteValue},
+    {SensorCmd::WDAL, "@WDAL", "@ADAL", "", SensorAccess::Manufacturer, SensorShape::WriteValue},
 }};
 
 constexpr bool RowsFollowTheirIds() {

@@ -28,7 +28,6 @@ enum class SensorShape : uint8_t {
     SelectChannel,
     List,
     SemicolonFields,
-    Unused,  // part of the vocabulary, sent by no operation
 };
 
 // One entry per request text, named after it; RRK and WCK are the indexed family.
@@ -49,7 +48,7 @@ enum class SensorCmd : uint8_t {
     RRDT, RRDV, RRST, RRTH, RRRP, RRPV, RRRH, RRPW, RRSH, RRDW,
     // heater log, factory settings, instrument
     WCL1, WMMC, CSMC, MWCH, MRDF,
-    // pairs no operation sends
+    // pairs no page sends; they keep their typed operations for scripts and the terminal
     RRHA, RDAA, RDSF, WDSF, WDAA, WDAL,
     Count
 };

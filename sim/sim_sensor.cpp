@@ -119,7 +119,12 @@ SimSensor::SimSensor(std::string_view typeName, int channel, SimAccessCodes code
                {"LE", Fixed(LelFactor(analyte, profile_.range), 1)},
                {"IM", std::string(kManufacturer)},
                {"KS", std::string(typeName)},
-               {"SS", std::string(kSoftware)}};
+               {"SS", std::string(kSoftware)},
+               // Kept for the pairs the tool's pages never send: stored and answered as is.
+               {"HA", "0"},
+               {"AA", "0"},
+               {"SF", "0"},
+               {"AL", "0"}};
     for (const SimSetting& setting : profile_.settings) {
         values_[std::string(setting.mnemonic)] = setting.value;
     }
@@ -181,9 +186,6 @@ std::string SimSensor::Dispatch(const SensorCommand& command, std::string_view m
             return Answered(std::string(command.answer), ExtraValues());
         default:
             break;
-    }
-    if (command.shape == SensorShape::Unused) {
-        return {};
     }
     if (command.access == SensorAccess::None) {
         return Read(command, mnemonic);

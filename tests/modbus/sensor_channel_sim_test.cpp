@@ -190,16 +190,11 @@ void SensorChannel::Exercise(const SensorCommand& c) {
             EXPECT_FALSE(log[2].empty());
             break;
         }
-        case SensorShape::Unused:
-            break;
     }
 }
 
 TEST_P(SensorChannel, EveryVocabularyEntryRoundTrips) {
     for (const SensorCommand& c : SensorCommands()) {
-        if (c.shape == SensorShape::Unused) {
-            continue;
-        }
         SCOPED_TRACE(std::string(c.request));
         Select(ChannelOf(Mnemonic(c)));
         Exercise(c);

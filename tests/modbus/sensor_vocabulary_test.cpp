@@ -21,10 +21,14 @@ TEST(SensorVocabulary, AnswersNameTheMnemonicOfTheirRequest) {
         SCOPED_TRACE(std::string(c.request));
         ASSERT_EQ(c.request.front(), '@');
         EXPECT_EQ(WithIndex(c.request, 0).size(), 5u);
-        if (c.shape == SensorShape::Unused || c.answer.empty()) {
+        if (c.answer.empty()) {
             continue;
         }
-        const std::string_view expectedOp = OpCode(c).front() == 'M' ? "MA" : "RA";
+        // Instrument commands answer "@MA", the device pairs "@AD", the sensors "@RA".
+        const std::string_view op = OpCode(c);
+        const std::string_view expectedOp = op.front() == 'M'  ? "MA"
+                                            : op.back() == 'D' ? "AD"
+                                                               : "RA";
         EXPECT_EQ(c.answer.substr(1, 2), expectedOp);
         EXPECT_EQ(WithIndex(c.answer, 0).substr(3), Mnemonic(c));
     }
@@ -57,16 +61,27 @@ TEST(SensorVocabulary, HoldsTheSpecialEntries) {
     EXPECT_EQ(SensorCommandOf(SensorCmd::WCL1).answer, "");
     EXPECT_EQ(SensorCommandOf(SensorCmd::RRK).request, "@RRK%u");
     EXPECT_EQ(SensorCommandOf(SensorCmd::WCK).answer, "@RAK%u");
-    std::vector<std::pair<std::string_view, std::string_view>> unused;
-    for (const SensorCommand& c : SensorCommands()) {
-        if (c.shape == SensorShape::Unused) {
-            unused.emplace_back(c.request, c.answer);
-        }
+    const struct {
+        SensorCmd id;
+        std::string_view request;
+        std::string_view answer;
+        SensorShape shape;
+    } pairs[] = {
+        {SensorCmd::RRHA, "@RRHA", "@RAHA", SensorShape::ReadText},
+        {SensorCmd::RDAA, "@RDAA", "@ADAA", SensorShape::ReadText},
+        {SensorCmd::RDSF, "@RDSF", "@ADSF", SensorShape::ReadText},
+        {SensorCmd::WDSF, "@WDSF", "@ADSF", SensorShape::WriteValue},
+        {SensorCmd::WDAA, "@WDAA", "@ADAA", SensorShape::WriteValue},
+        {SensorCmd::WDAL, "@WDAL", "@ADAL", SensorShape::WriteValue},
+    };
+    for (const auto& p : pairs) {
+        const SensorCommand& c = SensorCommandOf(p.id);
+        EXPECT_EQ(c.request, p.request);
+        EXPECT_EQ(c.answer, p.answer);
+        EXPECT_EQ(c.shape, p.shape) << p.request;
     }
-    const std::vector<std::pair<std::string_view, std::string_view>> expected{
-        {"@RRHA", "@RAHA"}, {"@RDAA", "@ADAA"}, {"@RDSF", "@ADSF"},
-        {"@WDSF", "@ADSF"}, {"@WDAA", "@ADAA"}, {"@WDAL", "@ADAL"}};
-    EXPECT_EQ(unused, expected);
+    // The writes carry a code, so the trace must hide it.
+    EXPECT_EQ(MaskAccessCode("@WDAL 40736158,1"), "@WDAL ********,1");
 }
 
 TEST(SensorVocabulary, FindsTheEntryThatBeginsALine) {

@@ -100,7 +100,8 @@ TEST_F(SensorBankTest, EachTypeAnswersItsOwnReadings) {
         {"Mystery", "@RRDT", "@RADT", 1},
         {"Mystery", "@RRSH", "@ERSH 63,", 1},
         {"Mystery", "@RRAV", "", 0},
-        {"Elchem", "@RRHA", "", 0},
+        {"Elchem", "@RRHA", "@RAHA", 1},
+        {"Elchem", "@RDSF", "@ADSF", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.request);
