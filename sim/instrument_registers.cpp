@@ -278,6 +278,7 @@ uint8_t InstrumentRegisters::Store(const Region& region, std::span<const uint16_
             return 0;
         case K::JournalPage:
             journalPage_ = LoadLe32(bytes, 0);
+            ++journalPageWrites_;
             return 0;
         default:
             return kIllegalDataAddress;
@@ -492,6 +493,11 @@ uint32_t InstrumentRegisters::VerificationDate() const {
 std::array<uint32_t, kJournalDescriptorWords> InstrumentRegisters::JournalDescriptors() const {
     std::lock_guard lock(mutex_);
     return journals_;
+}
+
+size_t InstrumentRegisters::JournalPageWrites() const {
+    std::lock_guard lock(mutex_);
+    return journalPageWrites_;
 }
 
 std::vector<uint16_t> InstrumentRegisters::ClearedMasks() const {

@@ -59,6 +59,8 @@ public:
     std::string SerialNumber() const;
     uint32_t VerificationDate() const;
     std::array<uint32_t, kJournalDescriptorWords> JournalDescriptors() const;
+    // How often the journal page register has been written.
+    size_t JournalPageWrites() const;
     // Journals cleared through the command register so far, by mask, oldest first.
     std::vector<uint16_t> ClearedMasks() const;
 
@@ -119,7 +121,8 @@ private:
     std::array<uint32_t, kJournalDescriptorWords> journals_;
     std::array<uint8_t, 4> command_{};
     int commandBusyReads_ = 0;
-    uint32_t journalPage_ = 0;  // page base of record windows, above 0x20000 only
+    uint32_t journalPage_ = 0;
+    size_t journalPageWrites_ = 0;  // page base of record windows, above 0x20000 only
     std::vector<uint16_t> clearedMasks_;
 };
 

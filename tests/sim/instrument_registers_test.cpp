@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "device/raw_bytes.h"
+#include "sim/journal_records.h"
 #include "sim/modbus_codes.h"
 
 namespace {
@@ -190,6 +191,38 @@ TEST_F(InstrumentRegistersTest, DemoChannelsShowThresholdsAFaultAndASwitchedOffC
     const std::vector<uint8_t> environment = Bytes(Read(reg::kEnvironment, 11));
     EXPECT_FALSE(IsAbsent(LoadLeFloat(environment, environment::kChamberTemperature)));
     EXPECT_EQ(static_cast<int32_t>(LoadLe32(environment, environment::kBatteryTemperature2)), -100);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InstrumentRegistersTest, JournalWindowsServeWholeRecordsOfTheUsedPart) {
+    scenario.journals = {570, 4, 576, 0, 3, 16000, 0, 0, 64};  // events wrap
+    Make();
+    using sim::Journal;
+    // Index 570 is the oldest event, index 3 the newest (position 9); 4 and on are unused.
+    EXPECT_EQ(Bytes(Read(reg::kEventRecords + 570, 8)), sim::JournalRecord(Journal::Events, 0));
+    EXPECT_EQ(Bytes(Read(reg::kEventRecords + 3, 8)), sim::JournalRecord(Journal::Events, 9));
+    EXPECT_EQ(Bytes(Read(reg::kEventRecords + 4, 8)), std::vector<uint8_t>(16, 0xFF));
+    // Two measurement records per time: channels 1-5, then 6-8 with two empty values.
+    const std::vector<uint8_t> second = Bytes(Read(reg::kMeasurementRecords + 1, 16));
+    EXPECT_EQ(LoadLe32(second, 24) >> 24, 5u);
+    EXPECT_EQ(LoadLe32(second, 16), kAbsentBits);
+    Read(reg::kEventRecords + 575, 16, sim::kIllegalDataAddress);  // past the capacity
+    Read(reg::kEventRecords, 12, sim::kIllegalDataAddress);        // not whole records
+}
+
+TEST_F(InstrumentRegistersTest, ExtendedFirmwarePagesItsJournalsWithoutTheWriteLock) {
+    scenario = sim::ExtendedFirmware(scenario);
+    scenario.journals = {0, 0x3010, 0x3020, 0, 0, 16000, 0, 0, 64};
+    Make();
+    const std::vector<uint16_t> page = {0x0030, 0x0000};  // 0x3000, low register first
+    EXPECT_EQ(registers->Write(reg::kJournalPage, page), 0);
+    EXPECT_EQ(registers->JournalPageWrites(), 1u);
+    EXPECT_EQ(Bytes(Read(reg::kEventRecords + 5, 8)),
+              sim::JournalRecord(sim::Journal::Events, 0x3005));
+    Read(reg::kEventRecords + 0x20, 8, sim::kIllegalDataAddress);  // beyond the capacity
 }
 
 }  // namespace

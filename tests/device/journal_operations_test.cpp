@@ -1,0 +1,265 @@
+// Journal reads and clearing against the simulated instrument's journals, over loopback TCP
+// and a pseudo-terminal: whole, wrapped and paged rings, link failure and abort in the
+// middle of a read, damaged descriptors, and the clear with its command-register poll.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+
+#include "sim/journal_records.h"
+#include "tests/device/sim_instrument.h"
+
+namespace {
+
+using sim::Journal;
+using sim::JournalRecord;
+
+// A device interface that tells the test about its notifications and lets a test act at
+// the moment one arrives.
+class JournalDevice : public SensorModbusInterface {
+public:
+    void OnLinkState() override { Notify(); }
+    void OnEventJournalState() override { Notify(); }
+    void OnMeasurementJournalState() override { Notify(); }
+    void OnMeasurementJournalRecords() override {
+        if (onRecords) {
+            onRecords();
+        }
+    }
+    void OnDeviceData() override {
+        if (onDeviceData) {
+            onDeviceData();
+        }
+    }
+    // As a user's abort arriving at this moment; the test joins the worker later.
+    void AbortNow() { stopEvent.Set(); }
+
+    // Waits until pred holds; the bound only keeps a broken build from hanging.
+    bool WaitUntil(const std::function<bool()>& pred) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::minutes(1), pred);
+    }
+    JournalReadState State(JournalRing SensorModbusInterface::*ring) {
+        TCsLock lock(dataLock);
+        return (this->*ring).state;
+    }
+
+    std::function<void()> onRecords;  // set before the read starts
+    std::function<void()> onDeviceData;
+
+private:
+    void Notify() {
+        std::lock_guard lock(mutex_);
+        changed_.notify_all();
+    }
+    std::mutex mutex_;
+    std::condition_variable changed_;
+};
+
+using R = JournalRing SensorModbusInterface::*;
+
+class JournalOperationsTest : public ::testing::TestWithParam<bool> {
+protected:
+    void Use(sim::InstrumentScenario scenario) {
+        instrument.emplace(scenario);
+        instrument->Connect(device, GetParam());
+    }
+    // Starts a read and waits until it has ended one way or another.
+    void Read(bool (SensorModbusInterface::*start)(bool), R ring) {
+        ASSERT_TRUE((device.*start)(true));
+        ASSERT_TRUE(device.WaitUntil([&] {
+            const int32_t status = device.State(ring).status;
+            return status == kJournalFailed || status == kJournalRead;
+        }));
+        device.StopWorker();
+    }
+    void ReadMeasurements() {
+        Read(&SensorModbusInterface::StartReadMeasurementJournal,
+             &SensorModbusInterface::measurementRing);
+    }
+    void ReadEvents() {
+        Read(&SensorModbusInterface::StartReadEventJournal, &SensorModbusInterface::eventRing);
+    }
+    std::vector<std::vector<uint8_t>> Snapshot(Journal journal) {
+        std::vector<std::vector<uint8_t>> records;
+        TCsLock lock(device.dataLock);
+        if (journal == Journal::Events) {
+            SensorJournalContent content;
+            device.CopyEventJournal(content);
+            for (const auto& r : content.records) {
+                records.emplace_back(r.bytes.begin(), r.bytes.end());
+            }
+        } else {
+            SensorMeJournalContent content;
+            device.CopyMeasurementJournal(content, false);
+            for (const auto& r : content.records) {
+                records.emplace_back(r.bytes.begin(), r.bytes.end());
+            }
+        }
+        return records;
+    }
+    // The records the instrument holds at positions newest .. newest - count + 1.
+    static std::vector<std::vector<uint8_t>> Newest(Journal journal, uint32_t newest,
+                                                    uint32_t count) {
+        std::vector<std::vector<uint8_t>> records;
+        for (uint32_t k = 0; k < count; ++k) {
+            records.push_back(JournalRecord(journal, newest - k));
+        }
+        return records;
+    }
+    static sim::InstrumentScenario Scenario(uint32_t version, std::array<uint32_t, 9> journals) {
+        sim::InstrumentScenario scenario;
+        scenario.versionNumber = version;
+        scenario.journals = journals;
+        return scenario;
+    }
+
+    std::optional<SimInstrument> instrument;
+    JournalDevice device;
+};
+
+constexpr uint32_t kBasic = 0x00010203;
+constexpr uint32_t kPaged = 0x00020001;
+
+TEST_P(JournalOperationsTest, WholeJournalArrivesNewestFirst) {
+    Use(Scenario(kBasic, {0, 120, 576, 0, 40, 16000, 0, 0, 64}));
+    ReadEvents();
+    const JournalReadState state = device.State(&SensorModbusInterface::eventRing);
+    EXPECT_EQ(state.status, kJournalRead);
+    EXPECT_EQ(state.progress, 120u);
+    EXPECT_EQ(state.total, 120u);
+    EXPECT_EQ(device.linkState, Ready);
+    EXPECT_EQ(Snapshot(Journal::Events), Newest(Journal::Events, 119, 120));
+    EXPECT_EQ(instrument->registers.JournalPageWrites(), 0u);
+}
+
+struct PagedCase {
+    const char* name;
+    std::array<uint32_t, 9> journals;
+    Journal journal;
+    uint32_t records;
+    size_t pageWrites;
+    int64_t lastPage;
+};
+
+TEST_P(JournalOperationsTest, PagedJournalsSelectEachPageOnce) {
+    const PagedCase cases[] = {
+        // Wrapped over the end of a two-page ring: page 0 first, then page 0x4000.
+        {"measurements",
+         {0, 1, 576, 16390, 5, 16400, 0, 0, 64},
+         Journal::Measurements,
+         15,
+         2,
+         0x4000},
+        // Events at 0x3005 and around it live on page 0x3000.
+        {"events", {0x3000, 0x3008, 0x3010, 0, 0, 16000, 0, 0, 64}, Journal::Events, 8, 1, 0x3000},
+    };
+    for (const PagedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        device.Disconnect();
+        EXPECT_EQ(device.journalPage, -1);
+        Use(Scenario(kPaged, c.journals));
+        if (c.journal == Journal::Events) {
+            ReadEvents();
+        } else {
+            ReadMeasurements();
+        }
+        EXPECT_EQ(Snapshot(c.journal), Newest(c.journal, c.records - 1, c.records));
+        EXPECT_EQ(instrument->registers.JournalPageWrites(), c.pageWrites);
+        EXPECT_EQ(device.journalPage, c.lastPage);
+    }
+}
+
+TEST_P(JournalOperationsTest, LinkFailureKeepsTheRecordsReadAndANewReadStartsOver) {
+    Use(Scenario(kBasic, {0, 0, 576, 0, 40, 16000, 0, 0, 64}));
+    device.onRecords = [&] {
+        if (Snapshot(Journal::Measurements).size() == 14) {
+            instrument->server.Faults().Inject(sim::Fault::Of(sim::FaultKind::NoAnswer));
+        }
+    };
+    ReadMeasurements();
+    const JournalReadState failed = device.State(&SensorModbusInterface::measurementRing);
+    EXPECT_EQ(failed.status, kJournalFailed);
+    EXPECT_EQ(failed.progress, 14u);
+    EXPECT_EQ(failed.total, 40u);
+    EXPECT_EQ(device.linkState, LinkError);
+    EXPECT_EQ(Snapshot(Journal::Measurements), Newest(Journal::Measurements, 39, 14));
+
+    instrument->server.Faults().Clear();
+    device.onRecords = nullptr;
+    ReadMeasurements();
+    const JournalReadState again = device.State(&SensorModbusInterface::measurementRing);
+    EXPECT_EQ(again.status, kJournalRead);
+    EXPECT_EQ(again.progress, 40u);
+    EXPECT_EQ(Snapshot(Journal::Measurements), Newest(Journal::Measurements, 39, 40));
+}
+
+TEST_P(JournalOperationsTest, AbortKeepsThePartialJournal) {
+    Use(Scenario(kBasic, {0, 0, 576, 0, 40, 16000, 0, 0, 64}));
+    device.onRecords = [&] {
+        if (Snapshot(Journal::Measurements).size() == 7) {
+            device.AbortNow();
+        }
+    };
+    ReadMeasurements();
+    const JournalReadState state = device.State(&SensorModbusInterface::measurementRing);
+    EXPECT_EQ(state.status, kJournalRead);
+    EXPECT_EQ(state.progress, 7u);
+    EXPECT_EQ(device.linkState, Ready);
+    EXPECT_EQ(Snapshot(Journal::Measurements), Newest(Journal::Measurements, 39, 7));
+}
+
+TEST_P(JournalOperationsTest, DamagedDescriptorsFailTheReadWithoutARing) {
+    const std::array<uint32_t, 9> damaged[] = {
+        {0, 0, 0, 0, 0, 16000, 0, 0, 64},           // no capacity
+        {0, 5, 0xFFFFFFFF, 0, 0, 16000, 0, 0, 64},  // four billion records
+        {600, 5, 576, 0, 0, 16000, 0, 0, 64},       // first beyond the capacity
+    };
+    for (const auto& journals : damaged) {
+        device.Disconnect();
+        Use(Scenario(kPaged, journals));
+        ReadEvents();
+        EXPECT_EQ(device.State(&SensorModbusInterface::eventRing).status, kJournalFailed);
+        EXPECT_EQ(device.linkState, LinkError);
+        TCsLock lock(device.dataLock);
+        EXPECT_FALSE(device.deviceData.journalDescriptorsValid);
+        EXPECT_TRUE(device.eventRing.records.empty());
+    }
+}
+
+TEST_P(JournalOperationsTest, ClearResetsOnlyTheChosenRings) {
+    Use(Scenario(kBasic, {0, 30, 576, 0, 20, 16000, 0, 0, 64}));
+    ReadEvents();
+    ReadMeasurements();
+    ASSERT_TRUE(device.StartClearJournals(true, false, false));
+    ASSERT_TRUE(device.WaitUntil([&] { return device.linkState == Ready; }));
+    device.StopWorker();
+
+    EXPECT_EQ(instrument->registers.ClearedMasks(), std::vector<uint16_t>{1});
+    EXPECT_FALSE(instrument->registers.Unlocked());
+    EXPECT_EQ(device.State(&SensorModbusInterface::eventRing).status, kJournalNotRead);
+    EXPECT_TRUE(Snapshot(Journal::Events).empty());
+    EXPECT_EQ(Snapshot(Journal::Measurements).size(), 20u);
+    TCsLock lock(device.dataLock);
+    EXPECT_EQ(device.commandRegister[3], 0);  // the poll ended on a finished clear
+}
+
+TEST_P(JournalOperationsTest, FailedClearPollLeavesTheRingsAlone) {
+    Use(Scenario(kBasic, {0, 30, 576, 0, 0, 16000, 0, 0, 64}));
+    ReadEvents();
+    device.onDeviceData = [&] {
+        TCsLock lock(device.dataLock);
+        if (device.commandRegister[3] != 0) {  // the first poll saw the clear busy
+            instrument->server.Faults().Inject(sim::Fault::Of(sim::FaultKind::NoAnswer));
+        }
+    };
+    ASSERT_TRUE(device.StartClearJournals(true, true, true));
+    ASSERT_TRUE(device.WaitUntil([&] { return device.linkState == LinkError; }));
+    device.StopWorker();
+    EXPECT_EQ(device.State(&SensorModbusInterface::eventRing).status, kJournalRead);
+    EXPECT_EQ(Snapshot(Journal::Events), Newest(Journal::Events, 29, 30));
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, JournalOperationsTest, ::testing::Values(false, true),
+                         [](const auto& link) { return link.param ? "Serial" : "Tcp"; });
+
+}  // namespace

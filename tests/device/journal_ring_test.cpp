@@ -1,0 +1,168 @@
+// The local journal ring: chunks newest first that never wrap past index 0, snapshots that
+// stop at the first unread record, the measurement filters and the descriptor bound.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <utility>
+#include <vector>
+
+#include "device/journal_ring.h"
+#include "device/raw_bytes.h"
+
+namespace {
+
+using Chunk = std::pair<uint32_t, uint32_t>;  // start, count
+
+// Reads the whole ring chunk by chunk, storing records that hold their own index.
+std::vector<Chunk> ReadAll(JournalRing& ring, uint32_t limit) {
+    std::vector<Chunk> chunks;
+    uint32_t start = 0;
+    uint32_t count = 0;
+    while (NextChunk(ring, limit, start, count)) {
+        chunks.emplace_back(start, count);
+        std::vector<uint8_t> bytes(count * ring.recordSize);
+        for (uint32_t k = 0; k < count; ++k) {
+            StoreLe32(bytes, k * ring.recordSize, start + k);
+        }
+        StoreChunk(ring, start, count, bytes);
+    }
+    return chunks;
+}
+
+JournalRing Prepared(uint32_t first, uint32_t next, uint32_t capacity) {
+    JournalRing ring(kEventRecordBytes);
+    EXPECT_TRUE(PrepareJournalRing(ring, first, next, capacity));
+    return ring;
+}
+
+struct ChunkCase {
+    uint32_t first, next, capacity, limit;
+    std::vector<Chunk> chunks;
+};
+
+TEST(JournalRingTest, ChunksRunNewestFirstAndNeverCrossIndexZero) {
+    const ChunkCase cases[] = {
+        {0, 10, 20, 4, {{6, 4}, {2, 4}, {0, 2}}},
+        {15, 5, 20, 3, {{2, 3}, {0, 2}, {17, 3}, {15, 2}}},  // wrapped
+        {5, 0, 8, 15, {{5, 3}}},                             // next at 0: newest at the end
+        {7, 7, 20, 4, {}},                                   // empty
+        {1, 0, 4, 2, {{2, 2}, {1, 1}}},                      // full: one slot kept free
+    };
+    for (const ChunkCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << "/" << c.next << "/" << c.capacity);
+        JournalRing ring = Prepared(c.first, c.next, c.capacity);
+        EXPECT_EQ(ReadAll(ring, c.limit), c.chunks);
+    }
+}
+
+TEST(JournalRingTest, ChunkSkipsRecordsAlreadyRead) {
+    JournalRing ring = Prepared(0, 10, 20);
+    const std::vector<uint8_t> one(ring.recordSize);
+    StoreChunk(ring, 8, 1, one);
+    EXPECT_EQ(ReadAll(ring, 15), (std::vector<Chunk>{{9, 1}, {0, 8}}));
+}
+
+TEST(JournalRingTest, SnapshotIsNewestFirstAndStopsAtTheFirstUnreadRecord) {
+    JournalRing ring = Prepared(15, 5, 20);
+    uint32_t start = 0;
+    uint32_t count = 0;
+    ASSERT_TRUE(NextChunk(ring, 3, start, count));  // records 2..4
+    std::vector<uint8_t> bytes(count * ring.recordSize);
+    for (uint32_t k = 0; k < count; ++k) {
+        StoreLe32(bytes, k * ring.recordSize, start + k);
+    }
+    StoreChunk(ring, start, count, bytes);
+    StoreChunk(ring, 17, 1, std::vector<uint8_t>(ring.recordSize));  // beyond a gap
+
+    SensorJournalContent content;
+    CopyJournal(ring, content);
+    ASSERT_EQ(content.records.size(), 3u);
+    EXPECT_EQ(LoadLe32(content.records[0].bytes, 0), 4u);
+    EXPECT_EQ(LoadLe32(content.records[2].bytes, 0), 2u);
+    EXPECT_EQ(content.first, 15u);
+    EXPECT_EQ(content.active, 1);
+
+    ReadAll(ring, 3);
+    CopyJournal(ring, content);
+    EXPECT_EQ(content.records.size(), 10u);
+    EXPECT_EQ(LoadLe32(content.records.back().bytes, 0), 15u);  // stops after the oldest
+}
+
+TEST(JournalRingTest, ResetEmptiesTheSnapshotUntilTheNextRead) {
+    JournalRing ring = Prepared(0, 3, 6);
+    ReadAll(ring, 7);
+    ResetJournalRing(ring);
+    SensorJournalContent content;
+    CopyJournal(ring, content);
+    EXPECT_TRUE(content.records.empty());
+    EXPECT_EQ(content.active, 0);
+    uint32_t start = 0;
+    uint32_t count = 0;
+    EXPECT_FALSE(NextChunk(ring, 7, start, count));
+}
+
+std::vector<uint8_t> MeasurementRecord(uint32_t time, float value, uint32_t flags) {
+    std::vector<uint8_t> record(kMeasurementRecordBytes, 0xFF);
+    StoreLe32(record, 0, time);
+    StoreLeFloat(record, 4, value);
+    StoreLe32(record, 24, 0);
+    StoreLe32(record, 28, flags);
+    return record;
+}
+
+TEST(JournalRingTest, MeasurementSnapshotSkipsEmptyRecordsAndFiltersExceedances) {
+    JournalRing ring(kMeasurementRecordBytes);
+    ASSERT_TRUE(PrepareJournalRing(ring, 0, 4, 8));
+    std::vector<uint8_t> bytes;
+    for (const auto& record :
+         {MeasurementRecord(100, 1.5f, 0), MeasurementRecord(160, 2.5f, 0x10),
+          MeasurementRecord(kAbsentBits, 3.5f, 1),                          // no time
+          MeasurementRecord(280, std::bit_cast<float>(kAbsentBits), 1)}) {  // no values
+        bytes.insert(bytes.end(), record.begin(), record.end());
+    }
+    StoreChunk(ring, 0, 4, bytes);
+
+    SensorMeJournalContent all;
+    CopyJournal(ring, all, false);
+    ASSERT_EQ(all.records.size(), 2u);
+    EXPECT_EQ(LoadLe32(all.records[0].bytes, 0), 160u);
+    EXPECT_EQ(LoadLe32(all.records[1].bytes, 0), 100u);
+
+    SensorMeJournalContent exceeded;
+    CopyJournal(ring, exceeded, true);
+    ASSERT_EQ(exceeded.records.size(), 1u);
+    EXPECT_EQ(LoadLe32(exceeded.records[0].bytes, 0), 160u);
+}
+
+TEST(JournalRingTest, DescriptorsBeyondTheBoundAreRefusedWithoutAllocating) {
+    const uint32_t words[][3] = {
+        {0, 0, 0},                        // no capacity
+        {0, 5, kMaxJournalCapacity + 1},  // larger than any instrument journal
+        {0, 5, 0xFFFFFFFF},
+        {20, 5, 20},  // first not below the capacity
+        {5, 20, 20},  // next not below the capacity
+    };
+    for (const auto& w : words) {
+        JournalRing ring(kMeasurementRecordBytes);
+        EXPECT_FALSE(PrepareJournalRing(ring, w[0], w[1], w[2]));
+        EXPECT_EQ(ring.active, 0);
+        EXPECT_TRUE(ring.records.empty());
+        uint32_t start = 0;
+        uint32_t count = 0;
+        EXPECT_FALSE(NextChunk(ring, 7, start, count));
+    }
+    JournalRing largest(kMeasurementRecordBytes);
+    EXPECT_TRUE(PrepareJournalRing(largest, 0, kMaxJournalCapacity - 1, kMaxJournalCapacity));
+    EXPECT_EQ(largest.readFlags.size(), kMaxJournalCapacity);
+}
+
+TEST(JournalRingTest, CapacityChangeReallocatesAndClearsTheReadFlags) {
+    JournalRing ring = Prepared(0, 3, 6);
+    ReadAll(ring, 7);
+    ASSERT_TRUE(PrepareJournalRing(ring, 0, 9, 12));
+    EXPECT_EQ(ring.allocated, 12u);
+    EXPECT_EQ(ring.records.size(), 12 * ring.recordSize);
+    EXPECT_EQ(ReadAll(ring, 15), (std::vector<Chunk>{{0, 9}}));
+}
+
+}  // namespace
