@@ -1,0 +1,113 @@
+#include "app/connection_dialog.h"
+
+#include <QComboBox>
+#include <utility>
+
+#include "config/number_text.h"
+#include "config/settings.h"
+#include "platform/ip_address_edit.h"
+#include "resources/dialogs/connection_dialog.h"
+#include "resources/dialogs/dialog_ids.h"
+
+using namespace connection_dialog;
+
+namespace {
+
+constexpr int kSerialChoice = 0;
+constexpr int kNetworkChoice = 1;
+
+constexpr int kSerialControls[] = {kComPortLabel, kBaudRateLabel, kComPort, kBaudRate, kDevicePath};
+constexpr int kNetworkControls[] = {kAddressLabel, kAddress,     kPortLabel,
+                                    kTcpPort,      kUnitIdLabel, kUnitId};
+
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+}  // namespace
+
+ConnectionDialog::ConnectionDialog(Settings& settings, SerialPortResolver resolvePort,
+                                   QWidget* parent)
+    : DialogWindow(kConnectionDialogTemplate, parent),
+      settings_(settings),
+      resolvePort_(std::move(resolvePort)) {}
+
+void ConnectionDialog::OnInitDialog() {
+    const ConnectionForm form = FormFromValues(ConnectionValuesOf(settings_));
+    ShowForm(form);
+    EnableForChoice(form.choice);
+}
+
+ConnectionForm ConnectionDialog::Form() const {
+    ConnectionForm form;
+    form.choice = IsChecked(kSerial) ? kSerialChoice : IsChecked(kNetwork) ? kNetworkChoice : -1;
+    form.comText = ControlText(kComPort).toStdString();
+    form.baudIndex = ControlAs<QComboBox>(kBaudRate)->currentIndex();
+    form.ipAddress = ControlAs<IpAddressEdit>(kAddress)->Address();
+    form.portText = ControlText(kTcpPort).toStdString();
+    form.unitText = ControlText(kUnitId).toStdString();
+    return form;
+}
+
+void ConnectionDialog::ShowForm(const ConnectionForm& form) {
+    const int checked = form.choice == kSerialChoice    ? kSerial
+                        : form.choice == kNetworkChoice ? kNetwork
+                                                        : 0;
+    CheckRadioButton(kSerial, kNetwork, checked);
+    SetControlText(kComPort, Text(form.comText));
+    ControlAs<QComboBox>(kBaudRate)->setCurrentIndex(form.baudIndex);
+    auto* address = ControlAs<IpAddressEdit>(kAddress);
+    if (form.ipAddress != 0) {
+        address->SetAddress(form.ipAddress);
+    } else {
+        address->Clear();
+    }
+    SetControlText(kTcpPort, Text(form.portText));
+    SetControlText(kUnitId, Text(form.unitText));
+    ShowDevicePath();
+}
+
+void ConnectionDialog::EnableForChoice(int choice) {
+    for (int id : kSerialControls) {
+        EnableControl(id, choice == kSerialChoice);
+    }
+    for (int id : kNetworkControls) {
+        EnableControl(id, choice == kNetworkChoice);
+    }
+}
+
+// The device a COM number opens, so that the user sees which port is meant on this system.
+void ConnectionDialog::ShowDevicePath() {
+    const int port = ParseIntText(ControlText(kComPort).toStdString());
+    SetControlText(kDevicePath, port > 0 ? Text(resolvePort_(port)) : QString());
+}
+
+void ConnectionDialog::OnCommand(int id) {
+    if (id == kSerial || id == kNetwork) {
+        EnableForChoice(Form().choice);
+        return;
+    }
+    DialogWindow::OnCommand(id);
+}
+
+void ConnectionDialog::OnChange(int id) {
+    if (id == kComPort) {
+        ShowDevicePath();
+    }
+}
+
+void ConnectionDialog::OnOK() {
+    const ConnectionValues entered = ValuesFromForm(Form());
+    switch (JudgeConnectionOk(entered, ConnectionValuesOf(settings_))) {
+        case ConnectionOk::kStayOpen:
+            return;
+        case ConnectionOk::kUnchanged:
+            EndDialog(IDCANCEL);
+            return;
+        case ConnectionOk::kStore:
+            StoreConnectionValues(entered, settings_);
+            settings_.SaveConnection();
+            EndDialog(IDOK);
+            return;
+    }
+}

@@ -1,0 +1,85 @@
+#include "app/connection_values.h"
+
+#include <algorithm>
+
+#include "config/number_text.h"
+
+namespace {
+
+constexpr int kSerialLink = 0;
+constexpr int kNetworkLink = 1;
+constexpr int kMaxTcpPort = 65535;
+constexpr int kMaxUnitId = 247;
+
+// The unit id travels as one byte.
+int UnitByte(int unitId) {
+    return unitId & 0xFF;
+}
+
+}  // namespace
+
+ConnectionValues ConnectionValuesOf(const Settings& settings) {
+    return {settings.linkType,  settings.comPort, settings.baudRate,
+            settings.ipAddress, settings.tcpPort, settings.unitId};
+}
+
+void StoreConnectionValues(const ConnectionValues& values, Settings& settings) {
+    settings.linkType = values.linkType;
+    settings.comPort = values.comPort;
+    settings.baudRate = values.baudRate;
+    settings.ipAddress = values.ipAddress;
+    settings.tcpPort = values.tcpPort;
+    settings.unitId = values.unitId;
+}
+
+bool IsConnectionUsable(const ConnectionValues& values) {
+    switch (values.linkType) {
+        case -1:
+            return false;
+        case kSerialLink:
+            return values.comPort > 0;
+        case kNetworkLink:
+            return values.ipAddress != 0 && values.tcpPort >= 1 && values.tcpPort <= kMaxTcpPort &&
+                   UnitByte(values.unitId) >= 1 && UnitByte(values.unitId) <= kMaxUnitId;
+        default:
+            return true;
+    }
+}
+
+ConnectionForm FormFromValues(const ConnectionValues& values) {
+    ConnectionForm form;
+    form.choice =
+        values.linkType == kSerialLink || values.linkType == kNetworkLink ? values.linkType : -1;
+    if (values.comPort > 0) {
+        form.comText = std::to_string(values.comPort);
+    }
+    const auto rate = std::find(kBaudRates.begin(), kBaudRates.end(), values.baudRate);
+    form.baudIndex = rate == kBaudRates.end() ? 0 : static_cast<int>(rate - kBaudRates.begin());
+    form.ipAddress = values.ipAddress;
+    if (values.tcpPort > 0 && values.tcpPort <= kMaxTcpPort) {
+        form.portText = std::to_string(values.tcpPort);
+    }
+    if (values.unitId != 0) {
+        form.unitText = std::to_string(static_cast<uint32_t>(values.unitId));
+    }
+    return form;
+}
+
+ConnectionValues ValuesFromForm(const ConnectionForm& form) {
+    ConnectionValues values;
+    values.linkType = form.choice;
+    values.comPort = ParseIntText(form.comText);
+    const bool listed = form.baudIndex >= 0 && form.baudIndex < static_cast<int>(kBaudRates.size());
+    values.baudRate = listed ? kBaudRates[static_cast<size_t>(form.baudIndex)] : kBaudRates[0];
+    values.ipAddress = form.ipAddress;
+    values.tcpPort = ParseIntText(form.portText);
+    values.unitId = UnitByte(ParseIntText(form.unitText));
+    return values;
+}
+
+ConnectionOk JudgeConnectionOk(const ConnectionValues& entered, const ConnectionValues& current) {
+    if (!IsConnectionUsable(entered)) {
+        return ConnectionOk::kStayOpen;
+    }
+    return entered == current ? ConnectionOk::kUnchanged : ConnectionOk::kStore;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "config/settings.h"
+
+// The six connection settings as one value, so that the main window and the connection
+// dialog judge and compare them alike.
+struct ConnectionValues {
+    int linkType = -1;  // -1 none, 0 serial port, 1 network (Modbus TCP); others pass as usable
+    int comPort = 0;
+    int baudRate = 9600;
+    uint32_t ipAddress = 0;  // first octet in the most significant byte
+    int tcpPort = 0;
+    int unitId = 1;
+
+    bool operator==(const ConnectionValues&) const = default;
+};
+
+ConnectionValues ConnectionValuesOf(const Settings& settings);
+void StoreConnectionValues(const ConnectionValues& values, Settings& settings);
+
+// Whether the tool may try to reach the instrument with these values.
+bool IsConnectionUsable(const ConnectionValues& values);
+
+// The rates the connection dialog offers, in list order.
+inline constexpr std::array<int, 4> kBaudRates{9600, 19200, 38400, 115200};
+
+// What the connection dialog's controls hold.
+struct ConnectionForm {
+    int choice = -1;  // -1 no radio button selected, 0 serial, 1 network
+    std::string comText;
+    int baudIndex = 0;       // -1 no selection
+    uint32_t ipAddress = 0;  // 0 is an empty address control
+    std::string portText;
+    std::string unitText;
+
+    bool operator==(const ConnectionForm&) const = default;
+};
+
+ConnectionForm FormFromValues(const ConnectionValues& values);
+ConnectionValues ValuesFromForm(const ConnectionForm& form);
+
+// What OK does with the entered values, given those in force.
+enum class ConnectionOk {
+    kStayOpen,   // not usable: nothing happens, no message
+    kUnchanged,  // closes with the cancel result
+    kStore,      // stores the values and closes with OK
+};
+ConnectionOk JudgeConnectionOk(const ConnectionValues& entered, const ConnectionValues& current);
