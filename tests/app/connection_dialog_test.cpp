@@ -1,0 +1,181 @@
+#include "app/connection_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+
+#include "dialog_fixture.h"
+#include "platform/ip_address_edit.h"
+#include "resources/dialogs/connection_dialog.h"
+#include "resources/dialogs/dialog_ids.h"
+
+namespace {
+
+using namespace connection_dialog;
+
+void TypeAddress(ConnectionDialog& dialog, const QStringList& octets) {
+    auto* address = dialog.ControlAs<IpAddressEdit>(kAddress);
+    for (int i = 0; i < 4; ++i) {
+        address->Field(i)->clear();
+        QTest::keyClicks(address->Field(i), octets.value(i));
+    }
+}
+
+class ConnectionDialogTest : public DialogFixture {
+protected:
+    ConnectionDialogTest() { settings.LoadConnection(); }
+
+    int Run(std::function<void(ConnectionDialog&)> script) {
+        Script<ConnectionDialog>(IDD_CONNECTION, std::move(script));
+        ConnectionDialog dialog(settings, MakeSerialPortResolver(store), nullptr);
+        return dialog.DoModal();
+    }
+
+    bool LeftOpen() const { return !prompts.modals.empty() && prompts.modals.back().leftOpen; }
+};
+
+// What the user types into the network fields, and what OK makes of it.
+struct NetworkCase {
+    const char* name;
+    QStringList address;
+    const char* port;
+    const char* unit;
+    bool stored;
+    int storedUnit;
+};
+
+class NetworkOkTest : public ConnectionDialogTest,
+                      public testing::WithParamInterface<NetworkCase> {};
+
+TEST_P(NetworkOkTest, StoresOnlyUsableValues) {
+    const NetworkCase& c = GetParam();
+    const int result = Run([&](ConnectionDialog& dialog) {
+        Press(dialog, kNetwork);
+        TypeAddress(dialog, c.address);
+        TypeInto(dialog, kTcpPort, c.port);
+        TypeInto(dialog, kUnitId, c.unit);
+        Press(dialog, IDOK);
+    });
+    EXPECT_TRUE(prompts.messages.empty());  // invalid input is never reported
+    const Settings stored = Reloaded();
+    if (c.stored) {
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(settings.linkType, 1);
+        EXPECT_EQ(settings.unitId, c.storedUnit);
+        EXPECT_EQ(ConnectionValuesOf(stored), ConnectionValuesOf(settings));
+    } else {
+        EXPECT_TRUE(LeftOpen());
+        EXPECT_EQ(result, IDCANCEL);
+        EXPECT_EQ(settings.linkType, -1);
+        EXPECT_EQ(stored.linkType, -1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NetworkOkTest,
+    testing::Values(NetworkCase{"Address0", {"0", "0", "0", "0"}, "502", "1", false, 0},
+                    NetworkCase{"BlankAddress", {}, "502", "1", false, 0},
+                    NetworkCase{"UnitId300", {"10", "0", "0", "5"}, "502", "300", true, 44},
+                    NetworkCase{"UnitId256", {"10", "0", "0", "5"}, "502", "256", false, 0},
+                    NetworkCase{"Port70000", {"10", "0", "0", "5"}, "70000", "1", false, 0},
+                    NetworkCase{"Port502", {"10", "0", "0", "5"}, "502", "1", true, 1}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(ConnectionDialogTest, StaysOpenUntilTheValuesAreUsable) {
+    const int result = Run([](ConnectionDialog& dialog) {
+        Press(dialog, IDOK);  // no link chosen
+        EXPECT_FALSE(dialog.Ended());
+        Press(dialog, kSerial);
+        Press(dialog, IDOK);  // no port number
+        EXPECT_FALSE(dialog.Ended());
+        TypeInto(dialog, kComPort, "3");
+        dialog.ControlAs<QComboBox>(kBaudRate)->setCurrentIndex(3);
+        Press(dialog, IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    const Settings stored = Reloaded();
+    EXPECT_EQ(stored.linkType, 0);
+    EXPECT_EQ(stored.comPort, 3);
+    EXPECT_EQ(stored.baudRate, 115200);
+}
+
+TEST_F(ConnectionDialogTest, OkWithoutAChangeGivesTheCancelResult) {
+    settings.linkType = 1;
+    settings.ipAddress = 0xC0A80A15;
+    settings.tcpPort = 1502;
+    settings.unitId = 17;
+    settings.SaveConnection();
+    const int result = Run([](ConnectionDialog& dialog) {
+        EXPECT_EQ(dialog.Form(), (ConnectionForm{1, "", 0, 0xC0A80A15, "1502", "17"}));
+        Press(dialog, IDOK);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_FALSE(LeftOpen());
+}
+
+TEST_F(ConnectionDialogTest, UnlistedRateOpensAs9600) {
+    settings.linkType = 0;
+    settings.comPort = 2;
+    settings.baudRate = 57600;
+    settings.SaveConnection();
+    const int result = Run([](ConnectionDialog& dialog) {
+        EXPECT_EQ(dialog.ControlText(kBaudRate), "9600");
+        Press(dialog, IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(Reloaded().baudRate, 9600);
+}
+
+TEST_F(ConnectionDialogTest, CancelKeepsEverything) {
+    settings.SaveConnection();
+    const std::string before = StoredText();
+    ASSERT_NE(before, "");
+    const int result = Run([](ConnectionDialog& dialog) {
+        Press(dialog, kSerial);
+        TypeInto(dialog, kComPort, "4");
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_FALSE(LeftOpen());
+    EXPECT_EQ(settings.linkType, -1);
+    EXPECT_EQ(StoredText(), before);
+}
+
+TEST_F(ConnectionDialogTest, EnablesTheControlsOfTheChosenLink) {
+    const int serialControls[] = {kComPortLabel, kBaudRateLabel, kComPort, kBaudRate};
+    const int networkControls[] = {kAddressLabel, kAddress,     kPortLabel,
+                                   kTcpPort,      kUnitIdLabel, kUnitId};
+    auto expectEnabled = [&](ConnectionDialog& dialog, bool serial, bool network) {
+        for (int id : serialControls) {
+            EXPECT_EQ(dialog.Control(id)->isEnabled(), serial) << id;
+        }
+        for (int id : networkControls) {
+            EXPECT_EQ(dialog.Control(id)->isEnabled(), network) << id;
+        }
+        EXPECT_TRUE(dialog.Control(kSerial)->isEnabled());
+        EXPECT_TRUE(dialog.Control(kNetwork)->isEnabled());
+    };
+    Run([&](ConnectionDialog& dialog) {
+        expectEnabled(dialog, false, false);
+        Press(dialog, kSerial);
+        expectEnabled(dialog, true, false);
+        Press(dialog, kNetwork);
+        expectEnabled(dialog, false, true);
+        EXPECT_FALSE(dialog.IsChecked(kSerial));
+    });
+}
+
+TEST_F(ConnectionDialogTest, ShowsTheDeviceTheNumberOpens) {
+    store.WriteString("Ports", "COM3", "/dev/pts/7");
+    Run([](ConnectionDialog& dialog) {
+        Press(dialog, kSerial);
+        EXPECT_EQ(dialog.ControlText(kDevicePath), "");
+        TypeInto(dialog, kComPort, "3");
+        EXPECT_EQ(dialog.ControlText(kDevicePath), "/dev/pts/7");
+        TypeInto(dialog, kComPort, "12");
+        EXPECT_EQ(dialog.ControlText(kDevicePath), "/dev/ttyS11");
+    });
+}
+
+}  // namespace
