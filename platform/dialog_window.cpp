@@ -43,6 +43,8 @@ DialogWindow::DialogWindow(const DialogTemplate& layout, QWidget* parent, Kind k
     if (kind == Kind::TopLevel) {
         setFixedSize(size);
     } else {
+        // QDialog makes itself a window whatever the flags; a child dialog is a plain widget.
+        setWindowFlags(Qt::Widget);
         resize(size);
         // A child dialog waits hidden and disabled until its owner activates it.
         setEnabled(false);

@@ -1,0 +1,423 @@
+#include "app/tarvik_mc_setup_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <map>
+
+#include "app/tarvik_mc_setup_app.h"
+#include "config/settings.h"
+#include "device/engine.h"
+#include "device/messages.h"
+#include "platform/hot_key_filter.h"
+#include "platform/qt_settings_store.h"
+#include "platform/scripted_prompts.h"
+#include "platform/tab_control.h"
+#include "resources/dialogs/dialog_ids.h"
+#include "resources/dialogs/main_dialog.h"
+#include "resources/string_table.h"
+#include "tests/platform/gui_wait.h"
+
+namespace {
+
+constexpr int kPageEditor = 5000;
+constexpr ControlTemplate kProbeControls[] = {{kPageEditor, ControlKind::Edit, "", 10, 10, 80, 13}};
+
+// A page that records what the main window asks of it; while active it takes the
+// measurement messages, as the measurement page does.
+class ProbePage : public TabPage {
+public:
+    ProbePage(const DialogTemplate& layout, QWidget* parent, Engine*& engine)
+        : TabPage(layout, parent), engine_(engine) {}
+
+    bool OnMessage(uint32_t message, intptr_t /*wParam*/, intptr_t /*lParam*/) override {
+        measurements += message == MSG_MEASUREMENTS ? 1 : 0;
+        return true;
+    }
+    void OnKey(int key) override { events.push_back("key " + std::to_string(key)); }
+    void ReadCommand() override { events.emplace_back("read"); }
+    void WriteCommand() override { events.emplace_back("write"); }
+
+    std::vector<std::string> events;
+    int activations = 0;
+    int deactivations = 0;
+    int measurements = 0;
+
+protected:
+    void Activate() override {
+        ++activations;
+        engine_->Register(Handle(), MSG_MEASUREMENTS);
+    }
+    void Deactivate() override {
+        ++deactivations;
+        engine_->Unregister(Handle());
+    }
+
+private:
+    Engine*& engine_;
+};
+
+class MainWindowTest : public testing::Test {
+protected:
+    MainWindowTest() : guard_(prompts) {
+        for (size_t kind = 0; kind < kPageKinds; ++kind) {
+            pages.Set(static_cast<PageKind>(kind), [this, kind](QWidget* parent) {
+                const DialogTemplate& layout = layouts_.emplace_back(DialogTemplate{
+                    .id = 6000 + static_cast<int>(kind),
+                    .caption = "",
+                    .cx = 600,
+                    .cy = 300,
+                    .controls = kProbeControls,
+                });
+                auto page = std::make_unique<ProbePage>(layout, parent, engine);
+                probes[static_cast<PageKind>(kind)] = page.get();
+                return page;
+            });
+        }
+    }
+
+    // The tool on a settings file of the test's own, with connection values stored first.
+    CTarvikMcSetupApp& Tool(const std::function<void(QtSettingsStore&)>& store = {},
+                            AppOptions options = {}) {
+        if (options.demo == AppOptions::Demo::None) {
+            options.settingsFile = dir_.filePath(QStringLiteral("tarvik-setup.conf")).toStdString();
+        }
+        if (store) {
+            QtSettingsStore file(
+                QtSettingsStore::File{QString::fromStdString(options.settingsFile)});
+            store(file);
+            file.Sync();
+        }
+        tool_ = std::make_unique<CTarvikMcSetupApp>(options, pages);
+        EXPECT_TRUE(tool_->Start());
+        engine = &tool_->GetEngine();
+        return *tool_;
+    }
+
+    // Runs the main window with a script that works on it while it is open.
+    void Run(const std::function<void(CTarvikMcSetupDlg&)>& script) {
+        prompts.dialogScripts[IDD_TARVIKMCSETUP_DIALOG] = [script](DialogWindow& window) {
+            script(static_cast<CTarvikMcSetupDlg&>(window));
+        };
+        tool_->RunMainWindow();
+    }
+
+    static void StoreUsableLink(QtSettingsStore& store, int type) {
+        store.WriteInt("Connection", "Type", type);
+        store.WriteInt("Connection", "ModbusPort", 3);
+        store.WriteInt("Connection", "IP", 0x7F000001);
+        store.WriteInt("Connection", "IpPort", 9);  // nothing listens: the poll fails at once
+    }
+
+    std::vector<int> ModalIds() const {
+        std::vector<int> ids;
+        for (const auto& modal : prompts.modals) {
+            ids.push_back(modal.dialogId);
+        }
+        return ids;
+    }
+
+    CTarvikMcSetupApp& tool() { return *tool_; }
+
+    // The desktop's windows with one of them replaced.
+    void ChangeDialogs(const std::function<void(MainWindowDialogs&)>& change) {
+        MainWindowDialogs dialogs =
+            DesktopDialogs(tool_->GetSettings(), tool_->Store(), tool_->GetEngine());
+        change(dialogs);
+        tool_->SetDialogs(std::move(dialogs));
+    }
+
+    ScriptedPrompts prompts;
+    PageSet pages;
+    std::map<PageKind, ProbePage*> probes;
+    Engine* engine = nullptr;
+
+private:
+    PromptsGuard guard_;
+    QTemporaryDir dir_;
+    std::deque<DialogTemplate> layouts_;
+    std::unique_ptr<CTarvikMcSetupApp> tool_;
+};
+
+QString Title(StringId id) {
+    return QString::fromUtf8(StringText(id).data());
+}
+
+TEST(VersionTextTest, ShowsTheProductVersionWords) {
+    struct Case {
+        std::array<uint16_t, 4> version;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{0, 1, 0, 29}, "версия 1.29"},
+        {{0, 1, 0, 1}, "версия 1.01"},
+        {{0, 2, 1, 0}, "версия 2.65536"},
+    };
+    for (const Case& c : cases) {
+        const auto [major, minor, patch, tweak] = c.version;
+        EXPECT_EQ(VersionText(ProductVersionWords(major, minor, patch, tweak)), c.text);
+    }
+}
+
+TEST_F(MainWindowTest, FirstStartAsksForTheConnectionAndCancellingEndsTheTool) {
+    CTarvikMcSetupApp& tool = Tool();
+    EXPECT_EQ(tool.GetSettings().linkType, -1);
+    int tabsWhileAsking = 0;
+    prompts.dialogScripts[IDD_CONNECTION] = [&](DialogWindow& dialog) {
+        tabsWhileAsking = tool.MainWindow()->Tabs().PageCount();
+        dialog.OnCommand(IDCANCEL);
+    };
+    tool.RunMainWindow();
+    EXPECT_EQ(ModalIds(), std::vector<int>{IDD_CONNECTION});  // the main window never ran
+    EXPECT_EQ(tabsWhileAsking, 8);                            // the serial layout
+    EXPECT_EQ(tool.GetEngine().engineState, kEngineOff);
+    EXPECT_EQ(tool.GetEngine().linkType, -1);
+}
+
+TEST_F(MainWindowTest, LayoutFollowsTheStoredLinkType) {
+    struct Case {
+        int linkType;
+        std::vector<StringId> titles;
+    };
+    using enum StringId;
+    const std::vector<StringId> serial = {
+        kTabMeasurements, kTabSensorParameters, kTabTerminal,           kTabDeviceParameters,
+        kTabCalibration,  kTabEventJournal,     kTabMeasurementJournal, kTabAveragingJournal};
+    const Case cases[] = {
+        {0, serial},
+        {1,
+         {kTabMeasurements, kTabDeviceParameters, kTabEventJournal, kTabMeasurementJournal,
+          kTabAveragingJournal}},
+        {2, serial},  // usable as it is: no connection dialog
+    };
+    for (const Case& c : cases) {
+        Tool([&](QtSettingsStore& store) { StoreUsableLink(store, c.linkType); });
+        std::vector<QString> titles;
+        Run([&](CTarvikMcSetupDlg& window) {
+            for (int i = 0; i < window.TabWidget()->Count(); ++i) {
+                titles.push_back(window.TabWidget()->ItemText(i));
+            }
+            window.OnCommand(IDCANCEL);
+        });
+        ASSERT_EQ(titles.size(), c.titles.size()) << c.linkType;
+        for (size_t i = 0; i < titles.size(); ++i) {
+            EXPECT_EQ(titles[i], Title(c.titles[i])) << c.linkType << " tab " << i;
+        }
+        EXPECT_EQ(ModalIds().back(), IDD_TARVIKMCSETUP_DIALOG);
+        EXPECT_EQ(probes.count(PageKind::Sensor), c.linkType == 1 ? 0U : 1U);
+        probes.clear();
+    }
+}
+
+TEST_F(MainWindowTest, OnlyTheCurrentPageIsActive) {
+    Tool([](QtSettingsStore& store) { StoreUsableLink(store, 2); });
+    Run([&](CTarvikMcSetupDlg& window) {
+        ProbePage& first = *probes[PageKind::Measurement];
+        ProbePage& device = *probes[PageKind::Modbus];
+        EXPECT_TRUE(first.isEnabled() && first.isVisible());
+        EXPECT_FALSE(device.isEnabled() || device.isVisible());
+        EXPECT_EQ(first.geometry(), probes[PageKind::AvJournal]->geometry());
+        EXPECT_TRUE(window.TabWidget()->DisplayRect().adjusted(-2, 0, 1, 2) == first.geometry());
+
+        window.SelectTab(3);
+        EXPECT_EQ(window.Tabs().CurrentIndex(), 3);
+        EXPECT_EQ(first.deactivations, 1);
+        EXPECT_FALSE(first.isEnabled() || first.isVisible());
+        EXPECT_EQ(device.activations, 1);
+        EXPECT_TRUE(device.isEnabled() && device.isVisible());
+
+        window.SelectTab(3);  // the same tab again changes nothing
+        EXPECT_EQ(device.activations, 1);
+        window.OnCommand(IDCANCEL);
+    });
+}
+
+TEST_F(MainWindowTest, HotKeysFromAFocusedEditorReachTheCurrentPage) {
+    struct Case {
+        int tab;
+        Qt::Key key;
+        PageKind page;
+        std::vector<std::string> events;
+    };
+    using enum PageKind;
+    const Case cases[] = {
+        {0, Qt::Key_F2, Measurement, {"key 113"}},
+        {1, Qt::Key_F1, Sensor, {"write"}},
+        {1, Qt::Key_F2, Sensor, {"read"}},
+        {1, Qt::Key_Escape, Sensor, {}},
+        {2, Qt::Key_F2, Terminal, {}},
+        {3, Qt::Key_Escape, Modbus, {"key 27"}},
+        {4, Qt::Key_F2, Calibration, {"read"}},
+        {4, Qt::Key_F1, Calibration, {}},
+        {7, Qt::Key_F1, AvJournal, {"key 112"}},
+    };
+    Tool([](QtSettingsStore& store) { StoreUsableLink(store, 2); });
+    Run([&](CTarvikMcSetupDlg& window) {
+        QApplication::setActiveWindow(&window);
+        for (const Case& c : cases) {
+            window.SelectTab(c.tab);
+            ProbePage& page = *probes[c.page];
+            page.events.clear();
+            auto* editor = page.ControlAs<QLineEdit>(kPageEditor);
+            editor->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), editor);
+            QTest::keyClick(window.windowHandle(), c.key);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(page.events, c.events) << "tab " << c.tab << " key " << c.key;
+        }
+        EXPECT_FALSE(window.Ended());  // ESC is no way to close the tool
+        window.OnCommand(IDCANCEL);
+    });
+}
+
+TEST_F(MainWindowTest, PortProblemIsReportedOnceUntilTheConnectionDialogIsUsed) {
+    struct Case {
+        int comPort;  // in the engine when the sensor read ends
+        StringId text;
+    };
+    const Case cases[] = {{3, StringId::kPortOpenFailed}, {0, StringId::kPortNotConfigured}};
+    for (const Case& c : cases) {
+        prompts.messages.clear();
+        Tool([](QtSettingsStore& store) {
+            StoreUsableLink(store, 0);
+            store.WriteString("Ports", "COM3", "/nonexistent/tty-of-a-test");
+        });
+        ChangeDialogs([&](MainWindowDialogs& dialogs) {
+            dialogs.runConnection = [](QWidget*) { return false; };
+        });
+        Run([&](CTarvikMcSetupDlg& window) {
+            // The start-up poll failed to open the port: that alone is not reported.
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(prompts.messages.empty());
+            engine->comPort = c.comPort;
+            engine->Connect(false);
+            const auto sensorReadEnds = [&] {
+                engine->Post(MSG_ENGINE_STATE, 2, kEngineIdle);
+                QCoreApplication::processEvents();
+            };
+            sensorReadEnds();
+            sensorReadEnds();
+            ASSERT_EQ(prompts.messages.size(), 1U);
+            EXPECT_EQ(prompts.messages[0].text, StringText(c.text));
+            EXPECT_EQ(prompts.messages[0].caption, StringText(StringId::kCaptionWarning));
+            EXPECT_EQ(prompts.messages[0].icon, PromptIcon::Warning);
+
+            window.OnCommand(main_dialog::kConnection);  // used, even when cancelled
+            sensorReadEnds();
+            EXPECT_EQ(prompts.messages.size(), 2U);
+            window.OnCommand(IDCANCEL);
+        });
+    }
+}
+
+TEST_F(MainWindowTest, ChangedConnectionReconnectsOrAsksForARestart) {
+    struct Case {
+        int newLinkType;
+        bool restart;
+    };
+    const Case cases[] = {{2, false}, {1, true}};
+    for (const Case& c : cases) {
+        prompts.messages.clear();
+        Tool([](QtSettingsStore& store) { StoreUsableLink(store, 2); });
+        ChangeDialogs([&](MainWindowDialogs& dialogs) {
+            dialogs.runConnection = [&](QWidget*) {
+                tool().GetSettings().linkType = c.newLinkType;
+                tool().GetSettings().comPort = 7;
+                return true;
+            };
+        });
+        std::vector<std::pair<intptr_t, intptr_t>> states;
+        Run([&](CTarvikMcSetupDlg& window) {
+            QCoreApplication::processEvents();
+            ProbePage& page = *probes[PageKind::Measurement];
+            engine->Register(page.Handle(), MSG_ENGINE_STATE);
+            window.OnCommand(main_dialog::kConnection);
+            EXPECT_EQ(window.Ended(), c.restart);
+            if (!window.Ended()) {
+                EXPECT_EQ(engine->comPort, 7);
+                EXPECT_EQ(engine->engineState, kEngineIdle);
+                window.OnCommand(IDCANCEL);
+            }
+        });
+        if (c.restart) {
+            ASSERT_EQ(prompts.messages.size(), 1U);
+            EXPECT_EQ(prompts.messages[0].text, StringText(StringId::kRestartRequired));
+            EXPECT_EQ(engine->engineState, kEngineOff);
+        } else {
+            EXPECT_TRUE(prompts.messages.empty());
+        }
+    }
+}
+
+TEST_F(MainWindowTest, NewAccessCodesAreInForceAfterOk) {
+    Tool([](QtSettingsStore& store) { StoreUsableLink(store, 2); });
+    bool accept = false;
+    ChangeDialogs([&](MainWindowDialogs& dialogs) {
+        dialogs.runPasswords = [&](QWidget*) {
+            tool().GetSettings().devicePassword = "Abcd1234";
+            return accept;
+        };
+    });
+    Run([&](CTarvikMcSetupDlg& window) {
+        const std::string before = engine->devicePassword;
+        window.OnCommand(main_dialog::kPasswords);
+        EXPECT_EQ(engine->devicePassword, before);
+        accept = true;
+        window.OnCommand(main_dialog::kPasswords);
+        EXPECT_EQ(engine->devicePassword, "Abcd1234");
+        window.OnCommand(IDCANCEL);
+    });
+}
+
+TEST_F(MainWindowTest, SecondTimerPressKeepsTheOpenStopwatch) {
+    Tool([](QtSettingsStore& store) { StoreUsableLink(store, 2); });
+    Run([&](CTarvikMcSetupDlg& window) {
+        window.OnCommand(main_dialog::kTimer);
+        DialogWindow* first = window.TimerWindow();
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(first->isVisible());
+        EXPECT_EQ(first->pos(), window.frameGeometry().topLeft());
+        window.OnCommand(main_dialog::kTimer);
+        EXPECT_EQ(window.TimerWindow(), first);
+        window.OnCommand(IDCANCEL);
+    });
+}
+
+// The whole start against the in-process simulated instrument: the poll runs and reaches
+// the active page; closing while it runs stops the worker.
+TEST_F(MainWindowTest, DemoStartReachesMeasurementPollingAndClosesCleanly) {
+    struct Case {
+        AppOptions::Demo link;
+        int tabs;
+    };
+    const Case cases[] = {{AppOptions::Demo::Serial, 8}, {AppOptions::Demo::Tcp, 5}};
+    for (const Case& c : cases) {
+        AppOptions options;
+        options.demo = c.link;
+        Tool({}, options);
+        ModbusTiming timing;  // short pauses: the protocol's pacing is not under test here
+        timing.readPauseMs = 2;
+        timing.attemptPauseMs = 5;
+        engine->channel.SetTiming(timing);
+        engine->SetTiming({.pollWait = std::chrono::milliseconds(5)});
+        Run([&](CTarvikMcSetupDlg& window) {
+            EXPECT_EQ(window.Tabs().PageCount(), c.tabs);
+            ProbePage& page = *probes[PageKind::Measurement];
+            ASSERT_TRUE(ProcessEventsUntil([&] { return page.measurements >= 3; }));
+            EXPECT_EQ(engine->linkState, kOpPollMeasurements);
+            EXPECT_EQ(engine->engineState, 11);
+            window.OnCommand(IDCANCEL);
+            EXPECT_EQ(engine->linkState, Closed);
+            EXPECT_EQ(engine->engineState, kEngineOff);
+        });
+        EXPECT_TRUE(prompts.modals.back().result == IDCANCEL);
+        EXPECT_EQ(tool().ExitInstance(), 0);
+        probes.clear();
+    }
+}
+
+}  // namespace
