@@ -1,0 +1,94 @@
+#include "platform/grid_column_trait.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QValidator>
+
+namespace {
+
+// Keeps only the allowed characters of whatever is typed or pasted, so that a wrong key
+// is simply dropped instead of blocking the edit.
+class CharacterFilter : public QValidator {
+public:
+    CharacterFilter(QString allowed, QObject* parent)
+        : QValidator(parent), allowed_(std::move(allowed)) {}
+
+    State validate(QString& input, int& position) const override {
+        QString kept;
+        int keptBeforeCursor = 0;
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            if (allowed_.contains(input[i])) {
+                kept.append(input[i]);
+                keptBeforeCursor += i < position ? 1 : 0;
+            }
+        }
+        input = kept;
+        position = keptBeforeCursor;
+        return Acceptable;
+    }
+
+private:
+    QString allowed_;
+};
+
+}  // namespace
+
+QString GridColumnTraitEdit::Digits() {
+    return QStringLiteral("0123456789");
+}
+
+QWidget* GridColumnTraitEdit::CreateEditor(QWidget* parent) const {
+    auto* edit = new QLineEdit(parent);
+    edit->setFrame(false);
+    if (!allowed_.isEmpty()) {
+        edit->setValidator(new CharacterFilter(allowed_, edit));
+    }
+    if (maxLength_ > 0) {
+        edit->setMaxLength(maxLength_);
+    }
+    return edit;
+}
+
+void GridColumnTraitEdit::SetEditorText(QWidget* editor, const QString& text) const {
+    auto* edit = static_cast<QLineEdit*>(editor);
+    edit->setText(text);
+    edit->selectAll();
+}
+
+GridEditResult GridColumnTraitEdit::EditorResult(QWidget* editor) const {
+    return {static_cast<QLineEdit*>(editor)->text(), -1};
+}
+
+QWidget* GridColumnTraitCombo::CreateEditor(QWidget* parent) const {
+    auto* combo = new QComboBox(parent);
+    combo->addItems(items_);
+    return combo;
+}
+
+void GridColumnTraitCombo::SetEditorText(QWidget* editor, const QString& text) const {
+    auto* combo = static_cast<QComboBox*>(editor);
+    combo->setCurrentIndex(std::max<int>(0, static_cast<int>(items_.indexOf(text))));
+}
+
+GridEditResult GridColumnTraitCombo::EditorResult(QWidget* editor) const {
+    const auto* combo = static_cast<QComboBox*>(editor);
+    return {combo->currentText(), combo->currentIndex()};
+}
+
+QWidget* GridColumnTraitDate::CreateEditor(QWidget* parent) const {
+    auto* edit = new QDateEdit(parent);
+    edit->setDisplayFormat(kFormat);
+    edit->setCalendarPopup(true);
+    return edit;
+}
+
+void GridColumnTraitDate::SetEditorText(QWidget* editor, const QString& text) const {
+    const QDate date = QDate::fromString(text, kFormat);
+    static_cast<QDateEdit*>(editor)->setDate(date.isValid() ? date : QDate::currentDate());
+}
+
+GridEditResult GridColumnTraitDate::EditorResult(QWidget* editor) const {
+    return {static_cast<QDateEdit*>(editor)->date().toString(kFormat), -1};
+}

@@ -1,0 +1,298 @@
+#include "platform/grid_list_ctrl.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyledItemDelegate>
+#include <cmath>
+
+#include "platform/grid_model.h"
+#include "platform/window_handles.h"
+
+namespace {
+
+// Rows are the font's height widened by this factor, as the tool's tables are drawn.
+constexpr double kCellMarginFactor = 1.2;
+constexpr int kImageSize = 16;
+
+QPixmap CheckBoxPixmap(const QWidget& widget, bool checked) {
+    QPixmap pixmap(kImageSize, kImageSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QStyleOptionButton option;
+    option.rect = QRect(1, 1, kImageSize - 2, kImageSize - 2);
+    option.state = QStyle::State_Enabled | (checked ? QStyle::State_On : QStyle::State_Off);
+    widget.style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &painter, &widget);
+    return pixmap;
+}
+
+// Hands every edit to the trait of its cell and the result to the grid's hook.
+class GridDelegate : public QStyledItemDelegate {
+public:
+    explicit GridDelegate(GridListCtrl& grid) : QStyledItemDelegate(&grid), grid_(grid) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& /*option*/,
+                          const QModelIndex& index) const override {
+        const GridColumnTrait* trait = grid_.CellTrait(index.row(), index.column());
+        QWidget* editor = trait == nullptr ? nullptr : trait->CreateEditor(parent);
+        if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+            // A choice from the list ends the edit, once the list's own signal is over.
+            auto* self = const_cast<GridDelegate*>(this);
+            connect(
+                combo, &QComboBox::activated, self,
+                [self, combo] {
+                    emit self->commitData(combo);
+                    emit self->closeEditor(combo);
+                },
+                Qt::QueuedConnection);
+        }
+        return editor;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        if (const GridColumnTrait* trait = grid_.CellTrait(index.row(), index.column())) {
+            trait->SetEditorText(editor, grid_.ItemText(index.row(), index.column()));
+        }
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* /*model*/,
+                      const QModelIndex& index) const override {
+        const GridColumnTrait* trait = grid_.CellTrait(index.row(), index.column());
+        if (trait == nullptr) {
+            return;
+        }
+        const GridEditResult result = trait->EditorResult(editor);
+        const QString previous = grid_.ItemText(index.row(), index.column());
+        grid_.SetItemText(index.row(), index.column(), result.text);
+        if (!grid_.OnEditComplete(index.row(), index.column(), result)) {
+            grid_.SetItemText(index.row(), index.column(), previous);
+        }
+    }
+
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && ToggleCheckBox(index)) {
+            return true;
+        }
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
+
+private:
+    bool ToggleCheckBox(const QModelIndex& index) const {
+        const GridColumnTrait* trait = grid_.CellTrait(index.row(), index.column());
+        const int image = grid_.CellImage(index.row(), index.column());
+        if (trait == nullptr || !trait->TogglesCheckBox() || !grid_.IsCheckBoxImage(image)) {
+            return false;
+        }
+        const int toggled = grid_.CheckBoxImage(image != grid_.CheckBoxImage(true));
+        if (grid_.OnEditComplete(index.row(), index.column(), {{}, toggled})) {
+            grid_.SetCellImage(index.row(), index.column(), toggled);
+        }
+        return true;
+    }
+
+    GridListCtrl& grid_;
+};
+
+}  // namespace
+
+GridListCtrl::GridListCtrl(QWidget* parent)
+    : QTableView(parent), model_(new GridModel(*this)), handle_(window_handles::Add(this)) {
+    setModel(model_);
+    setItemDelegate(new GridDelegate(*this));
+    setSelectionBehavior(SelectRows);
+    setSelectionMode(SingleSelection);
+    setEditTriggers(CurrentChanged | DoubleClicked | SelectedClicked | EditKeyPressed);
+    setWordWrap(false);
+    setShowGrid(true);
+    setIconSize({kImageSize, kImageSize});
+    setHorizontalScrollMode(ScrollPerPixel);
+    // Fixed, uniform rows keep tens of thousands of rows cheap to lay out.
+    QHeaderView* rows = verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(std::max(
+        kImageSize + 2, static_cast<int>(std::ceil(fontMetrics().height() * kCellMarginFactor))));
+    QHeaderView* header = horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    connect(header, &QHeaderView::sectionClicked, this,
+            [this](int column) { OnHeaderClicked(column); });
+    // The hidden label column.
+    model_->AddColumn({});
+    traits_.emplace_back();
+    sortable_.push_back(false);
+    setColumnHidden(0, true);
+}
+
+GridListCtrl::~GridListCtrl() {
+    window_handles::Remove(handle_);
+}
+
+int GridListCtrl::InsertColumn(const QString& title, int width,
+                               std::shared_ptr<const GridColumnTrait> trait) {
+    model_->AddColumn(title);
+    traits_.push_back(std::move(trait));
+    sortable_.push_back(false);
+    const int column = ColumnCount() - 1;
+    setColumnWidth(column, width);
+    return column;
+}
+
+int GridListCtrl::ColumnCount() const {
+    return model_->columnCount();
+}
+
+int GridListCtrl::ClientWidth() const {
+    return viewport()->width() > 0 ? viewport()->width() : width() - 2 * frameWidth();
+}
+
+void GridListCtrl::SetImageList(std::vector<QPixmap> images) {
+    images_ = std::move(images);
+    images_.push_back(CheckBoxPixmap(*this, false));
+    images_.push_back(CheckBoxPixmap(*this, true));
+}
+
+int GridListCtrl::CheckBoxImage(bool checked) const {
+    return static_cast<int>(images_.size()) - (checked ? 1 : 2);
+}
+
+bool GridListCtrl::IsCheckBoxImage(int image) const {
+    return images_.size() >= 2 && (image == CheckBoxImage(false) || image == CheckBoxImage(true));
+}
+
+QPixmap GridListCtrl::ImageAt(int image) const {
+    if (image < 0 || image >= static_cast<int>(images_.size())) {
+        return {};
+    }
+    return images_[static_cast<size_t>(image)];
+}
+
+int GridListCtrl::InsertItem(int row, const QString& label) {
+    return model_->InsertRow(row, label);
+}
+
+void GridListCtrl::DeleteItem(int row) {
+    model_->RemoveRow(row);
+}
+
+void GridListCtrl::DeleteAllItems() {
+    model_->RemoveAll();
+}
+
+int GridListCtrl::ItemCount() const {
+    return model_->rowCount();
+}
+
+void GridListCtrl::SetItemText(int row, int column, const QString& text) {
+    model_->SetText(row, column, text);
+}
+
+QString GridListCtrl::ItemText(int row, int column) const {
+    return model_->Text(row, column);
+}
+
+void GridListCtrl::SetCellImage(int row, int column, int image) {
+    model_->SetImage(row, column, image);
+}
+
+int GridListCtrl::CellImage(int row, int column) const {
+    return model_->Image(row, column);
+}
+
+void GridListCtrl::SetItemData(int row, intptr_t value) {
+    model_->SetUserData(row, value);
+}
+
+intptr_t GridListCtrl::ItemData(int row) const {
+    return model_->UserData(row);
+}
+
+void GridListCtrl::SetEmptyText(const QString& text) {
+    emptyText_ = text;
+    viewport()->update();
+}
+
+void GridListCtrl::SetSortable(int column, bool sortable) {
+    if (column > 0 && column < ColumnCount()) {
+        sortable_[static_cast<size_t>(column)] = sortable;
+    }
+}
+
+void GridListCtrl::SortBy(int column) {
+    sortAscending_ = column == sortColumn_ ? !sortAscending_ : true;
+    sortColumn_ = column;
+    model_->SortByText(column, sortAscending_);
+    horizontalHeader()->setSortIndicatorShown(true);
+    horizontalHeader()->setSortIndicator(column,
+                                         sortAscending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void GridListCtrl::OnHeaderClicked(int column) {
+    if (column > 0 && column < ColumnCount() && sortable_[static_cast<size_t>(column)]) {
+        SortBy(column);
+    }
+}
+
+void GridListCtrl::SetSelectionRefused(bool refused) {
+    clearSelection();
+    setSelectionMode(refused ? NoSelection : SingleSelection);
+}
+
+void GridListCtrl::SetRedraw(bool redraw) {
+    if (!redraw) {
+        if (redrawSuspended_++ == 0) {
+            setUpdatesEnabled(false);
+            model_->BeginBulk();
+        }
+    } else if (redrawSuspended_ > 0 && --redrawSuspended_ == 0) {
+        model_->EndBulk();
+        setUpdatesEnabled(true);
+    }
+}
+
+void GridListCtrl::EditCell(int row, int column) {
+    const QModelIndex cell = model_->index(row, column);
+    if (!cell.isValid()) {
+        return;
+    }
+    if (currentIndex() != cell) {
+        setCurrentIndex(cell);  // may open the editor already
+    }
+    if (state() != EditingState) {
+        edit(cell);
+    }
+}
+
+const GridColumnTrait* GridListCtrl::CellTrait(int /*row*/, int column) const {
+    if (column < 0 || column >= static_cast<int>(traits_.size())) {
+        return nullptr;
+    }
+    return traits_[static_cast<size_t>(column)].get();
+}
+
+bool GridListCtrl::event(QEvent* event) {
+    if (event->type() == PostedMessageEvent::EventType()) {
+        const auto* posted = static_cast<PostedMessageEvent*>(event);
+        OnMessage(posted->message, posted->wParam, posted->lParam);
+        return true;
+    }
+    return QTableView::event(event);
+}
+
+void GridListCtrl::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    if (ItemCount() == 0 && !emptyText_.isEmpty()) {
+        QPainter painter(viewport());
+        painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+        const QRect area =
+            viewport()->rect().adjusted(0, verticalHeader()->defaultSectionSize(), 0, 0);
+        painter.drawText(area, Qt::AlignHCenter | Qt::AlignTop, emptyText_);
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+class GridListCtrl;
+
+// The rows of a grid: per cell a text and an image index (-1: none), per row a user value.
+// Column 0 is the grid's hidden label column. While a bulk change is open, rows come and
+// go without a signal each and the views are told once when it closes.
+class GridModel : public QAbstractTableModel {
+public:
+    explicit GridModel(const GridListCtrl& grid);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    void AddColumn(const QString& title);
+    int InsertRow(int row, const QString& label);
+    void RemoveRow(int row);
+    void RemoveAll();
+
+    const QString& Text(int row, int column) const;
+    void SetText(int row, int column, const QString& text);
+    int Image(int row, int column) const;
+    void SetImage(int row, int column, int image);
+    intptr_t UserData(int row) const;
+    void SetUserData(int row, intptr_t value);
+    bool HasCell(int row, int column) const;
+
+    // Stable sort of the rows by the texts of a column.
+    void SortByText(int column, bool ascending);
+
+    void BeginBulk();
+    void EndBulk();
+
+private:
+    struct Cell {
+        QString text;
+        int image = -1;
+    };
+    struct Row {
+        std::vector<Cell> cells;
+        intptr_t userData = 0;
+    };
+
+    void CellChanged(int row, int column);
+
+    const GridListCtrl& grid_;
+    std::vector<QString> titles_;
+    std::vector<Row> rows_;
+    int bulkDepth_ = 0;
+};
