@@ -19,6 +19,10 @@ public:
     virtual void WriteCommand() {}
 
 protected:
+    // For a page with controls of its own making: its constructor builds the controls.
+    TabPage(const DialogTemplate& layout, QWidget* parent, DeferBuild defer)
+        : DialogWindow(layout, parent, Kind::Child, defer) {}
+
     virtual void Activate() {}
     virtual void Deactivate() {}
 
