@@ -1,0 +1,319 @@
+#include "pages/parameters/device_rows.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+#include "device/raw_bytes.h"
+#include "domain/date_time.h"
+
+namespace device_rows {
+namespace {
+
+using enum StringId;
+using enum Editor;
+
+constexpr Row kRows[kRowCount] = {
+    {kRowDeviceParameters, 0, Header},
+    {kRowSerialNumber, 0, Serial},
+    {kRowVerificationDate, 0, Date},
+    {kRowMaintenancePeriod, 0, List, &DeviceProfile::maintenPeriod, kMaintenancePeriodWord},
+    {kRowLastMaintenance, 0, Date, nullptr, kMaintenanceDateWord},
+    {kRowPollingParameters, 1, Header},
+    {kRowMeasurementMode, 1, List, &DeviceProfile::meMode, kMeasurementTypeWord},
+    {kRowAutocalibration, 1, List, &DeviceProfile::autoc, kAutoCalibrationWord},
+    {kRowStandardPeriod, 1, List, &DeviceProfile::mePeriod, kStandardPeriodWord},
+    {kRowEconomyPeriod, 1, List, &DeviceProfile::mePeriodLong, kEconomyPeriodWord},
+    {kRowStorePeriod, 1, List, &DeviceProfile::storePeriod, kSavePeriodWord},
+    {kRowAveragingLength, 1, List, &DeviceProfile::averLength, kAveragingWord},
+    {kRowAlarm, 2, Header},
+    {kRowAlarmFaults, 2, List, &DeviceProfile::sound, kAlertBitsWord, 0},
+    {kRowAlarmThresholds, 2, List, &DeviceProfile::sound, kAlertBitsWord, 1},
+    {kRowAlarmLowBattery, 2, List, &DeviceProfile::sound, kAlertBitsWord, 2},
+    {kRowLowBatteryLevel, 2, List, &DeviceProfile::lowBattery, kLowBatteryWord},
+    {kRowDisplay, 3, Header},
+    {kRowSleep, 3, List, &DeviceProfile::sleep, kSleepDelayWord},
+    {kRowBrightness, 3, List, &DeviceProfile::brightness, kBrightnessWord},
+    {kRowLowBatteryBrightness, 3, List, &DeviceProfile::lopoBrightness, kLowChargeBrightnessWord},
+    {kRowPcLink, 4, Header},
+    {kRowModbusId, 4, Address, &DeviceProfile::modbusAddr, kUnitAddressWord},
+    {kRowLinkRate, 4, List, &DeviceProfile::modbusRate, kBaudRateWord},
+};
+
+constexpr int kHeaderRows[kGroupCount] = {0, 5, 12, 17, 21};
+constexpr bool ProfileRecord::*kWriteFlags[kGroupCount] = {
+    &ProfileRecord::wrDevCommons, &ProfileRecord::wrDevChannels, &ProfileRecord::wrDevSound,
+    &ProfileRecord::wrDevScreen, &ProfileRecord::wrDevModbus};
+
+constexpr int kSerialRow = 1;
+constexpr int kVerificationRow = 2;
+constexpr int kMaintenanceRow = 3;
+constexpr int kMeasurementModeRow = 6;
+constexpr int kAutocalibrationRow = 7;
+constexpr int kSleepRow = 18;
+constexpr int kMaxModbusAddress = 247;
+constexpr int kDaysPerMonth = 30;
+constexpr int kLastDayCount = 29;
+
+// Rows whose entry index is the value, with their texts.
+std::vector<std::string> IndexedTexts(int row) {
+    switch (row) {
+        case kMeasurementModeRow:
+            return {"управляемые", "постоянные"};
+        case kAutocalibrationRow:
+            return {"отключена", "включена"};
+        case kSleepRow: {
+            std::vector<std::string> texts{"никогда"};
+            for (int minutes = 1; minutes <= 10; ++minutes) {
+                texts.push_back(std::to_string(minutes));
+            }
+            return texts;
+        }
+        default:
+            if (RowAt(row).soundBit >= 0) {
+                return {"отключено", "включено"};
+            }
+            if (RowAt(row).word == kBrightnessWord || RowAt(row).word == kLowChargeBrightnessWord) {
+                std::vector<std::string> texts;
+                for (int level = 0; level <= 7; ++level) {
+                    texts.push_back(std::to_string(level));
+                }
+                return texts;
+            }
+            return {};
+    }
+}
+
+// Rows whose entries are numbers that are the values.
+std::vector<int> NumberValues(int row) {
+    switch (RowAt(row).word) {
+        case kMaintenancePeriodWord: {
+            std::vector<int> days;
+            for (int d = 1; d <= kLastDayCount; ++d) {
+                days.push_back(d);
+            }
+            for (int months = 1; months <= 12; ++months) {
+                days.push_back(months * kDaysPerMonth);
+            }
+            return days;
+        }
+        case kStandardPeriodWord:
+            return {1, 2, 5, 10, 15, 20, 30};
+        case kEconomyPeriodWord:
+            return {10, 20, 30, 45, 60};
+        case kSavePeriodWord:
+            return {15, 30, 45, 60};
+        case kAveragingWord:
+            return {10, 15, 20, 25, 30};
+        case kLowBatteryWord:
+            return {5, 10, 15, 20, 25};
+        case kBaudRateWord:
+            return {9600, 19200, 38400, 115200};
+        default:
+            return {};
+    }
+}
+
+std::optional<int64_t> ParseInteger(std::string_view text) {
+    int64_t value = 0;
+    const auto* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop == text.data()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+bool LeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int DaysInMonth(int month, int year) {
+    constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && LeapYear(year) ? 29 : kDays[month - 1];
+}
+
+// The instrument counts seconds in 32 bits from 1970.
+constexpr int kFirstYear = 1970;
+constexpr int kLastYear = 2105;
+
+}  // namespace
+
+std::span<const Row> Rows() {
+    return kRows;
+}
+
+const Row& RowAt(int row) {
+    return kRows[std::clamp(row, 0, kRowCount - 1)];
+}
+
+int HeaderRow(int group) {
+    return kHeaderRows[group];
+}
+
+bool& WriteFlag(ProfileRecord& profile, int group) {
+    return profile.*kWriteFlags[group];
+}
+
+bool WriteFlag(const ProfileRecord& profile, int group) {
+    return profile.*kWriteFlags[group];
+}
+
+std::optional<int> GroupOfHeader(int row) {
+    for (int group = 0; group < kGroupCount; ++group) {
+        if (kHeaderRows[group] == row) {
+            return group;
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<int> ChoiceValues(int row) {
+    const std::vector<int> numbers = NumberValues(row);
+    if (!numbers.empty()) {
+        return numbers;
+    }
+    std::vector<int> indexes(IndexedTexts(row).size());
+    for (size_t i = 0; i < indexes.size(); ++i) {
+        indexes[i] = static_cast<int>(i);
+    }
+    return indexes;
+}
+
+std::vector<std::string> ChoiceTexts(int row) {
+    if (!NumberValues(row).empty()) {
+        std::vector<std::string> texts;
+        for (const int value : NumberValues(row)) {
+            texts.push_back(ValueText(row, value));
+        }
+        return texts;
+    }
+    return IndexedTexts(row);
+}
+
+std::string MaintenanceText(int64_t days) {
+    return days <= kLastDayCount ? std::to_string(days) + " дн."
+                                 : std::to_string(days / kDaysPerMonth) + " мес.";
+}
+
+std::string ValueText(int row, int64_t value) {
+    if (row == kMaintenanceRow) {
+        return MaintenanceText(value);
+    }
+    if (row == kSleepRow && value <= 0) {
+        return "никогда";
+    }
+    const std::vector<std::string> indexed = IndexedTexts(row);
+    if (row == kMeasurementModeRow || row == kAutocalibrationRow || RowAt(row).soundBit >= 0) {
+        return indexed[value != 0 ? 1 : 0];
+    }
+    return std::to_string(value);
+}
+
+int ProfileValue(const DeviceProfile& device, int row) {
+    const Row& spec = RowAt(row);
+    if (spec.field == nullptr) {
+        return 0;
+    }
+    const int value = device.*spec.field;
+    return spec.soundBit >= 0 ? (value >> spec.soundBit) & 1 : value;
+}
+
+void ChooseEntry(DeviceProfile& device, int row, int entry) {
+    const Row& spec = RowAt(row);
+    const std::vector<int> values = ChoiceValues(row);
+    if (spec.field == nullptr || entry < 0 || entry >= static_cast<int>(values.size())) {
+        return;
+    }
+    const int value = values[static_cast<size_t>(entry)];
+    if (spec.soundBit >= 0) {
+        const int bit = 1 << spec.soundBit;
+        device.sound = value != 0 ? (device.sound | bit) : (device.sound & ~bit);
+    } else {
+        device.*spec.field = value;
+    }
+}
+
+int ClampModbusAddress(std::string_view text) {
+    const auto value = ParseInteger(text);
+    return value && *value >= 1 && *value <= kMaxModbusAddress ? static_cast<int>(*value)
+                                                               : kMaxModbusAddress;
+}
+
+int ParseSerial(std::string_view text) {
+    const auto value = ParseInteger(text);
+    if (!value || *value < 0) {
+        return 0;
+    }
+    return static_cast<int>(std::min<int64_t>(*value, 99999999));
+}
+
+std::optional<uint32_t> ParseDate(std::string_view text) {
+    if (text.size() != 10 || text[2] != '.' || text[5] != '.') {
+        return std::nullopt;
+    }
+    const auto day = ParseInteger(text.substr(0, 2));
+    const auto month = ParseInteger(text.substr(3, 2));
+    const auto year = ParseInteger(text.substr(6, 4));
+    if (!day || !month || !year || *month < 1 || *month > 12 || *year < kFirstYear ||
+        *year > kLastYear) {
+        return std::nullopt;
+    }
+    const int y = static_cast<int>(*year);
+    const int m = static_cast<int>(*month);
+    if (*day < 1 || *day > DaysInMonth(m, y)) {
+        return std::nullopt;
+    }
+    return static_cast<uint32_t>(DateToSeconds(0, 0, 0, static_cast<int>(*day), m, y - kFirstYear));
+}
+
+std::optional<DeviceWriteSet> BuildWriteSet(const WriteRequest& request, const DeviceData& read) {
+    DeviceWriteSet set;
+    const ProfileRecord& profile = request.profile;
+    bool anyGroup = false;
+    for (int group = 0; group < kGroupCount; ++group) {
+        anyGroup = anyGroup || WriteFlag(profile, group);
+    }
+    if (!read.deviceBlockValid || !anyGroup) {
+        return set;
+    }
+    set.writeDeviceBlock = true;
+    set.deviceBlock = read.deviceBlock;
+    if (WriteFlag(profile, 0)) {
+        const auto verification = ParseDate(request.verificationDate);
+        const auto maintenance = ParseDate(request.lastMaintenance);
+        if (!verification || !maintenance) {
+            return std::nullopt;
+        }
+        char serial[16];
+        std::snprintf(serial, sizeof serial, "%08u", static_cast<unsigned>(request.serial));
+        set.serialNumber = serial;
+        set.writeSerialNumber = true;
+        set.verificationDate = *verification;
+        set.writeVerificationDate = true;
+        StoreLe32(set.deviceBlock, 4 * kMaintenanceDateWord, *maintenance);
+    }
+    for (int row = 0; row < kRowCount; ++row) {
+        const Row& spec = kRows[row];
+        if (spec.field != nullptr && spec.word >= 0 && WriteFlag(profile, spec.group)) {
+            StoreLe32(set.deviceBlock, 4 * static_cast<size_t>(spec.word),
+                      static_cast<uint32_t>(profile.device.*spec.field));
+        }
+    }
+    return set;
+}
+
+std::optional<size_t> StatusItem(int row) {
+    if (row == kSerialRow) {
+        return kSerialNumberItem;
+    }
+    if (row == kVerificationRow) {
+        return kVerificationDateItem;
+    }
+    if (RowAt(row).word >= 0 && RowAt(row).editor != Header) {
+        return kDeviceBlockItem;
+    }
+    return std::nullopt;
+}
+
+}  // namespace device_rows

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "config/profile.h"
+#include "device/device_data.h"
+#include "device/register_map.h"
+#include "resources/string_ids.h"
+
+// The rows of the device parameters grid: which group each belongs to, how its value is
+// edited and shown, where it lives in the profile record and in the device block.
+namespace device_rows {
+
+inline constexpr int kRowCount = 24;
+inline constexpr int kGroupCount = 5;
+
+enum class Editor {
+    Header,   // group header: a check box in column 1
+    Serial,   // digits, at most eight
+    Date,     // "dd.MM.yyyy"
+    List,     // one of the row's choices
+    Address,  // digits, at most three
+};
+
+struct Row {
+    StringId name;
+    int group;  // 0..4 (A..E)
+    Editor editor;
+    int DeviceProfile::*field = nullptr;  // the profile value of a list or address row
+    int word = -1;                        // the device block word it is written to
+    int soundBit = -1;                    // the alarm bit of a sound row
+};
+
+std::span<const Row> Rows();
+const Row& RowAt(int row);
+// The header row of a group, and the group's write flag in the profile record.
+int HeaderRow(int group);
+bool& WriteFlag(ProfileRecord& profile, int group);
+bool WriteFlag(const ProfileRecord& profile, int group);
+// The group a header row heads, or nothing.
+std::optional<int> GroupOfHeader(int row);
+
+// The values of a list row's choices, in list order, and their texts.
+std::vector<int> ChoiceValues(int row);
+std::vector<std::string> ChoiceTexts(int row);
+// The text a list or address row shows for a value, as written or as read.
+std::string ValueText(int row, int64_t value);
+// The days of a maintenance period: "%d дн." up to 29, else "%d мес." of whole months.
+std::string MaintenanceText(int64_t days);
+
+// The value of a list, sound or address row in the profile record, and setting it from the
+// chosen entry of the row's list.
+int ProfileValue(const DeviceProfile& device, int row);
+void ChooseEntry(DeviceProfile& device, int row, int entry);
+
+// The Modbus identifier typed into the address row; outside 1..247 it becomes 247.
+int ClampModbusAddress(std::string_view text);
+// A serial number typed into the serial row; negative becomes 0.
+int ParseSerial(std::string_view text);
+
+// A date typed as "dd.MM.yyyy" in seconds at 00:00:00, or nothing when it is no date the
+// instrument can hold.
+std::optional<uint32_t> ParseDate(std::string_view text);
+
+// What the grid asks to write: the profile record's device part with its group flags, the
+// serial number to write and the two dates as typed.
+struct WriteRequest {
+    const ProfileRecord& profile;
+    int serial = 0;
+    std::string_view verificationDate;
+    std::string_view lastMaintenance;
+};
+
+// The write set of the checked groups over the device block as read, so that values of
+// unchecked groups go back unchanged. Nothing is written without a valid block read or
+// without a checked group. Nothing when a date of a checked group is no date.
+std::optional<DeviceWriteSet> BuildWriteSet(const WriteRequest& request, const DeviceData& read);
+
+// The write status item shown on a row, or nothing for rows without one.
+std::optional<size_t> StatusItem(int row);
+
+}  // namespace device_rows
