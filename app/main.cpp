@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/tarvik_mc_setup_app.h"
+#include "pages/work_pages.h"
 #include "platform/fonts.h"
 
 int main(int argc, char** argv) {
@@ -14,7 +15,10 @@ int main(int argc, char** argv) {
         std::cerr << error << "\n";
         return 2;
     }
-    CTarvikMcSetupApp tool(*options, PageSet{});
+    CTarvikMcSetupApp* running = nullptr;
+    CTarvikMcSetupApp tool(*options,
+                           WorkPages([&running]() -> CTarvikMcSetupApp& { return *running; }));
+    running = &tool;
     tool.InitInstance();
     return tool.ExitInstance();
 }
