@@ -42,6 +42,13 @@ uint32_t WorkstationSeconds() {
     return static_cast<uint32_t>(std::time(nullptr));
 }
 
+// A copy of a data block of the engine, taken under its data lock.
+template <class Block>
+Block Copied(Engine& engine, const Block& block) {
+    TCsLock lock(engine.dataLock);
+    return block;
+}
+
 void ShowText(QWidget* parent, std::string_view text, StringId caption, PromptIcon icon) {
     ShowMessage(parent, text, StringText(caption), icon);
 }
@@ -239,11 +246,7 @@ void ModbusDialog::OnWriteFinished() {
         ShowText(this, StringText(StringId::kWriteSucceeded), StringId::kCaptionWrite,
                  PromptIcon::Information);
         setFocus();
-        WriteStatusTable status;
-        {
-            TCsLock lock(engine_.dataLock);
-            status = engine_.writeStatus;
-        }
+        const WriteStatusTable status = Copied(engine_, engine_.writeStatus);
         if (IsChecked(kSerialIncrement) && status[kSerialNumberItem] == WriteStatus::Written) {
             settings_.deviceSerial = grid_->serial + 1;
             settings_.SaveDeviceCommon();
@@ -267,11 +270,7 @@ void ModbusDialog::OnLinkState() {
 }
 
 void ModbusDialog::OnDeviceData() {
-    DeviceData read;
-    {
-        TCsLock lock(engine_.dataLock);
-        read = engine_.deviceData;
-    }
+    const DeviceData read = Copied(engine_, engine_.deviceData);
     grid_->FillReadColumn(read);
     info_->Fill(read);
     info_->RefreshClock(WorkstationSeconds());
@@ -279,12 +278,7 @@ void ModbusDialog::OnDeviceData() {
 }
 
 void ModbusDialog::OnWriteStatus() {
-    WriteStatusTable status;
-    {
-        TCsLock lock(engine_.dataLock);
-        status = engine_.writeStatus;
-    }
-    grid_->ShowWriteStatus(status);
+    grid_->ShowWriteStatus(Copied(engine_, engine_.writeStatus));
 }
 
 void ModbusDialog::OnGridChanged(bool serialChanged) {

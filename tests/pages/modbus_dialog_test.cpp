@@ -33,8 +33,8 @@ namespace {
 
 using namespace modbus_dialog;
 
-constexpr int kValue = ModbusListCtrl::kWriteColumn;
-constexpr int kRead = ModbusListCtrl::kReadColumn;
+constexpr int kValueColumn = ModbusListCtrl::kWriteColumn;
+constexpr int kReadColumn = ModbusListCtrl::kReadColumn;
 constexpr int kSerialRow = 1;
 constexpr int kVerificationRow = 2;
 constexpr int kStandardPeriodRow = 8;
@@ -88,8 +88,9 @@ protected:
         engine.Register(completion.handle, MSG_LINK_STATE);
     }
     ~ModbusDialogTest() override {
-        page.reset();
         engine.StopCurrent();
+        engine.Unregister(completion.handle);
+        page.reset();
     }
 
     // The page made, initialised and enabled; its first read done.
@@ -102,9 +103,12 @@ protected:
         WaitRead();
     }
 
+    // The read has ended and the page has taken its end (its read button is back).
     void WaitRead() {
-        ASSERT_TRUE(ProcessEventsUntil(
-            [&] { return engine.engineState == kEngineIdle && Grid().deviceDataRead; }));
+        ASSERT_TRUE(ProcessEventsUntil([&] {
+            return engine.engineState == kEngineIdle && Grid().deviceDataRead &&
+                   page->Control(modbus_dialog::kRead)->isEnabled();
+        }));
     }
 
     ModbusListCtrl& Grid() { return page->WriteGrid(); }
@@ -113,7 +117,7 @@ protected:
     // waits for the page to take the change.
     template <class Editor>
     void EditRow(int row, const std::function<void(Editor&)>& edit) {
-        Grid().EditCell(row, kValue);
+        Grid().EditCell(row, kValueColumn);
         QPointer<Editor> editor = Grid().viewport()->findChild<Editor*>();
         ASSERT_FALSE(editor.isNull());
         edit(*editor);
@@ -186,10 +190,10 @@ TEST_F(ModbusDialogTest, ReadFillsTheReadColumnAndTheInformationGrid) {
     Open();
     const sim::InstrumentScenario scenario;
     const RawBlock block = sim.registers.DeviceBlock();
-    EXPECT_EQ(Grid().ItemText(kSerialRow, kRead).toStdString(), scenario.serialNumber);
-    EXPECT_EQ(Grid().ItemText(kVerificationRow, kRead), "01.01.2024");
-    EXPECT_EQ(Grid().ItemText(23, kRead).toUInt(), DeviceBlockWord(block, kBaudRateWord));
-    EXPECT_EQ(Grid().ItemText(kAddressRow, kRead).toUInt(),
+    EXPECT_EQ(Grid().ItemText(kSerialRow, kReadColumn).toStdString(), scenario.serialNumber);
+    EXPECT_EQ(Grid().ItemText(kVerificationRow, kReadColumn), "01.01.2024");
+    EXPECT_EQ(Grid().ItemText(23, kReadColumn).toUInt(), DeviceBlockWord(block, kBaudRateWord));
+    EXPECT_EQ(Grid().ItemText(kAddressRow, kReadColumn).toUInt(),
               DeviceBlockWord(block, kUnitAddressWord));
     ModbusRdListCtrl& info = page->InfoGrid();
     EXPECT_EQ(info.ItemText(1, 2).toStdString(), scenario.versionText);
@@ -205,16 +209,16 @@ TEST_F(ModbusDialogTest, EditsAreStoredAtOnceAndCorrected) {
     Type(kAddressRow, "300");
     Type(kSerialRow, "1234");
     ClickCheckBox(17);
-    EXPECT_EQ(Grid().ItemText(kStandardPeriodRow, kValue), "30");
-    EXPECT_EQ(Grid().ItemText(kAddressRow, kValue), "247");
-    EXPECT_EQ(Grid().ItemText(kSerialRow, kValue), "00001234");
+    EXPECT_EQ(Grid().ItemText(kStandardPeriodRow, kValueColumn), "30");
+    EXPECT_EQ(Grid().ItemText(kAddressRow, kValueColumn), "247");
+    EXPECT_EQ(Grid().ItemText(kSerialRow, kValueColumn), "00001234");
     const ProfileRecord stored = StoredProfile();
     EXPECT_EQ(stored.device.mePeriod, 30);
     EXPECT_EQ(stored.device.modbusAddr, 247);
     EXPECT_FALSE(stored.wrDevScreen);
     EXPECT_EQ(store.ReadInt("DeviceCommon", "Serial", 0), 1234);
-    EXPECT_EQ(Grid().OnCellBackground(19, kValue), QColor(200, 200, 200));
-    EXPECT_FALSE(Grid().OnCellBackground(8, kValue).has_value());
+    EXPECT_EQ(Grid().OnCellBackground(19, kValueColumn), QColor(200, 200, 200));
+    EXPECT_FALSE(Grid().OnCellBackground(8, kValueColumn).has_value());
 }
 
 TEST_F(ModbusDialogTest, WriteSendsOnlyCheckedGroupsAndIncrementsTheSerial) {
@@ -254,8 +258,8 @@ TEST_F(ModbusDialogTest, WriteSendsOnlyCheckedGroupsAndIncrementsTheSerial) {
     EXPECT_EQ(images[19], 1);
     EXPECT_EQ(images[kStandardPeriodRow], 0);  // unchecked group stays neutral
     EXPECT_EQ(settings.deviceSerial, 1235);
-    EXPECT_EQ(Grid().ItemText(kSerialRow, kValue), "00001235");
-    EXPECT_EQ(Grid().ItemText(kSerialRow, kRead), "00001234");
+    EXPECT_EQ(Grid().ItemText(kSerialRow, kValueColumn), "00001235");
+    EXPECT_EQ(Grid().ItemText(kSerialRow, kReadColumn), "00001234");
 }
 
 TEST_F(ModbusDialogTest, ClockAloneEnablesTheWriteAndSendsOnlyTheClock) {
@@ -326,10 +330,11 @@ TEST_F(ModbusDialogTest, ProfileFileCarriesTheGridToAnotherSettingsScope) {
     prompts.fileAnswers.push_back(file.toStdString());
     copy.OnCommand(kLoadProfile);
     for (int row = 0; row < Grid().ItemCount(); ++row) {
-        EXPECT_EQ(copy.WriteGrid().ItemText(row, kValue), Grid().ItemText(row, kValue)) << row;
+        EXPECT_EQ(copy.WriteGrid().ItemText(row, kValueColumn), Grid().ItemText(row, kValueColumn))
+            << row;
         EXPECT_EQ(copy.WriteGrid().CellImage(row, 1), Grid().CellImage(row, 1)) << row;
     }
-    EXPECT_EQ(copy.WriteGrid().ItemText(3, kValue), "6 мес.");
+    EXPECT_EQ(copy.WriteGrid().ItemText(3, kValueColumn), "6 мес.");
     otherStore.Sync();
     EXPECT_EQ(LoadProfile(static_cast<const ISettingsStore&>(otherStore)), settings.profile);
 }
@@ -361,7 +366,7 @@ TEST_F(ModbusDialogTest, MainWindowRoutesF1AndF2ToThePage) {
     window_handles::Post(window.Handle(), MSG_HOTKEY, VK_F2, 0);
     ASSERT_TRUE(ProcessEventsUntil(
         [&] { return engine.engineState == kEngineIdle && shown->WriteGrid().deviceDataRead; }));
-    EXPECT_FALSE(shown->WriteGrid().ItemText(kSerialRow, kRead).isEmpty());
+    EXPECT_FALSE(shown->WriteGrid().ItemText(kSerialRow, kReadColumn).isEmpty());
 
     const uint32_t clockBefore = sim.registers.Clock();
     window_handles::Post(window.Handle(), MSG_HOTKEY, VK_F1, 0);
