@@ -387,6 +387,36 @@ TEST_F(MainWindowTest, SecondTimerPressKeepsTheOpenStopwatch) {
     });
 }
 
+TEST_F(MainWindowTest, EngineNotificationsEndRequestsAndOpenTheSensorErrorWindowOnce) {
+    Tool([](QtSettingsStore& store) { StoreUsableLink(store, 2); });
+    Run([&](CTarvikMcSetupDlg& window) {
+        QCoreApplication::processEvents();
+        engine->engineState = 9;  // a device read whose worker has just finished
+        engine->linkState = Ready;
+        engine->OnLinkState();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(engine->engineState, kEngineIdle);
+
+        engine->OnSensorData();  // no error texts: no window
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.SensorErrorWindow(), nullptr);
+        {
+            TCsLock lock(engine->dataLock);
+            engine->sensorData.DT.errorText = "101";
+            engine->sensorData.DT.errorValid = 1;
+        }
+        engine->OnSensorData();
+        QCoreApplication::processEvents();
+        DialogWindow* errors = window.SensorErrorWindow();
+        ASSERT_NE(errors, nullptr);
+        EXPECT_TRUE(errors->isVisible());
+        engine->OnSensorData();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.SensorErrorWindow(), errors);
+        window.OnCommand(IDCANCEL);
+    });
+}
+
 // The whole start against the in-process simulated instrument: the poll runs and reaches
 // the active page; closing while it runs stops the worker.
 TEST_F(MainWindowTest, DemoStartReachesMeasurementPollingAndClosesCleanly) {
