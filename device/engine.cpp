@@ -25,7 +25,7 @@ void Engine::StopCurrent() {
 
 bool Engine::RunRequest(EngineRequest request, const std::function<bool()>& start,
                         const std::function<void()>& failed) {
-    if (!RequestAccepted(request, engineState, false)) {
+    if (!RequestAccepted(request, engineState, IsLoopPointPending())) {
         return false;
     }
     const EngineRequestInfo info = RequestInfo(request);
@@ -91,6 +91,70 @@ bool Engine::ClearJournals(bool events, bool measurements, bool averages) {
 bool Engine::ReadSensorSettings(int32_t channelNumber) {
     return RunRequest(EngineRequest::ReadSensorSettings,
                       [&] { return StartReadSensorSettings(channelNumber); });
+}
+
+// A running loop takes new settings in place: no stop, no connect, no MSG_ENGINE_STATE.
+bool Engine::SetCalibrationLoop(const LoopSettings& settings) {
+    const bool running = engineState == kStateCalibrationLoop;
+    if (!RequestsPolling(settings)) {
+        if (!StartCalibrationLoop(settings)) {
+            return false;
+        }
+        engineState = kEngineIdle;
+        if (running) {
+            Post(MSG_ENGINE_STATE, kStateCalibrationLoop, kEngineIdle);
+        }
+        ClearLoopMeasurements();
+        return true;
+    }
+    if (running) {
+        return StartCalibrationLoop(settings);
+    }
+    return RunRequest(EngineRequest::SetCalibrationLoop,
+                      [&] { return StartCalibrationLoop(settings); });
+}
+
+bool Engine::ReadInternalSettings(int32_t parameterIndex) {
+    return RunRequest(EngineRequest::ReadInternalSettings,
+                      [&] { return StartReadInternalSettings(parameterIndex); });
+}
+
+// A calibration point for a loop running in cyclic mode goes into the loop.
+bool Engine::WriteInternalSettings(const InternalWriteRequest& request) {
+    if (engineState == kStateCalibrationLoop) {
+        if (IsLoopPointPending()) {
+            return false;
+        }
+        bool cyclic = false;
+        {
+            TCsLock lock(dataLock);
+            cyclic = loopSettings.cyclicMode != 0;
+        }
+        if (cyclic && (request.kind == kFirstCalibrationPointKind ||
+                       request.kind == kSecondCalibrationPointKind)) {
+            return UpdateLoopPoint(request);
+        }
+    }
+    return RunRequest(EngineRequest::WriteInternalSettings,
+                      [&] { return StartWriteInternalSettings(request); });
+}
+
+bool Engine::StartIntlog() {
+    return RunRequest(EngineRequest::StartIntlog,
+                      [this] { return StartWorkerOperation(kOpReadIntlog); });
+}
+
+bool Engine::SendTerminalCommand(int32_t channelNumber, const std::string& text) {
+    return RunRequest(EngineRequest::SendTerminalCommand,
+                      [&] { return StartTerminalCommand(channelNumber, text); });
+}
+
+bool Engine::FactoryLoad(int32_t channelNumber) {
+    return RunRequest(EngineRequest::FactoryLoad, [&] { return StartFactoryLoad(channelNumber); });
+}
+
+bool Engine::FactorySave(int32_t channelNumber) {
+    return RunRequest(EngineRequest::FactorySave, [&] { return StartFactorySave(channelNumber); });
 }
 
 bool Engine::ReadDevice() {

@@ -41,6 +41,13 @@ public:
     bool ReadDevice();
     bool WriteDevice(const DeviceWriteSet& values);
     bool ReadSensorSettings(int32_t channelNumber);
+    bool SetCalibrationLoop(const LoopSettings& settings);
+    bool ReadInternalSettings(int32_t parameterIndex);
+    bool WriteInternalSettings(const InternalWriteRequest& request);
+    bool StartIntlog();
+    bool SendTerminalCommand(int32_t channelNumber, const std::string& text);
+    bool FactoryLoad(int32_t channelNumber);
+    bool FactorySave(int32_t channelNumber);
     bool StartMeasurements();
 
     // Called on MSG_LINK_STATE: ends the request once the worker is idle.
@@ -66,6 +73,7 @@ public:
 
 private:
     // The common road of a request: accepted state, stop, connect, start, MSG_ENGINE_STATE.
+    // The connect's reset flag is the request's unless resetOnConnect is given.
     // failed runs when the request could not start, before the end is posted.
     bool RunRequest(EngineRequest request, const std::function<bool()>& start,
                     const std::function<void()>& failed = {});

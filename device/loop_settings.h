@@ -38,6 +38,10 @@ struct InternalWriteRequest {
     std::string text1, text2, text3, text4, text5;
 };
 
+// The kinds of the two calibration points, which a loop in cyclic mode carries to the sensor.
+inline constexpr int32_t kFirstCalibrationPointKind = 3;
+inline constexpr int32_t kSecondCalibrationPointKind = 4;
+
 inline constexpr size_t kExtraValueCount = 12;
 inline constexpr size_t kIntlogFields = 3;
 

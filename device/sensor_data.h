@@ -77,3 +77,6 @@ struct SensorWriteSet {
 };
 
 bool AnySensorItemEnabled(const SensorWriteSet& set);
+
+// Passport numbers travel and are kept with one decimal.
+std::string FormatTenths(float value);

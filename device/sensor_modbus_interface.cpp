@@ -119,6 +119,27 @@ void SensorModbusInterface::RunWorker() {
         case kOpReadSensorSettings:
             ReadSensorSettings();
             break;
+        case kOpCalibrationLoop:
+            CalibrationLoop();
+            break;
+        case kOpReadInternalSettings:
+            ReadInternalSettings();
+            break;
+        case kOpWriteInternalSettings:
+            WriteInternalSettings();
+            break;
+        case kOpReadIntlog:
+            ReadIntlog();
+            break;
+        case kOpTerminalCommand:
+            TerminalCommand();
+            break;
+        case kOpFactoryLoad:
+            FactoryCommand(SensorCmd::WMMC);
+            break;
+        case kOpFactorySave:
+            FactoryCommand(SensorCmd::CSMC);
+            break;
         case kOpReadDevice:
             ReadDevice();
             break;

@@ -11,6 +11,7 @@
 #include "device/device_data.h"
 #include "device/device_timing.h"
 #include "device/journal_ring.h"
+#include "device/loop_log_file.h"
 #include "device/loop_measurements.h"
 #include "device/loop_settings.h"
 #include "device/manual_reset_event.h"
@@ -261,6 +262,23 @@ private:
     void EndJournalRead(const JournalKind& kind, int32_t status);
     bool PollCommandRegister();
 
+    // Calibration loop and sensor services.
+    template <size_t K>
+    bool WriteEntry(SensorCmd cmd, FieldsEntry<K> SensorData::*entry,
+                    std::array<std::string, K> values);
+    bool CalibrateResistance(const std::string& temperature, size_t fields);
+    bool WriteCoefficient(unsigned index, std::string value);
+    bool WriteLowerExplosiveLimit(const std::string& text);
+    bool SendWithoutEntry(const std::function<void()>& send);
+    bool WriteInternal(const InternalWriteRequest& request);
+    bool ReadInternal(int32_t index);
+    bool SetHeater(std::string value);
+    bool ReadExtraValues();
+    bool SendLoopPoint();
+    bool PollLoopQuantities(const LoopSettings& settings);
+    void CloseLoopPointCycle(LoopSettings& settings);
+    void FactoryCommand(SensorCmd cmd);
+
     // Operation bodies.
     void ReadSensor();
     void WriteSensor();
@@ -269,9 +287,15 @@ private:
     void PollMeasurements();
     void ReadSensorSettings();
     void ClearJournals();
+    void CalibrationLoop();
+    void ReadInternalSettings();
+    void WriteInternalSettings();
+    void ReadIntlog();
+    void TerminalCommand();
 
     std::thread worker;
     DeviceTiming timing_;
+    LoopLogFile loopFile;  // guarded by dataLock
 
 protected:
     // Set by StopWorker before it waits for the worker; every request tests it.

@@ -8,14 +8,6 @@
 
 namespace {
 
-constexpr const char* kPassportNumberFormat = "%.1f";
-
-std::string FormatPassportNumber(float value) {
-    char text[64];
-    std::snprintf(text, sizeof text, kPassportNumberFormat, static_cast<double>(value));
-    return text;
-}
-
 template <size_t K>
 void StoreFields(FieldsEntry<K>& entry, std::array<std::string, K>&& texts, bool ok) {
     entry.texts = ok ? std::move(texts) : std::array<std::string, K>{};
@@ -299,7 +291,7 @@ bool SensorModbusInterface::WriteNumberItem(size_t status, NumberWriteItem Senso
         return true;
     }
     const bool ok = channel.WriteNumber(cmd, code, copy.value, false);
-    return StoreSensorWrite(status, entry, ok, FormatPassportNumber(copy.value));
+    return StoreSensorWrite(status, entry, ok, FormatTenths(copy.value));
 }
 
 // Status items follow the write order, so CH is item 5 and CL item 6. LE is written only
@@ -379,3 +371,13 @@ bool SensorModbusInterface::StartReadSensorSettings(int32_t channelNumber) {
                sensorData = {};
            });
 }
+
+// The shapes the other request families read.
+template bool SensorModbusInterface::ReadEntry<1>(SensorCmd, PlainEntry SensorData::*, bool);
+template bool SensorModbusInterface::ReadEntry<3>(SensorCmd, FieldsEntry<3> SensorData::*, bool);
+template bool SensorModbusInterface::ReadEntry<4>(SensorCmd, FieldsEntry<4> SensorData::*, bool);
+template bool SensorModbusInterface::ReadEitherEntry<1>(SensorCmd, ErrorEntry SensorData::*, bool);
+template bool SensorModbusInterface::ReadEitherEntry<2>(SensorCmd,
+                                                        FieldsErrorEntry<2> SensorData::*, bool);
+template bool SensorModbusInterface::ReadEitherEntry<3>(SensorCmd,
+                                                        FieldsErrorEntry<3> SensorData::*, bool);

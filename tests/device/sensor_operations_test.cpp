@@ -143,7 +143,7 @@ TEST_P(SensorOperationsTest, WholeAndSplitReadsShapeTheirFields) {
 
 TEST_P(SensorOperationsTest, SettingsReadEndsOnAFailedTypeRead) {
     Use("Elchem");
-    instrument->Silence("@RRKS");
+    instrument->Override("@RRKS");
     RunToEnd([&] { return engine.ReadSensorSettings(1); });
     EXPECT_EQ(engine.linkState, LinkError);
     EXPECT_EQ(Data().SS.valid, 0);  // nothing read after the type
@@ -151,13 +151,32 @@ TEST_P(SensorOperationsTest, SettingsReadEndsOnAFailedTypeRead) {
 
 TEST_P(SensorOperationsTest, SilentPassportReadLeavesItsEntryEmptyAndGoesOn) {
     Use("Elchem");
-    instrument->Silence("@RRCD");
+    instrument->Override("@RRCD");
     RunToEnd([&] { return engine.ReadSensor(1); });
     EXPECT_EQ(engine.linkState, Ready);
     const SensorData data = Data();
     EXPECT_EQ(data.CD.valid, 0);
     EXPECT_TRUE(data.CD.texts[0].empty());
     EXPECT_EQ(data.C2.valid, 1);
+}
+
+TEST_P(SensorOperationsTest, ErrorAnswersAndShortFieldListsAreKeptApart) {
+    Use("Semi");
+    instrument->Override("@RRDT", "@ERDT 63,xyz");
+    RunToEnd([&] { return engine.ReadSensorSettings(1); });
+    SensorData data = Data();
+    EXPECT_EQ(data.DT.valid, 0);
+    EXPECT_TRUE(data.DT.texts[0].empty());
+    EXPECT_EQ(data.DT.errorValid, 1);
+    EXPECT_EQ(data.DT.errorText, "xyz");
+
+    instrument->Override("@RRPV", "@RAPV 1.0,2.0");  // three fields expected
+    RunToEnd([&] { return engine.ReadSensorSettings(1); });
+    data = Data();
+    EXPECT_EQ(data.PV.valid, 0);
+    EXPECT_EQ(data.PV.texts, (std::array<std::string, 3>{}));
+    EXPECT_EQ(data.DT.errorValid, 0);  // answered normally again
+    EXPECT_EQ(data.DT.valid, 1);
 }
 
 SensorWriteSet PassportWrite() {

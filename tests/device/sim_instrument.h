@@ -35,9 +35,9 @@ public:
         bank.SetUnitAddressSource([this] { return registers.Unit(); });
         server.SetTextHandler([this](const std::string& line) {
             {
-                std::lock_guard lock(silenceMutex_);
-                if (!silenced_.empty() && line.starts_with(silenced_)) {
-                    return std::string();
+                std::lock_guard lock(overrideMutex_);
+                if (!overridden_.empty() && line.starts_with(overridden_)) {
+                    return override_;
                 }
             }
             return bank.Answer(line);
@@ -87,10 +87,12 @@ public:
                           .clearPoll = std::chrono::milliseconds(2)});
     }
 
-    // Text lines beginning with prefix go unanswered from now on (empty: none).
-    void Silence(const std::string& prefix) {
-        std::lock_guard lock(silenceMutex_);
-        silenced_ = prefix;
+    // Text lines beginning with prefix are answered with answer from now on (empty prefix:
+    // none; empty answer: no answer at all).
+    void Override(const std::string& prefix, const std::string& answer = {}) {
+        std::lock_guard lock(overrideMutex_);
+        overridden_ = prefix;
+        override_ = answer;
     }
 
     std::atomic<double> now{0};
@@ -106,6 +108,7 @@ private:
         return scenario;
     }
 
-    std::mutex silenceMutex_;
-    std::string silenced_;
+    std::mutex overrideMutex_;
+    std::string overridden_;
+    std::string override_;
 };

@@ -1,0 +1,179 @@
+// The calibration loop: chosen quantities of one sensor polled at a fixed period, with
+// cyclic heating, calibration points handed in while it runs, and the loop file.
+#include <ctime>
+
+#include "device/loop_point.h"
+#include "device/sensor_modbus_interface.h"
+
+namespace {
+
+constexpr const char* kHeaterOn = "2";
+constexpr const char* kHeaterOff = "0";
+
+}  // namespace
+
+// Runs on the user-interface thread. Settings that ask for nothing stop the loop; a running
+// loop takes new settings at the end of its cycle.
+bool SensorModbusInterface::StartCalibrationLoop(const LoopSettings& settings) {
+    if (!RequestsPolling(settings)) {
+        if (linkState == kOpCalibrationLoop) {
+            StopWorker();
+        }
+        TCsLock lock(dataLock);
+        loopSettings = settings;
+        loopPoint.kind = 0;
+        loopFile.Close();
+        return true;
+    }
+    const int state = linkState;
+    if (state != LinkError && state != Ready && state != kOpCalibrationLoop) {
+        return false;
+    }
+    {
+        TCsLock lock(dataLock);
+        loopSettings = settings;
+        loopPoint.kind = 0;
+        if (!loopFile.IsOpen() && settings.writeFile) {
+            loopFile.Open(settings.filePath);
+        } else if (loopFile.IsOpen() && !settings.writeFile) {
+            loopFile.Close();
+        }
+    }
+    if (state != kOpCalibrationLoop) {
+        linkState = kOpCalibrationLoop;
+        StartWorker();
+    }
+    return true;
+}
+
+bool SensorModbusInterface::UpdateLoopPoint(const InternalWriteRequest& request) {
+    {
+        TCsLock lock(dataLock);
+        if (linkState != kOpCalibrationLoop || !loopSettings.cyclicMode) {
+            return false;
+        }
+        loopPoint = request;
+    }
+    OnLinkState();
+    return true;
+}
+
+bool SensorModbusInterface::IsLoopPointPending() {
+    TCsLock lock(dataLock);
+    return linkState == kOpCalibrationLoop && loopSettings.cyclicMode && loopPoint.kind != 0;
+}
+
+void SensorModbusInterface::CloseLoopLog() {
+    TCsLock lock(dataLock);
+    loopSettings.writeFile = 0;
+    loopFile.Close();
+}
+
+// A calibration point handed in for cyclic mode goes to the sensor at the start of a cycle;
+// false when the loop is to end.
+bool SensorModbusInterface::SendLoopPoint() {
+    InternalWriteRequest point;
+    {
+        TCsLock lock(dataLock);
+        point = loopPoint;
+    }
+    if (point.kind != kFirstCalibrationPointKind && point.kind != kSecondCalibrationPointKind) {
+        return true;
+    }
+    const bool first = point.kind == kFirstCalibrationPointKind;
+    if (!WriteEntry(first ? SensorCmd::CSC1 : SensorCmd::CSC2,
+                    first ? &SensorData::C1 : &SensorData::C2,
+                    std::array<std::string, 1>{point.text1})) {
+        return false;
+    }
+    {
+        TCsLock lock(dataLock);
+        loopPoint.kind = 0;
+    }
+    OnLinkState();
+    return true;
+}
+
+// The reads of one cycle, each when asked for; false on an abort.
+bool SensorModbusInterface::PollLoopQuantities(const LoopSettings& s) {
+    using C = SensorCmd;
+    using D = SensorData;
+    return (!(s.pollAdc || s.cyclicRawReading) || ReadEntry(C::RRDV, &D::DV)) &&
+           (!s.pollConcentration || ReadEitherEntry(C::RRDT, &D::DT, false)) &&
+           (!s.cyclicMode || SetHeater(kHeaterOff)) &&
+           (!s.pollAmbientTemperature || ReadEitherEntry(C::RRST, &D::ST, false)) &&
+           (!s.pollHeaterTemperature || ReadEitherEntry(C::RRTH, &D::TH, false)) &&
+           (!s.pollSensorResistance || ReadEitherEntry(C::RRRP, &D::RP, false)) &&
+           (!s.pollVoltages || ReadEntry(C::RRPV, &D::PV)) &&
+           (!s.pollHeaterResistance || ReadEitherEntry(C::RRRH, &D::RH, false)) &&
+           (!s.pollPwm || ReadEntry(C::RRPW, &D::PW)) &&
+           (!s.pollHumidity || ReadEitherEntry(C::RRSH, &D::SH, false)) &&
+           (!s.pollCatalyticTemperatures || ReadEitherEntry(C::RRTH, &D::TH, true)) &&
+           (!s.pollCatalyticResistances || ReadEitherEntry(C::RRRH, &D::RH, true)) &&
+           (!s.pollCatalyticPowers || ReadEitherEntry(C::RRDW, &D::DW, true)) &&
+           (!s.pollExtraValues || ReadExtraValues());
+}
+
+// Builds and keeps the cycle's point, logs it, and takes the settings for the next cycle.
+void SensorModbusInterface::CloseLoopPointCycle(LoopSettings& settings) {
+    bool added = false;
+    {
+        TCsLock lock(dataLock);
+        if (settings.cyclicRawReading && !settings.pollAdc) {
+            sensorData.DV = {};
+        }
+        const SensorCalibrationLoopMeasurementsPoint point =
+            BuildLoopPoint(settings, sensorData, extraValues);
+        added = HasAnyValue(point);
+        if (added) {
+            AddLoopMeasurement(point);
+            if (loopSettings.writeFile && loopFile.IsOpen()) {
+                loopFile.Write(LoopLogLine(point, std::time(nullptr)));
+            }
+        }
+        settings = loopSettings;
+    }
+    if (added) {
+        OnMeasurements();
+    }
+}
+
+void SensorModbusInterface::CalibrationLoop() {
+    using Clock = std::chrono::steady_clock;
+    LoopSettings settings;
+    {
+        TCsLock lock(dataLock);
+        settings = loopSettings;
+    }
+    Clock::time_point cycleStart = Clock::now();
+    if (!SelectChannel()) {
+        return;
+    }
+    for (bool first = true;; first = false) {
+        const int32_t period = settings.cyclicMode ? settings.cyclePeriod : settings.pollPeriod;
+        if (stopEvent.WaitFor(LoopWait(period, Clock::now() - cycleStart, first))) {
+            break;
+        }
+        cycleStart = Clock::now();
+        if (settings.cyclicMode &&
+            (!SetHeater(kHeaterOn) ||
+             stopEvent.WaitFor(std::chrono::milliseconds(std::max(settings.heatingTime, 0))))) {
+            break;
+        }
+        {
+            // The error forms of the readings count for one cycle only.
+            TCsLock lock(dataLock);
+            for (int32_t* errorValid :
+                 {&sensorData.DT.errorValid, &sensorData.ST.errorValid, &sensorData.TH.errorValid,
+                  &sensorData.RP.errorValid, &sensorData.RH.errorValid, &sensorData.SH.errorValid,
+                  &sensorData.DW.errorValid}) {
+                *errorValid = 0;
+            }
+        }
+        if ((settings.cyclicMode && !SendLoopPoint()) || !PollLoopQuantities(settings)) {
+            break;
+        }
+        CloseLoopPointCycle(settings);
+    }
+    Finish();
+}

@@ -1,0 +1,524 @@
+// Internal settings by index and kind, the heater, extra values, the heater log, the
+// terminal command and the factory-settings commands.
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <utility>
+
+#include "device/sensor_modbus_interface.h"
+
+namespace {
+
+// "@MRDF" answers its header, then names and values in pairs; these mark a missing one.
+constexpr std::string_view kNoName = "NS";
+constexpr std::string_view kNoValue = "ND";
+constexpr size_t kResistanceFieldsOneHeater = 2;
+constexpr size_t kResistanceFieldsTwoHeaters = 4;
+
+struct PlainRead {
+    int32_t index;
+    SensorCmd cmd;
+    PlainEntry SensorData::*entry;
+};
+
+// clang-format off
+constexpr PlainRead kPlainReads[] = {
+    {0, SensorCmd::RRV1, &SensorData::V1},  {1, SensorCmd::RRV2, &SensorData::V2},
+    {2, SensorCmd::RRC1, &SensorData::C1},  {3, SensorCmd::RRC2, &SensorData::C2},
+    {4, SensorCmd::RRAV, &SensorData::AV},  {5, SensorCmd::RRRG, &SensorData::RG},
+    {6, SensorCmd::RRRL, &SensorData::RL},  {7, SensorCmd::RRBS, &SensorData::BS},
+    {8, SensorCmd::RRSB, &SensorData::SB},  {9, SensorCmd::RRIZ, &SensorData::IZ},
+    {10, SensorCmd::RRRS, &SensorData::RS}, {11, SensorCmd::RRMD, &SensorData::MD},
+    {12, SensorCmd::RRFS, &SensorData::FS}, {13, SensorCmd::RRU0, &SensorData::U0},
+    {14, SensorCmd::RRKK, &SensorData::KK}, {15, SensorCmd::RRUL, &SensorData::UL},
+    {17, SensorCmd::RRWH, &SensorData::WH}, {18, SensorCmd::RRBB, &SensorData::BB},
+    {19, SensorCmd::RRBR, &SensorData::BR}, {20, SensorCmd::RRDZ, &SensorData::DZ},
+    {21, SensorCmd::RRDC, &SensorData::DC}, {22, SensorCmd::RRTG, &SensorData::TG},
+    {23, SensorCmd::RRA1, &SensorData::A1}, {24, SensorCmd::RRKT, &SensorData::KT},
+    {25, SensorCmd::RRT0, &SensorData::T0}, {26, SensorCmd::RRH0, &SensorData::H0},
+    {27, SensorCmd::RRMG, &SensorData::MG}, {28, SensorCmd::RRMP, &SensorData::MP},
+    {30, SensorCmd::RRS1, &SensorData::S1}, {31, SensorCmd::RRS2, &SensorData::S2},
+    {36, SensorCmd::RRLE, &SensorData::LE},
+};
+// clang-format on
+
+enum InternalIndex : int32_t {
+    kCoefficientsIndex = 16,
+    kPidIndex = 29,
+    kR0WholeIndex = 32,
+    kLoopPointsIndex = 33,
+    kR0SplitIndex = 34,
+    kCalibrationPowersIndex = 35,
+};
+
+struct PlainWrite {
+    int32_t index;  // the request kind
+    SensorCmd cmd;
+    PlainEntry SensorData::*entry;
+};
+
+// clang-format off
+constexpr PlainWrite kPlainWrites[] = {
+    {1, SensorCmd::WCV1, &SensorData::V1},  {2, SensorCmd::WCV2, &SensorData::V2},
+    {kFirstCalibrationPointKind, SensorCmd::CSC1, &SensorData::C1},
+    {kSecondCalibrationPointKind, SensorCmd::CSC2, &SensorData::C2},
+    {5, SensorCmd::WCAV, &SensorData::AV},  {6, SensorCmd::WCRG, &SensorData::RG},
+    {7, SensorCmd::WCRL, &SensorData::RL},  {8, SensorCmd::WCBS, &SensorData::BS},
+    {9, SensorCmd::WCSB, &SensorData::SB},  {10, SensorCmd::WCIZ, &SensorData::IZ},
+    {11, SensorCmd::WCRS, &SensorData::RS}, {12, SensorCmd::WCMD, &SensorData::MD},
+    {13, SensorCmd::WCFS, &SensorData::FS}, {14, SensorCmd::WCU0, &SensorData::U0},
+    {15, SensorCmd::WCKK, &SensorData::KK}, {16, SensorCmd::WCUL, &SensorData::UL},
+    {19, SensorCmd::CSBB, &SensorData::BB}, {20, SensorCmd::WCBR, &SensorData::BR},
+    {21, SensorCmd::WCDZ, &SensorData::DZ}, {22, SensorCmd::WCDC, &SensorData::DC},
+    {23, SensorCmd::WCTG, &SensorData::TG}, {24, SensorCmd::WCA1, &SensorData::A1},
+    {25, SensorCmd::WCKT, &SensorData::KT}, {26, SensorCmd::WCT0, &SensorData::T0},
+    {27, SensorCmd::WCH0, &SensorData::H0}, {28, SensorCmd::WCMG, &SensorData::MG},
+    {29, SensorCmd::WCMP, &SensorData::MP}, {31, SensorCmd::WCS1, &SensorData::S1},
+    {32, SensorCmd::WCS2, &SensorData::S2},
+};
+// clang-format on
+
+enum InternalKind : int32_t {
+    kCoefficientsKind = 17,
+    kHeaterKind = 18,
+    kHeaterTemperatureKind = 23,
+    kPidKind = 30,
+    kR0TwoFieldsKind = 33,
+    kLoopPointsKind = 34,
+    kR0FourFieldsKind = 35,
+    kCalibrationPowersKind = 36,
+    kLogSettingsKind = 37,
+    kLowerExplosiveLimitKind = 38,
+    kChannelKind = 39,
+};
+
+template <typename Row>
+const Row* Find(std::span<const Row> rows, int32_t key) {
+    for (const Row& row : rows) {
+        if (row.index == key) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+template <size_t K>
+std::array<std::string, K> Texts(const InternalWriteRequest& r) {
+    const std::array<const std::string*, 5> all = {&r.text1, &r.text2, &r.text3, &r.text4,
+                                                   &r.text5};
+    std::array<std::string, K> texts;
+    for (size_t k = 0; k < K; ++k) {
+        texts[k] = *all[k];
+    }
+    return texts;
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+bool NonZeroNumber(const std::string& text) {
+    return !text.empty() && std::strtod(text.c_str(), nullptr) != 0;
+}
+
+}  // namespace
+
+// The entry is cleared before the exchange and takes what the sensor accepted.
+template <size_t K>
+bool SensorModbusInterface::WriteEntry(SensorCmd cmd, FieldsEntry<K> SensorData::*entry,
+                                       std::array<std::string, K> values) {
+    if (Aborted()) {
+        return false;
+    }
+    std::string code;
+    {
+        TCsLock lock(dataLock);
+        sensorData.*entry = {};
+        code = AccessCode(cmd);
+    }
+    bool ok = false;
+    if constexpr (K == 1) {
+        ok = channel.WriteValue(cmd, code, values[0], false);
+    } else {
+        ok = channel.WriteFields(cmd, code, values, false);
+    }
+    {
+        TCsLock lock(dataLock);
+        if (ok) {
+            (sensorData.*entry).texts = std::move(values);
+            (sensorData.*entry).valid = 1;
+        }
+    }
+    OnSensorData();
+    return true;
+}
+
+bool SensorModbusInterface::WriteCoefficient(unsigned index, std::string value) {
+    if (Aborted()) {
+        return false;
+    }
+    std::string code;
+    {
+        TCsLock lock(dataLock);
+        sensorData.K.texts[index].clear();
+        sensorData.K.valid[index] = 0;
+        code = AccessCode(SensorCmd::WCK);
+    }
+    const bool ok = channel.WriteIndexed(SensorCmd::WCK, index, code, value, false);
+    {
+        TCsLock lock(dataLock);
+        if (ok) {
+            sensorData.K.texts[index] = value;
+            sensorData.K.valid[index] = 1;
+        }
+    }
+    OnSensorData();
+    return true;
+}
+
+bool SensorModbusInterface::WriteLowerExplosiveLimit(const std::string& text) {
+    if (Aborted()) {
+        return false;
+    }
+    std::string code;
+    {
+        TCsLock lock(dataLock);
+        sensorData.LE = {};
+        code = AccessCode(SensorCmd::WCLE);
+    }
+    float value = std::strtof(text.c_str(), nullptr);
+    const bool ok = !text.empty() && channel.WriteNumber(SensorCmd::WCLE, code, value, false);
+    {
+        TCsLock lock(dataLock);
+        if (ok) {
+            sensorData.LE.texts[0] = FormatTenths(value);
+            sensorData.LE.valid = 1;
+        }
+    }
+    OnSensorData();
+    return true;
+}
+
+// Writes whose answer fills no entry.
+bool SensorModbusInterface::SendWithoutEntry(const std::function<void()>& send) {
+    if (Aborted()) {
+        return false;
+    }
+    send();
+    return true;
+}
+
+// The heater resistance calibrated at a temperature: R0 and the measured resistance per
+// heater, into the first two fields (one heater) or all four.
+bool SensorModbusInterface::CalibrateResistance(const std::string& temperature, size_t fields) {
+    if (Aborted()) {
+        return false;
+    }
+    std::string code;
+    {
+        TCsLock lock(dataLock);
+        sensorData.R0 = {};
+        code = AccessCode(SensorCmd::CSR0);
+    }
+    std::array<std::string, 4> results;
+    const bool ok = channel.ActionResults(SensorCmd::CSR0, code, temperature,
+                                          std::span(results).first(fields), false);
+    {
+        TCsLock lock(dataLock);
+        if (ok) {
+            sensorData.R0.texts = results;
+            sensorData.R0.valid = 1;
+        }
+    }
+    OnSensorData();
+    return true;
+}
+
+// "2" switches the heater on, "0" off. A heater switched on starts a new heater log.
+bool SensorModbusInterface::SetHeater(std::string value) {
+    if (Aborted()) {
+        return false;
+    }
+    std::string code;
+    {
+        TCsLock lock(dataLock);
+        sensorData.WH = {};
+        code = calibrationPassword;
+    }
+    const bool ok = channel.WriteValue(SensorCmd::WCWH, code, value, false);
+    bool logEmptied = false;
+    {
+        TCsLock lock(dataLock);
+        if (ok) {
+            sensorData.WH.texts[0] = value;
+            sensorData.WH.valid = 1;
+            logEmptied = NonZeroNumber(value);
+            if (logEmptied) {
+                intlog.clear();
+            }
+        }
+    }
+    OnSensorData();
+    if (logEmptied) {
+        OnIntlog(0);
+    }
+    return true;
+}
+
+bool SensorModbusInterface::ReadExtraValues() {
+    if (Aborted()) {
+        return false;
+    }
+    {
+        TCsLock lock(dataLock);
+        extraNames = {};
+        extraValues = {};
+    }
+    std::vector<std::string> items;
+    if (!channel.ReadList(items, false)) {
+        return true;
+    }
+    TCsLock lock(dataLock);
+    for (size_t k = 0; k < kExtraValueCount && 1 + 2 * k < items.size(); ++k) {
+        const std::string& name = items[1 + 2 * k];
+        if (!EqualIgnoringCase(name, kNoName)) {
+            extraNames[k] = name;
+        }
+        if (2 + 2 * k < items.size() && !EqualIgnoringCase(items[2 + 2 * k], kNoValue)) {
+            extraValues[k] = items[2 + 2 * k];
+        }
+    }
+    return true;
+}
+
+bool SensorModbusInterface::ReadInternal(int32_t index) {
+    using C = SensorCmd;
+    using D = SensorData;
+    if (const PlainRead* row = Find<PlainRead>(kPlainReads, index)) {
+        return ReadEntry(row->cmd, row->entry);
+    }
+    switch (index) {
+        case kCoefficientsIndex:
+            return ReadCoefficients();
+        case kPidIndex:
+            return ReadEntry(C::RRPI, &D::PI);
+        case kR0WholeIndex:
+            return ReadR0(false);
+        case kLoopPointsIndex:
+            return ReadEntry(C::RRLP, &D::LP);
+        case kR0SplitIndex:
+            return ReadR0(true);
+        case kCalibrationPowersIndex:
+            return ReadEntry(C::RRCP, &D::CP);
+        default:
+            return true;
+    }
+}
+
+bool SensorModbusInterface::WriteInternal(const InternalWriteRequest& r) {
+    using C = SensorCmd;
+    using D = SensorData;
+    if (const PlainWrite* row = Find<PlainWrite>(kPlainWrites, r.kind)) {
+        const bool done = WriteEntry(row->cmd, row->entry, Texts<1>(r));
+        bool logEmptied = false;
+        if (r.kind == kHeaterTemperatureKind) {
+            TCsLock lock(dataLock);
+            logEmptied = sensorData.TG.valid != 0;
+            if (logEmptied) {
+                intlog.clear();
+            }
+        }
+        if (logEmptied) {
+            OnIntlog(0);
+        }
+        return done;
+    }
+    switch (r.kind) {
+        case kCoefficientsKind: {
+            const auto texts = Texts<kCoefficientCount>(r);
+            for (unsigned i = 0; i < kCoefficientCount; ++i) {
+                if (!WriteCoefficient(i, texts[i])) {
+                    return false;
+                }
+            }
+            return true;
+        }
+        case kHeaterKind:
+            return SetHeater(r.text1);
+        case kPidKind:
+            return WriteEntry(C::WCPI, &D::PI, Texts<3>(r));
+        case kR0TwoFieldsKind:
+            return CalibrateResistance(r.text1, kResistanceFieldsOneHeater);
+        case kLoopPointsKind:
+            return WriteEntry(C::WCLP, &D::LP, Texts<4>(r));
+        case kR0FourFieldsKind:
+            return CalibrateResistance(r.text1, kResistanceFieldsTwoHeaters);
+        case kCalibrationPowersKind:
+            return WriteEntry(C::WCCP, &D::CP, Texts<4>(r));
+        case kLogSettingsKind:
+            return SendWithoutEntry([&] {
+                std::array<std::string, 2> values = Texts<2>(r);
+                channel.WriteFields(C::WCLS, AccessCode(C::WCLS), values, false);
+            });
+        case kLowerExplosiveLimitKind:
+            return WriteLowerExplosiveLimit(r.text1);
+        case kChannelKind:
+            return SendWithoutEntry([&] {
+                std::string number = r.text1;
+                channel.SelectChannel(number, false);
+            });
+        default:
+            return true;
+    }
+}
+
+void SensorModbusInterface::ReadInternalSettings() {
+    int32_t index = 0;
+    {
+        TCsLock lock(dataLock);
+        index = internalParamIndex;
+    }
+    if (SelectChannel() && ReadInternal(index)) {
+        Finish();
+    }
+}
+
+void SensorModbusInterface::WriteInternalSettings() {
+    InternalWriteRequest request;
+    {
+        TCsLock lock(dataLock);
+        request = internalRequest;
+    }
+    if (SelectChannel() && WriteInternal(request)) {
+        Finish();
+    }
+}
+
+// One line per request, at once after the last; the first answer only starts the log. A
+// sensor answer beginning with "@" is an error and ends the log.
+void SensorModbusInterface::ReadIntlog() {
+    {
+        TCsLock lock(dataLock);
+        intlog.clear();
+    }
+    OnIntlog(0);
+    if (!SelectChannel()) {
+        return;
+    }
+    for (bool first = true;; first = false) {
+        std::array<std::string, kIntlogFields> texts;
+        std::string code;
+        {
+            TCsLock lock(dataLock);
+            code = calibrationPassword;
+        }
+        if (!channel.ReadSemicolonFields(code, texts, false)) {
+            Finish();
+            return;
+        }
+        if (!first) {
+            SensorIntlogRecord record;
+            for (size_t k = 0; k < kIntlogFields; ++k) {
+                record.values[k] = texts[k].empty() ? 0 : std::strtof(texts[k].c_str(), nullptr);
+            }
+            record.texts = std::move(texts);
+            size_t count = 0;
+            {
+                TCsLock lock(dataLock);
+                intlog.push_back(std::move(record));
+                count = intlog.size();
+            }
+            OnIntlog(static_cast<int>(count));
+        }
+        if (Aborted()) {
+            return;
+        }
+    }
+}
+
+// Whatever came back, even nothing, is logged with the text sent.
+void SensorModbusInterface::TerminalCommand() {
+    if (stopEvent.IsSet()) {
+        Finish();
+        return;
+    }
+    if (!SelectChannel()) {
+        return;
+    }
+    std::string text;
+    {
+        TCsLock lock(dataLock);
+        text = std::exchange(terminalText, std::string());
+    }
+    std::string answer;
+    channel.CommandRaw(text, answer);
+    size_t count = 0;
+    {
+        TCsLock lock(dataLock);
+        terminalLog.push_back({text, answer});
+        count = terminalLog.size();
+    }
+    Finish();
+    OnTerminal(static_cast<int>(count));
+}
+
+// Factory load carries the manufacturer code, factory save the calibration code.
+void SensorModbusInterface::FactoryCommand(SensorCmd cmd) {
+    if (stopEvent.IsSet()) {
+        linkState = Ready;
+        return;
+    }
+    if (!SelectChannel()) {
+        return;
+    }
+    std::string code;
+    {
+        TCsLock lock(dataLock);
+        code = AccessCode(cmd);
+    }
+    channel.WriteFlag(cmd, code);
+    Finish();
+}
+
+bool SensorModbusInterface::StartReadInternalSettings(int32_t parameterIndex) {
+    return StartOperation(kOpReadInternalSettings, [&] { internalParamIndex = parameterIndex; });
+}
+
+bool SensorModbusInterface::StartWriteInternalSettings(const InternalWriteRequest& request) {
+    return StartOperation(kOpWriteInternalSettings, [&] { internalRequest = request; });
+}
+
+bool SensorModbusInterface::StartTerminalCommand(int32_t channelNumber, const std::string& text) {
+    return ValidChannel(channelNumber) && StartOperation(kOpTerminalCommand, [&] {
+               channelIndex = channelNumber;
+               terminalText = text;
+           });
+}
+
+bool SensorModbusInterface::StartFactoryLoad(int32_t channelNumber) {
+    return ValidChannel(channelNumber) &&
+           StartOperation(kOpFactoryLoad, [&] { channelIndex = channelNumber; });
+}
+
+bool SensorModbusInterface::StartFactorySave(int32_t channelNumber) {
+    return ValidChannel(channelNumber) &&
+           StartOperation(kOpFactorySave, [&] { channelIndex = channelNumber; });
+}
+
+void SensorModbusInterface::CopyTerminalLog(SensorTerminalLog& destination) {
+    TCsLock lock(dataLock);
+    destination = terminalLog;
+}
+
+size_t SensorModbusInterface::CopyIntlog(size_t skip, SensorIntlog& destination) {
+    TCsLock lock(dataLock);
+    if (skip >= intlog.size()) {
+        return 0;
+    }
+    destination.insert(destination.end(), intlog.begin() + static_cast<std::ptrdiff_t>(skip),
+                       intlog.end());
+    return intlog.size() - skip;
+}

@@ -1,0 +1,271 @@
+// The calibration loop, internal settings, heater log, terminal and factory commands through
+// the engine against the simulated sensors, over loopback TCP and a pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "device/messages.h"
+#include "tests/device/sim_instrument.h"
+
+namespace {
+
+class SensorServicesTest : public ::testing::TestWithParam<bool> {
+protected:
+    void Use(const std::string& type) {
+        engine.Disconnect();
+        instrument.emplace(sim::InstrumentScenario{}, std::vector<std::string>{"Elchem", type});
+        instrument->Attach(engine, GetParam());
+        for (uint32_t message :
+             {MSG_ENGINE_STATE, MSG_LINK_STATE, MSG_MEASUREMENTS, MSG_INTLOG, MSG_TERMINAL}) {
+            engine.Register(kWindow, message);
+        }
+        SelectSecondChannel();
+    }
+    // Runs a request to its end as the main window would.
+    void RunToEnd(const std::function<bool()>& request) {
+        poster.Take();
+        ASSERT_TRUE(request());
+        ASSERT_TRUE(poster.WaitFor(MSG_LINK_STATE));
+        engine.CheckCompletion();
+        engine.StopWorker();
+    }
+    SensorData Data() {
+        TCsLock lock(engine.dataLock);
+        return engine.sensorData;
+    }
+    std::string SimValue(std::string_view mnemonic) { return instrument->bank.Value(2, mnemonic); }
+    // Makes channel 2 the one that the loop, the heater log and the internal settings
+    // address, as any request naming a channel does.
+    void SelectSecondChannel() {
+        RunToEnd([&] { return engine.SendTerminalCommand(1, "@RRKS"); });
+    }
+
+    static LoopSettings Polling(int32_t periodMs) {
+        LoopSettings settings;
+        settings.pollPeriod = periodMs;
+        settings.pollConcentration = 1;
+        return settings;
+    }
+
+    std::optional<SimInstrument> instrument;
+    RecordingPoster poster;
+    Engine engine{poster};
+    static constexpr WindowHandle kWindow = 1;
+};
+
+TEST_P(SensorServicesTest, LoopCollectsPointsUntilSwitchedOff) {
+    Use("Semi");
+    LoopSettings settings = Polling(2);
+    settings.pollHumidity = 1;
+    settings.pollVoltages = 1;
+    poster.Take();
+    ASSERT_TRUE(engine.SetCalibrationLoop(settings));
+    EXPECT_EQ(engine.engineState, kStateCalibrationLoop);
+    ASSERT_TRUE(poster.WaitFor(MSG_MEASUREMENTS, 3));
+
+    std::vector<SensorCalibrationLoopMeasurementsPoint> points;
+    ASSERT_GE(engine.CopyLoopMeasurements(10, points), 2u);
+    for (const auto& point : points) {
+        EXPECT_EQ(point.valid[0], 1);   // concentration
+        EXPECT_EQ(point.valid[7], 1);   // sensing-layer voltage
+        EXPECT_EQ(point.valid[10], 1);  // humidity
+        EXPECT_EQ(point.valid[1], 0);   // ADC not polled
+    }
+
+    ASSERT_TRUE(engine.SetCalibrationLoop(LoopSettings{}));
+    EXPECT_EQ(engine.engineState, kEngineIdle);
+    EXPECT_EQ(engine.linkState, Ready);
+    EXPECT_EQ(engine.CopyLoopMeasurements(10, points), 0u);
+    const auto all = poster.Take();
+    EXPECT_NE(std::ranges::find(all, RecordingPoster::Posted{kWindow, MSG_ENGINE_STATE, 16, 1}),
+              all.end());
+}
+
+TEST_P(SensorServicesTest, NewSettingsApplyToTheRunningLoopWithoutARestart) {
+    Use("Elchem");
+    ASSERT_TRUE(engine.SetCalibrationLoop(Polling(2)));
+    ASSERT_TRUE(poster.WaitFor(MSG_MEASUREMENTS, 2));
+    poster.Take();
+    LoopSettings more = Polling(2);
+    more.pollAdc = 1;
+    more.pollHumidity = 1;  // Elchem sensors measure no humidity: no value for it
+    ASSERT_TRUE(engine.SetCalibrationLoop(more));
+    ASSERT_TRUE(poster.WaitFor(MSG_MEASUREMENTS, 3));
+    std::vector<SensorCalibrationLoopMeasurementsPoint> points;
+    engine.CopyLoopMeasurements(1, points);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0].valid[1], 1);
+    EXPECT_EQ(points[0].valid[10], 0);
+    EXPECT_EQ(std::ranges::count(poster.Messages(), MSG_ENGINE_STATE), 0);
+    EXPECT_TRUE(engine.SetCalibrationLoop(LoopSettings{}));
+}
+
+TEST_P(SensorServicesTest, CyclicLoopCarriesACalibrationPointToTheSensor) {
+    Use("Semi");
+    InternalWriteRequest point;
+    point.kind = kFirstCalibrationPointKind;
+    point.text1 = "0.5";
+    EXPECT_FALSE(engine.UpdateLoopPoint(point));  // no loop running
+
+    LoopSettings settings = Polling(2);
+    ASSERT_TRUE(engine.SetCalibrationLoop(settings));
+    EXPECT_FALSE(engine.UpdateLoopPoint(point));  // not in cyclic mode
+    settings.cyclicMode = 1;
+    settings.cyclePeriod = 2;
+    settings.heatingTime = 1;
+    ASSERT_TRUE(engine.SetCalibrationLoop(settings));
+    ASSERT_TRUE(poster.WaitFor(MSG_MEASUREMENTS, 2));  // the loop now runs cyclic
+
+    poster.Take();
+    ASSERT_TRUE(engine.WriteInternalSettings(point));
+    ASSERT_TRUE(poster.WaitFor(MSG_LINK_STATE, 2));  // handed in, then taken
+    EXPECT_FALSE(engine.IsLoopPointPending());
+    EXPECT_EQ(SimValue("C1"), "0.5");
+    EXPECT_EQ(Data().C1.texts[0], "0.5");
+    EXPECT_EQ(engine.engineState, kStateCalibrationLoop);
+    EXPECT_TRUE(engine.SetCalibrationLoop(LoopSettings{}));
+}
+
+TEST_P(SensorServicesTest, LoopFileGetsOneLinePerPoint) {
+    Use("Elchem");
+    const std::filesystem::path path =
+        std::filesystem::path(::testing::TempDir()) /
+        ("looplog-" + std::string(GetParam() ? "serial" : "tcp") + ".csv");
+    std::filesystem::remove(path);
+    LoopSettings settings = Polling(2);
+    settings.writeFile = 1;
+    settings.filePath = path.string();
+    ASSERT_TRUE(engine.SetCalibrationLoop(settings));
+    ASSERT_TRUE(poster.WaitFor(MSG_MEASUREMENTS, 3));
+    ASSERT_TRUE(engine.SetCalibrationLoop(LoopSettings{}));
+
+    std::ifstream file(path);
+    std::string line;
+    size_t lines = 0;
+    while (std::getline(file, line)) {
+        ++lines;
+        EXPECT_EQ(std::ranges::count(line, ';'), 30) << line;
+        const std::string concentration = line.substr(20, line.find(';', 20) - 20);
+        EXPECT_NE(concentration.find(','), std::string::npos) << line;
+    }
+    EXPECT_GE(lines, 2u);
+    std::filesystem::remove(path);
+}
+
+TEST_P(SensorServicesTest, InternalSettingsReadByIndex) {
+    const struct {
+        const char* type;
+        int32_t index;
+        std::function<bool(const SensorData&)> filled;
+    } cases[] = {
+        {"Elchem", 4, [](const SensorData& d) { return d.AV.valid && d.AV.texts[0] == "1"; }},
+        {"Elchem", 16,
+         [](const SensorData& d) { return d.K.valid[4] && d.K.texts[1] == "0.0012"; }},
+        {"Semi", 29, [](const SensorData& d) { return d.PI.valid && d.PI.texts[2] == "0.1"; }},
+        {"Semi", 32, [](const SensorData& d) { return d.R0.texts[0] == "12.50"; }},
+        {"TcatPWR", 34, [](const SensorData& d) { return d.R0.texts[2] == "10.40"; }},
+        {"TcatPWR", 35, [](const SensorData& d) { return d.CP.valid && d.CP.texts[3] == "450"; }},
+        {"OptoMIP", 36, [](const SensorData& d) { return d.LE.valid != 0; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.index);
+        Use(c.type);
+        RunToEnd([&] { return engine.ReadInternalSettings(c.index); });
+        EXPECT_EQ(engine.linkState, Ready);
+        EXPECT_TRUE(c.filled(Data()));
+    }
+}
+
+TEST_P(SensorServicesTest, InternalSettingsWrittenByKind) {
+    const struct {
+        const char* type;
+        InternalWriteRequest request;
+        const char* mnemonic;
+        const char* stored;
+    } cases[] = {
+        {"Elchem", {5, "2", "", "", "", ""}, "AV", "2"},
+        {"Elchem", {17, "1.5", "0.1", "0.2", "0.3", "0.4"}, "K3", "0.3"},
+        {"Semi", {30, "3.0", "0.6", "0.2", "", ""}, "PI", "3.0,0.6,0.2"},
+        {"Semi", {34, "1", "2", "3", "4", ""}, "LP", "1,2,3,4"},
+        {"OptoMIP", {38, "4.44", "", "", "", ""}, "LE", "4.4"},
+        {"TcatBrdg", {19, "7", "", "", "", ""}, "BB", "7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mnemonic);
+        Use(c.type);
+        RunToEnd([&] { return engine.WriteInternalSettings(c.request); });
+        EXPECT_EQ(engine.linkState, Ready);
+        EXPECT_EQ(SimValue(c.mnemonic), c.stored);
+    }
+    const SensorData data = Data();
+    EXPECT_EQ(data.BB.valid, 1);
+    EXPECT_EQ(data.BB.texts[0], "7");
+}
+
+TEST_P(SensorServicesTest, HeaterResistanceCalibrationFillsTheFirstTwoFields) {
+    Use("Semi");
+    RunToEnd([&] { return engine.WriteInternalSettings({33, "20", "", "", "", ""}); });
+    const SensorData data = Data();
+    EXPECT_EQ(data.R0.valid, 1);
+    EXPECT_FALSE(data.R0.texts[0].empty());
+    EXPECT_FALSE(data.R0.texts[1].empty());
+    EXPECT_TRUE(data.R0.texts[2].empty());
+    EXPECT_EQ(SimValue("R0"), data.R0.texts[0]);
+}
+
+TEST_P(SensorServicesTest, HeaterLogRecordsLinesUntilStopped) {
+    Use("Semi");
+    ASSERT_TRUE(engine.StartIntlog());
+    ASSERT_TRUE(poster.WaitFor(MSG_INTLOG, 4));  // the start, then three records
+    engine.StopCurrent();
+    SensorIntlog log;
+    const size_t copied = engine.CopyIntlog(1, log);
+    ASSERT_GE(copied, 2u);
+    EXPECT_EQ(log.size(), copied);
+    EXPECT_FALSE(log[0].texts[0].empty());
+    EXPECT_EQ(engine.CopyIntlog(copied + 1, log), 0u);
+}
+
+TEST_P(SensorServicesTest, HeaterLogEndsOnAnErrorAnswer) {
+    Use("Semi");
+    instrument->Override("@WCL1", "@ERL1");
+    poster.Take();
+    ASSERT_TRUE(engine.StartIntlog());
+    ASSERT_TRUE(poster.WaitFor(MSG_LINK_STATE));
+    engine.StopWorker();
+    EXPECT_EQ(engine.linkState, Ready);
+    SensorIntlog log;
+    EXPECT_EQ(engine.CopyIntlog(0, log), 0u);
+}
+
+TEST_P(SensorServicesTest, TerminalLogsEveryCommandAnsweredOrNot) {
+    Use("Elchem");
+    RunToEnd([&] { return engine.SendTerminalCommand(1, "@RRIS"); });
+    RunToEnd([&] { return engine.SendTerminalCommand(1, "@XXYY 1"); });
+    SensorTerminalLog log;
+    engine.CopyTerminalLog(log);
+    ASSERT_EQ(log.size(), 3u);  // after the one that chose the channel
+    EXPECT_EQ(log[1].sent, "@RRIS");
+    EXPECT_EQ(log[1].answer, "@RAIS " + SimValue("IS"));
+    EXPECT_EQ(log[2].sent, "@XXYY 1");
+    EXPECT_TRUE(log[2].answer.empty());
+    const auto all = poster.Take();
+    EXPECT_NE(std::ranges::find(all, RecordingPoster::Posted{kWindow, MSG_TERMINAL, 3, 0}),
+              all.end());
+}
+
+TEST_P(SensorServicesTest, FactorySettingsSaveAndLoad) {
+    Use("Elchem");
+    RunToEnd([&] { return engine.WriteInternalSettings({5, "4", "", "", "", ""}); });
+    RunToEnd([&] { return engine.FactorySave(1); });
+    RunToEnd([&] { return engine.WriteInternalSettings({5, "7", "", "", "", ""}); });
+    ASSERT_EQ(SimValue("AV"), "7");
+    RunToEnd([&] { return engine.FactoryLoad(1); });
+    EXPECT_EQ(SimValue("AV"), "4");
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, SensorServicesTest, ::testing::Values(false, true),
+                         [](const auto& link) { return link.param ? "Serial" : "Tcp"; });
+
+}  // namespace
