@@ -150,7 +150,8 @@ int GridListCtrl::ColumnCount() const {
 }
 
 int GridListCtrl::ClientWidth() const {
-    return viewport()->width() > 0 ? viewport()->width() : width() - 2 * frameWidth();
+    // From the frame, not the viewport: a grid not shown yet has no laid-out viewport.
+    return width() - 2 * frameWidth();
 }
 
 void GridListCtrl::SetImageList(std::vector<QPixmap> images) {

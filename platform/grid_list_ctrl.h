@@ -30,7 +30,7 @@ public:
     // Appends a column; its index (the first visible column is 1).
     int InsertColumn(const QString& title, int width, std::shared_ptr<const GridColumnTrait> trait);
     int ColumnCount() const;
-    // The width the columns may share: the viewport without a vertical scroll bar.
+    // The width the columns may share: inside the frame, without a vertical scroll bar.
     int ClientWidth() const;
 
     // Images are shown by index; the kit's two check-box images follow the grid's own.

@@ -195,6 +195,10 @@ TEST_F(ModbusDialogTest, ReadFillsTheReadColumnAndTheInformationGrid) {
     EXPECT_EQ(Grid().ItemText(23, kReadColumn).toUInt(), DeviceBlockWord(block, kBaudRateWord));
     EXPECT_EQ(Grid().ItemText(kAddressRow, kReadColumn).toUInt(),
               DeviceBlockWord(block, kUnitAddressWord));
+    // The three columns share the grid's width from the start, a third each.
+    EXPECT_EQ(Grid().columnWidth(1) + Grid().columnWidth(2) + Grid().columnWidth(3),
+              Grid().width() - 2 * Grid().frameWidth());
+    EXPECT_GT(Grid().columnWidth(1), Grid().width() / 4);
     ModbusRdListCtrl& info = page->InfoGrid();
     EXPECT_EQ(info.ItemText(1, 2).toStdString(), scenario.versionText);
     EXPECT_EQ(info.ItemText(2, 2), "120");
