@@ -234,9 +234,8 @@ private:
     bool ReadBySensorType(int typeCode);
     bool StoreSensorWrite(size_t status, PlainEntry SensorData::*entry, bool ok,
                           const std::string& text);
-    bool WriteTextItem(size_t status, TextWriteItem SensorWriteSet::*item, SensorCmd cmd,
-                       PlainEntry SensorData::*entry);
-    bool WriteNumberItem(size_t status, NumberWriteItem SensorWriteSet::*item, SensorCmd cmd,
+    template <typename Item>
+    bool WriteSensorItem(size_t status, Item SensorWriteSet::*item, SensorCmd cmd,
                          PlainEntry SensorData::*entry);
     bool WriteSensorItems();
     bool WriteDeviceHalf(const DeviceWriteSet& values);
@@ -263,6 +262,9 @@ private:
     bool PollCommandRegister();
 
     // Calibration loop and sensor services.
+    bool InternalWrite(SensorCmd cmd, const std::function<void()>& clear,
+                       const std::function<bool(const std::string& code)>& exchange,
+                       const std::function<void()>& store);
     template <size_t K>
     bool WriteEntry(SensorCmd cmd, FieldsEntry<K> SensorData::*entry,
                     std::array<std::string, K> values);

@@ -2,6 +2,7 @@
 // ReadSensorSettings and the sensor half of WriteSensor.
 #include <cstdio>
 #include <cstdlib>
+#include <type_traits>
 
 #include "device/sensor_modbus_interface.h"
 #include "domain/sensor_type.h"
@@ -256,31 +257,14 @@ bool SensorModbusInterface::StoreSensorWrite(size_t status, PlainEntry SensorDat
 }
 
 // An empty access code or value fails without an exchange (the channel refuses it).
-bool SensorModbusInterface::WriteTextItem(size_t status, TextWriteItem SensorWriteSet::*item,
-                                          SensorCmd cmd, PlainEntry SensorData::*entry) {
-    if (Aborted()) {
-        return false;
-    }
-    TextWriteItem copy;
-    std::string code;
-    {
-        TCsLock lock(dataLock);
-        copy = sensorWriteValues.*item;
-        code = AccessCode(cmd);
-    }
-    if (!copy.enabled) {
-        return true;
-    }
-    const bool ok = channel.WriteValue(cmd, code, copy.value, false);
-    return StoreSensorWrite(status, entry, ok, copy.value);
-}
-
-bool SensorModbusInterface::WriteNumberItem(size_t status, NumberWriteItem SensorWriteSet::*item,
+// Numbers travel and are stored with one decimal.
+template <typename Item>
+bool SensorModbusInterface::WriteSensorItem(size_t status, Item SensorWriteSet::*item,
                                             SensorCmd cmd, PlainEntry SensorData::*entry) {
     if (Aborted()) {
         return false;
     }
-    NumberWriteItem copy;
+    Item copy;
     std::string code;
     {
         TCsLock lock(dataLock);
@@ -290,8 +274,13 @@ bool SensorModbusInterface::WriteNumberItem(size_t status, NumberWriteItem Senso
     if (!copy.enabled) {
         return true;
     }
-    const bool ok = channel.WriteNumber(cmd, code, copy.value, false);
-    return StoreSensorWrite(status, entry, ok, FormatTenths(copy.value));
+    if constexpr (std::is_same_v<Item, TextWriteItem>) {
+        const bool ok = channel.WriteValue(cmd, code, copy.value, false);
+        return StoreSensorWrite(status, entry, ok, copy.value);
+    } else {
+        const bool ok = channel.WriteNumber(cmd, code, copy.value, false);
+        return StoreSensorWrite(status, entry, ok, FormatTenths(copy.value));
+    }
 }
 
 // Status items follow the write order, so CH is item 5 and CL item 6. LE is written only
@@ -300,11 +289,13 @@ bool SensorModbusInterface::WriteSensorItems() {
     using C = SensorCmd;
     using D = SensorData;
     using W = SensorWriteSet;
-    if (!(WriteTextItem(0, &W::IS, C::WMIS, &D::IS) && WriteTextItem(1, &W::DS, C::WMDS, &D::DS) &&
-          WriteTextItem(2, &W::CD, C::WCCD, &D::CD) && WriteTextItem(3, &W::CA, C::WCCA, &D::CA) &&
-          WriteTextItem(4, &W::UT, C::WCUT, &D::UT) &&
-          WriteNumberItem(5, &W::CH, C::WCCH, &D::CH) &&
-          WriteNumberItem(6, &W::CL, C::WCCL, &D::CL) && ReadEntry(C::RRKS, &D::KS))) {
+    if (!(WriteSensorItem(0, &W::IS, C::WMIS, &D::IS) &&
+          WriteSensorItem(1, &W::DS, C::WMDS, &D::DS) &&
+          WriteSensorItem(2, &W::CD, C::WCCD, &D::CD) &&
+          WriteSensorItem(3, &W::CA, C::WCCA, &D::CA) &&
+          WriteSensorItem(4, &W::UT, C::WCUT, &D::UT) &&
+          WriteSensorItem(5, &W::CH, C::WCCH, &D::CH) &&
+          WriteSensorItem(6, &W::CL, C::WCCL, &D::CL) && ReadEntry(C::RRKS, &D::KS))) {
         return false;
     }
     bool writeLe = false;
@@ -313,8 +304,8 @@ bool SensorModbusInterface::WriteSensorItems() {
         writeLe = sensorWriteValues.LE.enabled && sensorData.KS.valid &&
                   IsOpticalType(SensorTypeFromName(sensorData.KS.texts[0]));
     }
-    return (!writeLe || WriteNumberItem(7, &W::LE, C::WCLE, &D::LE)) &&
-           WriteTextItem(8, &W::IM, C::WMIM, &D::IM);
+    return (!writeLe || WriteSensorItem(7, &W::LE, C::WCLE, &D::LE)) &&
+           WriteSensorItem(8, &W::IM, C::WMIM, &D::IM);
 }
 
 void SensorModbusInterface::WriteSensor() {

@@ -126,80 +126,73 @@ bool NonZeroNumber(const std::string& text) {
 
 }  // namespace
 
-// The entry is cleared before the exchange and takes what the sensor accepted.
+// An internal write: its entry is cleared before the exchange and takes what the sensor
+// accepted after it.
+bool SensorModbusInterface::InternalWrite(
+    SensorCmd cmd, const std::function<void()>& clear,
+    const std::function<bool(const std::string& code)>& exchange,
+    const std::function<void()>& store) {
+    if (Aborted()) {
+        return false;
+    }
+    std::string code;
+    {
+        TCsLock lock(dataLock);
+        clear();
+        code = AccessCode(cmd);
+    }
+    if (exchange(code)) {
+        TCsLock lock(dataLock);
+        store();
+    }
+    OnSensorData();
+    return true;
+}
+
 template <size_t K>
 bool SensorModbusInterface::WriteEntry(SensorCmd cmd, FieldsEntry<K> SensorData::*entry,
                                        std::array<std::string, K> values) {
-    if (Aborted()) {
-        return false;
-    }
-    std::string code;
-    {
-        TCsLock lock(dataLock);
-        sensorData.*entry = {};
-        code = AccessCode(cmd);
-    }
-    bool ok = false;
-    if constexpr (K == 1) {
-        ok = channel.WriteValue(cmd, code, values[0], false);
-    } else {
-        ok = channel.WriteFields(cmd, code, values, false);
-    }
-    {
-        TCsLock lock(dataLock);
-        if (ok) {
-            (sensorData.*entry).texts = std::move(values);
-            (sensorData.*entry).valid = 1;
-        }
-    }
-    OnSensorData();
-    return true;
+    return InternalWrite(
+        cmd, [&] { sensorData.*entry = {}; },
+        [&](const std::string& code) {
+            if constexpr (K == 1) {
+                return channel.WriteValue(cmd, code, values[0], false);
+            } else {
+                return channel.WriteFields(cmd, code, values, false);
+            }
+        },
+        [&] {
+            sensorData.*entry = {std::move(values), 1};
+        });
 }
 
 bool SensorModbusInterface::WriteCoefficient(unsigned index, std::string value) {
-    if (Aborted()) {
-        return false;
-    }
-    std::string code;
-    {
-        TCsLock lock(dataLock);
-        sensorData.K.texts[index].clear();
-        sensorData.K.valid[index] = 0;
-        code = AccessCode(SensorCmd::WCK);
-    }
-    const bool ok = channel.WriteIndexed(SensorCmd::WCK, index, code, value, false);
-    {
-        TCsLock lock(dataLock);
-        if (ok) {
-            sensorData.K.texts[index] = value;
-            sensorData.K.valid[index] = 1;
-        }
-    }
-    OnSensorData();
-    return true;
+    CoefficientsEntry& k = sensorData.K;
+    return InternalWrite(
+        SensorCmd::WCK,
+        [&] {
+            k.texts[index].clear();
+            k.valid[index] = 0;
+        },
+        [&](const std::string& code) {
+            return channel.WriteIndexed(SensorCmd::WCK, index, code, value, false);
+        },
+        [&] {
+            k.texts[index] = value;
+            k.valid[index] = 1;
+        });
 }
 
 bool SensorModbusInterface::WriteLowerExplosiveLimit(const std::string& text) {
-    if (Aborted()) {
-        return false;
-    }
-    std::string code;
-    {
-        TCsLock lock(dataLock);
-        sensorData.LE = {};
-        code = AccessCode(SensorCmd::WCLE);
-    }
     float value = std::strtof(text.c_str(), nullptr);
-    const bool ok = !text.empty() && channel.WriteNumber(SensorCmd::WCLE, code, value, false);
-    {
-        TCsLock lock(dataLock);
-        if (ok) {
-            sensorData.LE.texts[0] = FormatTenths(value);
-            sensorData.LE.valid = 1;
-        }
-    }
-    OnSensorData();
-    return true;
+    return InternalWrite(
+        SensorCmd::WCLE, [&] { sensorData.LE = {}; },
+        [&](const std::string& code) {
+            return !text.empty() && channel.WriteNumber(SensorCmd::WCLE, code, value, false);
+        },
+        [&] {
+            sensorData.LE = {{FormatTenths(value)}, 1};
+        });
 }
 
 // Writes whose answer fills no entry.
@@ -214,58 +207,37 @@ bool SensorModbusInterface::SendWithoutEntry(const std::function<void()>& send) 
 // The heater resistance calibrated at a temperature: R0 and the measured resistance per
 // heater, into the first two fields (one heater) or all four.
 bool SensorModbusInterface::CalibrateResistance(const std::string& temperature, size_t fields) {
-    if (Aborted()) {
-        return false;
-    }
-    std::string code;
-    {
-        TCsLock lock(dataLock);
-        sensorData.R0 = {};
-        code = AccessCode(SensorCmd::CSR0);
-    }
     std::array<std::string, 4> results;
-    const bool ok = channel.ActionResults(SensorCmd::CSR0, code, temperature,
-                                          std::span(results).first(fields), false);
-    {
-        TCsLock lock(dataLock);
-        if (ok) {
-            sensorData.R0.texts = results;
-            sensorData.R0.valid = 1;
-        }
-    }
-    OnSensorData();
-    return true;
+    return InternalWrite(
+        SensorCmd::CSR0, [&] { sensorData.R0 = {}; },
+        [&](const std::string& code) {
+            return channel.ActionResults(SensorCmd::CSR0, code, temperature,
+                                         std::span(results).first(fields), false);
+        },
+        [&] {
+            sensorData.R0 = {results, 1};
+        });
 }
 
 // "2" switches the heater on, "0" off. A heater switched on starts a new heater log.
 bool SensorModbusInterface::SetHeater(std::string value) {
-    if (Aborted()) {
-        return false;
-    }
-    std::string code;
-    {
-        TCsLock lock(dataLock);
-        sensorData.WH = {};
-        code = calibrationPassword;
-    }
-    const bool ok = channel.WriteValue(SensorCmd::WCWH, code, value, false);
     bool logEmptied = false;
-    {
-        TCsLock lock(dataLock);
-        if (ok) {
-            sensorData.WH.texts[0] = value;
-            sensorData.WH.valid = 1;
+    const bool done = InternalWrite(
+        SensorCmd::WCWH, [&] { sensorData.WH = {}; },
+        [&](const std::string& code) {
+            return channel.WriteValue(SensorCmd::WCWH, code, value, false);
+        },
+        [&] {
+            sensorData.WH = {{value}, 1};
             logEmptied = NonZeroNumber(value);
             if (logEmptied) {
                 intlog.clear();
             }
-        }
-    }
-    OnSensorData();
+        });
     if (logEmptied) {
         OnIntlog(0);
     }
-    return true;
+    return done;
 }
 
 bool SensorModbusInterface::ReadExtraValues() {
