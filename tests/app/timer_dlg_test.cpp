@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QPointer>
 
+#include "../platform/gui_wait.h"
 #include "dialog_fixture.h"
 #include "resources/dialogs/dialog_ids.h"
 #include "resources/dialogs/timer_dialog.h"
@@ -58,6 +59,12 @@ TEST_F(TimerDlgTest, CountsWhileRunningAndHoldsWhenStopped) {
     EXPECT_TRUE(Enabled(kStart));
     Tick(30000);
     EXPECT_EQ(timer->DisplayText(), "01:01");
+}
+
+TEST_F(TimerDlgTest, StartedStopwatchAdvancesByItsOwnTimer) {
+    Press(*timer, kStart);
+    now += 2000;
+    EXPECT_TRUE(ProcessEventsUntil([this] { return timer->DisplayText() == "00:02"; }));
 }
 
 TEST_F(TimerDlgTest, ResetWhileStoppedShowsZeroAndStartCountsFromZero) {
