@@ -12,7 +12,7 @@ namespace {
 
 constexpr size_t kEventBytes = 16;
 constexpr size_t kMeasurementBytes = 32;
-constexpr uint32_t kEventSpacing = 1800;      // seconds between events
+constexpr uint32_t kEventSpacing = 300;       // seconds between events
 constexpr uint32_t kMeasurementSpacing = 60;  // between measurement times
 constexpr uint32_t kAverageSpacing = 900;     // between averaging times
 constexpr uint32_t kRecordsPerTime = 2;       // eight channels in records of five
@@ -22,7 +22,7 @@ constexpr uint32_t kFirstChannelShift = 24;
 constexpr uint32_t kUnitPpm = 2;
 constexpr uint32_t kPowerOff = 2;  // its first argument is the time the power went off
 // Positions counted back from the epoch: more than any journal holds.
-constexpr uint32_t kHistoryLength = 1u << 18;
+constexpr uint32_t kHistoryLength = 1u << 16;
 constexpr uint32_t kUnitPercentLel = 4;
 
 // {code, first argument, second argument} of the events the journal cycles through.

@@ -8,6 +8,7 @@
 #include "tools/device_session.h"
 #include "tools/device_write_request.h"
 #include "tools/profile_json.h"
+#include "tools/sensor_commands.h"
 
 namespace {
 
@@ -107,6 +108,9 @@ int RunCliCommand(const CliOptions& options, std::ostream& out, std::ostream& er
     if (options.tracePath && !session.OpenTrace(*options.tracePath)) {
         err << "tarvik-cli: cannot open the trace file " << *options.tracePath << '\n';
         return kExitNotFinished;
+    }
+    if (IsSensorCommand(options.command)) {
+        return RunSensorCommand(session, options, out);
     }
     switch (options.command) {
         case CliCommand::WriteDevice:

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 
+#include "tools/sensor_commands.h"
 #include "tools/whole_number.h"
 
 namespace {
@@ -121,6 +122,8 @@ std::string ParseCommand(const std::vector<std::string>& words, CliOptions& o) {
     } else if (name == "profile" && operands == 2 && (words[1] == "show" || words[1] == "check")) {
         o.command = words[1] == "show" ? CliCommand::ProfileShow : CliCommand::ProfileCheck;
         o.profileFile = words[2];
+    } else if (std::string error; ParseSensorCommand(words, o, error)) {
+        return error;
     } else {
         return "bad command: " + name;
     }
@@ -184,6 +187,16 @@ Commands:
   poll N               N measurement cycles
   profile show FILE    the profile as loaded, after every check
   profile check FILE   each value of the profile that was replaced by its fallback
+  read-sensor CH       the passport of the sensor on channel CH (1..8)
+  read-journal events|measurements|averages
+                       the journal's records, newest first, with their raw words
+  clear-journals JOURNAL...
+                       clears the named journals
+  terminal CH TEXT     sends TEXT to the sensor on channel CH and prints its answer
+  read-internal CH INDEX
+                       reads one internal setting (index 0..36)
+  write-internal CH KIND TEXT...
+                       writes one internal setting (kind 1..39, up to five texts)
 
 Options:
   --serial PATH        serial line device (Modbus RTU)

@@ -5,7 +5,19 @@
 #include <string>
 #include <vector>
 
-enum class CliCommand { ReadDevice, WriteDevice, Poll, ProfileShow, ProfileCheck };
+enum class CliCommand {
+    ReadDevice,
+    WriteDevice,
+    Poll,
+    ProfileShow,
+    ProfileCheck,
+    ReadSensor,
+    ReadJournal,
+    ClearJournals,
+    Terminal,
+    ReadInternal,
+    WriteInternal,
+};
 
 // The command line of tarvik-cli.
 struct CliOptions {
@@ -24,6 +36,10 @@ struct CliOptions {
     std::vector<std::string> assignments;  // write-device KEY=VALUE
     int pollCycles = 0;
     std::string profileFile;
+    // The sensor and journal commands: channel 0..7, journal, index or kind, and texts.
+    int32_t sensorChannel = 0;
+    int32_t sensorNumber = 0;
+    std::vector<std::string> sensorTexts;
     bool help = false;
 };
 

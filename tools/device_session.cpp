@@ -33,6 +33,8 @@ DeviceSession::DeviceSession(const CliOptions& options)
         engine_.unitId = options.unit;
     }
     engine_.devicePassword = options.deviceCode.value_or(std::string(build_defaults::kDeviceCode));
+    engine_.manufacturerPassword = build_defaults::kManufacturerCode;
+    engine_.calibrationPassword = build_defaults::kCalibrationCode;
     ModbusTiming timing;
     timing.readPauseMs = options.readPauseMs;
     timing.busyPauseMs = options.readPauseMs;
@@ -63,6 +65,10 @@ bool DeviceSession::Pump(const OnMessage& onMessage) {
             return true;
         }
     }
+}
+
+bool DeviceSession::Run(const std::function<bool()>& start) {
+    return start() && Pump([](const auto&) { return true; });
 }
 
 bool DeviceSession::ReadDevice() {

@@ -24,6 +24,10 @@ public:
     // Polls until cycles measurement cycles have been read; each is handed to onCycle.
     bool Poll(int cycles, const std::function<void(const DeviceData&)>& onCycle);
 
+    // Runs the request that start makes of the engine to its end.
+    bool Run(const std::function<bool()>& start);
+    Engine& Device() { return engine_; }
+
     DeviceData Data();
     WriteStatusTable WriteStatuses();
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "device/device_data.h"
+#include "device/raw_bytes.h"
+#include "sim/journal_records.h"
 #include "sim/rtu_endpoint.h"
 #include "sim/simulated_instrument.h"
 #include "sim/tcp_endpoint.h"
@@ -170,6 +172,47 @@ TEST(TarvikCli, TraceRecordsTheCommandChannel) {
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_TRUE(Contains(text, "@RRID -> @RAID 1")) << text;
     std::filesystem::remove(trace);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TarvikCli, ReadsAndClearsJournalsOverBothLinks) {
+    for (const bool serial : {false, true}) {
+        ServedInstrument sim;
+        const auto link = sim.Link(serial);
+        ASSERT_FALSE(link.empty());
+        const std::array<uint32_t, 9> fill = sim.Registers().JournalDescriptors();
+        const RunResult events = RunCli(link, {"read-journal", "events"});
+        EXPECT_EQ(events.status, 0) << events.output;
+        const std::string total = std::to_string(fill[1] - fill[0]);
+        EXPECT_TRUE(
+            Contains(events.output, R"("status":3,"progress":)" + total + R"(,"total":)" + total))
+            << events.output;
+        // Newest first: the first record is the newest the instrument holds.
+        const std::vector<uint8_t> newest = sim::JournalRecord(sim::Journal::Events, fill[1] - 1);
+        const std::string time = std::to_string(LoadLe32(newest, 0));
+        EXPECT_TRUE(Contains(events.output, R"("records":[{"time":)" + time + R"(,"timeText":")"))
+            << events.output;
+
+        const RunResult clear = RunCli(link, {"clear-journals", "events", "averages"});
+        EXPECT_EQ(clear.status, 0) << clear.output;
+        EXPECT_EQ(sim.Registers().ClearedMasks(), std::vector<uint16_t>{5});
+    }
+}
+
+TEST(TarvikCli, ReadsTheSensorAndTalksToItThroughTheTerminal) {
+    ServedInstrument sim;
+    const auto link = sim.Link(false);
+    const RunResult sensor = RunCli(link, {"read-sensor", "1"});
+    EXPECT_EQ(sensor.status, 0) << sensor.output;
+    EXPECT_TRUE(Contains(sensor.output, R"("KS":")")) << sensor.output;
+    const RunResult terminal = RunCli(link, {"terminal", "1", "@RRKS"});
+    EXPECT_EQ(terminal.status, 0) << terminal.output;
+    EXPECT_TRUE(Contains(terminal.output, R"("sent":"@RRKS","answer":"@RAKS )")) << terminal.output;
+    const RunResult bad = RunCli(link, {"read-sensor", "9"});
+    EXPECT_EQ(bad.status, 2) << bad.output;
 }
 
 }  // namespace

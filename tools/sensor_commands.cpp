@@ -1,0 +1,264 @@
+#include "tools/sensor_commands.h"
+
+#include <array>
+#include <ostream>
+
+#include "device/raw_bytes.h"
+#include "domain/date_time.h"
+#include "tools/cli_commands.h"
+#include "tools/device_session.h"
+#include "tools/json_writer.h"
+#include "tools/whole_number.h"
+
+namespace {
+
+constexpr const char* kTimeFormat = "%Y.%m.%d %H:%M:%S";
+constexpr int64_t kLastInternalIndex = 36;
+constexpr int64_t kLastInternalKind = 39;
+constexpr size_t kInternalTexts = 5;
+
+struct JournalName {
+    const char* name;
+    int32_t index;  // events 0, measurements 1, averages 2
+};
+constexpr std::array<JournalName, 3> kJournals = {
+    {{"events", 0}, {"measurements", 1}, {"averages", 2}}};
+
+const JournalName* FindJournal(const std::string& word) {
+    for (const JournalName& journal : kJournals) {
+        if (word == journal.name) {
+            return &journal;
+        }
+    }
+    return nullptr;
+}
+
+// Channels are numbered 1..8 on the command line.
+bool ParseChannel(const std::string& word, CliOptions& o, std::string& error) {
+    const auto channel = WholeNumber(word, 1, kMaxChannels);
+    if (!channel) {
+        error = "bad channel " + word + ", expected 1..8";
+        return false;
+    }
+    o.sensorChannel = static_cast<int32_t>(*channel - 1);
+    return true;
+}
+
+bool ParseNumberOperand(const std::string& word, int64_t last, const char* what, CliOptions& o,
+                        std::string& error) {
+    const auto number = WholeNumber(word, 0, last);
+    if (!number) {
+        error = std::string("bad ") + what + " " + word;
+        return false;
+    }
+    o.sensorNumber = static_cast<int32_t>(*number);
+    return true;
+}
+
+void WriteEntry(JsonWriter& json, const char* name, const PlainEntry& entry) {
+    json.Key(name);
+    entry.valid ? json.String(entry.texts[0]) : json.Null();
+}
+
+template <size_t K>
+void WriteFields(JsonWriter& json, const char* name, const std::array<std::string, K>& texts,
+                 int32_t valid) {
+    json.Key(name);
+    if (!valid) {
+        json.Null();
+        return;
+    }
+    json.BeginArray();
+    for (const std::string& text : texts) {
+        json.String(text);
+    }
+    json.EndArray();
+}
+
+void WriteSensorData(JsonWriter& json, const SensorData& d) {
+    json.BeginObject();
+    const std::pair<const char*, const PlainEntry*> passport[] = {
+        {"IS", &d.IS}, {"DS", &d.DS}, {"CD", &d.CD}, {"CA", &d.CA}, {"UT", &d.UT}, {"CH", &d.CH},
+        {"CL", &d.CL}, {"IM", &d.IM}, {"KS", &d.KS}, {"SS", &d.SS}, {"V1", &d.V1}, {"C1", &d.C1},
+        {"V2", &d.V2}, {"C2", &d.C2}, {"S1", &d.S1}, {"S2", &d.S2}, {"AV", &d.AV}, {"RG", &d.RG},
+        {"WH", &d.WH}, {"TG", &d.TG}, {"LE", &d.LE}};
+    for (const auto& [name, entry] : passport) {
+        WriteEntry(json, name, *entry);
+    }
+    WriteFields(json, "PI", d.PI.texts, d.PI.valid);
+    WriteFields(json, "R0", d.R0.texts, d.R0.valid);
+    WriteFields(json, "LP", d.LP.texts, d.LP.valid);
+    WriteFields(json, "CP", d.CP.texts, d.CP.valid);
+    WriteFields(json, "K", d.K.texts, d.K.valid[0]);
+    json.EndObject();
+}
+
+// Each record's 32-bit words as they were stored, and its time both ways.
+template <typename Record>
+void WriteRecords(JsonWriter& json, const std::vector<Record>& records) {
+    json.BeginArray();
+    for (const Record& record : records) {
+        const uint32_t time = LoadLe32(record.bytes, 0);
+        json.BeginObject()
+            .Field("time", time)
+            .Field("timeText", FormatSeconds(time, kTimeFormat))
+            .Key("words")
+            .BeginArray();
+        for (size_t w = 0; w < record.bytes.size() / 4; ++w) {
+            json.Number(int64_t{LoadLe32(record.bytes, 4 * w)});
+        }
+        json.EndArray().EndObject();
+    }
+    json.EndArray();
+}
+
+int ReadJournal(DeviceSession& session, const CliOptions& o, JsonWriter& json) {
+    Engine& engine = session.Device();
+    const bool finished = session.Run([&] {
+        switch (o.sensorNumber) {
+            case 0:
+                return engine.ReadEventJournal();
+            case 1:
+                return engine.ReadMeasurementJournal();
+            default:
+                return engine.ReadAverageJournal();
+        }
+    });
+    TCsLock lock(engine.dataLock);
+    const JournalRing& ring = o.sensorNumber == 0   ? engine.eventRing
+                              : o.sensorNumber == 1 ? engine.measurementRing
+                                                    : engine.averageRing;
+    json.Field("finished", finished)
+        .Field("status", ring.state.status)
+        .Field("progress", ring.state.progress)
+        .Field("total", ring.state.total)
+        .Key("records");
+    if (o.sensorNumber == 0) {
+        SensorJournalContent content;
+        engine.CopyEventJournal(content);
+        WriteRecords(json, content.records);
+    } else {
+        SensorMeJournalContent content;
+        o.sensorNumber == 1 ? engine.CopyMeasurementJournal(content, false)
+                            : engine.CopyAverageJournal(content);
+        WriteRecords(json, content.records);
+    }
+    return finished ? kExitFinished : kExitNotFinished;
+}
+
+InternalWriteRequest WriteRequestOf(const CliOptions& o) {
+    InternalWriteRequest request;
+    request.kind = o.sensorNumber;
+    std::array<std::string*, kInternalTexts> texts = {
+        &request.text1, &request.text2, &request.text3, &request.text4, &request.text5};
+    for (size_t k = 0; k < kInternalTexts && k < o.sensorTexts.size(); ++k) {
+        *texts[k] = o.sensorTexts[k];
+    }
+    return request;
+}
+
+}  // namespace
+
+bool ParseSensorCommand(const std::vector<std::string>& words, CliOptions& o, std::string& error) {
+    const std::string& name = words[0];
+    const size_t operands = words.size() - 1;
+    const auto rest = [&](size_t from) {
+        return std::vector<std::string>(words.begin() + static_cast<std::ptrdiff_t>(from),
+                                        words.end());
+    };
+    if (name == "read-sensor" && operands == 1) {
+        o.command = CliCommand::ReadSensor;
+        ParseChannel(words[1], o, error);
+    } else if (name == "read-journal" && operands == 1 && FindJournal(words[1])) {
+        o.command = CliCommand::ReadJournal;
+        o.sensorNumber = FindJournal(words[1])->index;
+    } else if (name == "clear-journals" && operands >= 1) {
+        o.command = CliCommand::ClearJournals;
+        o.sensorTexts = rest(1);
+        for (const std::string& word : o.sensorTexts) {
+            if (!FindJournal(word)) {
+                error = "bad journal " + word + ", expected events, measurements or averages";
+            }
+        }
+    } else if (name == "terminal" && operands == 2) {
+        o.command = CliCommand::Terminal;
+        o.sensorTexts = rest(2);
+        ParseChannel(words[1], o, error);
+    } else if (name == "read-internal" && operands == 2) {
+        o.command = CliCommand::ReadInternal;
+        ParseChannel(words[1], o, error) &&
+            ParseNumberOperand(words[2], kLastInternalIndex, "index", o, error);
+    } else if (name == "write-internal" && operands >= 3 && operands <= 2 + kInternalTexts) {
+        o.command = CliCommand::WriteInternal;
+        o.sensorTexts = rest(3);
+        ParseChannel(words[1], o, error) &&
+            ParseNumberOperand(words[2], kLastInternalKind, "kind", o, error);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool IsSensorCommand(CliCommand command) {
+    switch (command) {
+        case CliCommand::ReadSensor:
+        case CliCommand::ReadJournal:
+        case CliCommand::ClearJournals:
+        case CliCommand::Terminal:
+        case CliCommand::ReadInternal:
+        case CliCommand::WriteInternal:
+            return true;
+        default:
+            return false;
+    }
+}
+
+int RunSensorCommand(DeviceSession& session, const CliOptions& o, std::ostream& out) {
+    Engine& engine = session.Device();
+    JsonWriter json;
+    json.BeginObject();
+    bool finished = false;
+    switch (o.command) {
+        case CliCommand::ReadJournal: {
+            const int status = ReadJournal(session, o, json);
+            out << json.EndObject().Text() << '\n';
+            return status;
+        }
+        case CliCommand::ClearJournals: {
+            std::array<bool, 3> chosen{};
+            for (const std::string& word : o.sensorTexts) {
+                chosen[static_cast<size_t>(FindJournal(word)->index)] = true;
+            }
+            finished =
+                session.Run([&] { return engine.ClearJournals(chosen[0], chosen[1], chosen[2]); });
+            break;
+        }
+        case CliCommand::Terminal: {
+            finished = session.Run(
+                [&] { return engine.SendTerminalCommand(o.sensorChannel, o.sensorTexts[0]); });
+            SensorTerminalLog log;
+            engine.CopyTerminalLog(log);
+            json.Field("sent", o.sensorTexts[0])
+                .Field("answer", log.empty() ? "" : log.back().answer);
+            break;
+        }
+        case CliCommand::ReadSensor:
+            finished = session.Run([&] { return engine.ReadSensor(o.sensorChannel); });
+            break;
+        case CliCommand::ReadInternal:
+            engine.channelIndex = o.sensorChannel;  // the channel of the last sensor request
+            finished = session.Run([&] { return engine.ReadInternalSettings(o.sensorNumber); });
+            break;
+        default:
+            engine.channelIndex = o.sensorChannel;
+            finished = session.Run([&] { return engine.WriteInternalSettings(WriteRequestOf(o)); });
+            break;
+    }
+    json.Field("finished", finished);
+    {
+        TCsLock lock(engine.dataLock);
+        WriteSensorData(json.Key("sensor"), engine.sensorData);
+    }
+    out << json.EndObject().Text() << '\n';
+    return finished ? kExitFinished : kExitNotFinished;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "tools/cli_options.h"
+
+class DeviceSession;
+
+// The sensor and journal commands of tarvik-cli: read-sensor CH, read-journal
+// events|measurements|averages, clear-journals JOURNAL..., terminal CH TEXT,
+// read-internal CH INDEX, write-internal CH KIND TEXT...
+
+// Takes the command words when they name one of these commands; the error is empty when
+// they were understood.
+bool ParseSensorCommand(const std::vector<std::string>& words, CliOptions& options,
+                        std::string& error);
+bool IsSensorCommand(CliCommand command);
+int RunSensorCommand(DeviceSession& session, const CliOptions& options, std::ostream& out);
