@@ -197,6 +197,8 @@ Commands:
                        reads one internal setting (index 0..36)
   write-internal CH KIND TEXT...
                        writes one internal setting (kind 1..39, up to five texts)
+  loop CH --period MS --for N
+                       N points of the calibration loop on channel CH
 
 Options:
   --serial PATH        serial line device (Modbus RTU)

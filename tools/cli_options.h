@@ -17,6 +17,7 @@ enum class CliCommand {
     Terminal,
     ReadInternal,
     WriteInternal,
+    Loop,
 };
 
 // The command line of tarvik-cli.
@@ -40,6 +41,8 @@ struct CliOptions {
     int32_t sensorChannel = 0;
     int32_t sensorNumber = 0;
     std::vector<std::string> sensorTexts;
+    int32_t loopPeriodMs = 1000;
+    int32_t loopPoints = 0;
     bool help = false;
 };
 

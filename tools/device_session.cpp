@@ -67,8 +67,10 @@ bool DeviceSession::Pump(const OnMessage& onMessage) {
     }
 }
 
-bool DeviceSession::Run(const std::function<bool()>& start) {
-    return start() && Pump([](const auto&) { return true; });
+bool DeviceSession::Run(const std::function<bool()>& start, const OnMessage& onMessage) {
+    return start() && Pump([&](const QueuedPoster::Message& message) {
+               return !onMessage || onMessage(message);
+           });
 }
 
 bool DeviceSession::ReadDevice() {

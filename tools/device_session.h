@@ -24,15 +24,16 @@ public:
     // Polls until cycles measurement cycles have been read; each is handed to onCycle.
     bool Poll(int cycles, const std::function<void(const DeviceData&)>& onCycle);
 
-    // Runs the request that start makes of the engine to its end.
-    bool Run(const std::function<bool()>& start);
+    using OnMessage = std::function<bool(const QueuedPoster::Message&)>;
+    // Runs the request that start makes of the engine to its end, or until onMessage
+    // returns false, which stops it there.
+    bool Run(const std::function<bool()>& start, const OnMessage& onMessage = {});
     Engine& Device() { return engine_; }
 
     DeviceData Data();
     WriteStatusTable WriteStatuses();
 
 private:
-    using OnMessage = std::function<bool(const QueuedPoster::Message&)>;
     // Pumps until the request ends, or until onMessage returns false, which stops it there.
     bool Pump(const OnMessage& onMessage);
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <ostream>
 
+#include "device/messages.h"
 #include "device/raw_bytes.h"
 #include "domain/date_time.h"
 #include "tools/cli_commands.h"
@@ -16,6 +17,7 @@ constexpr const char* kTimeFormat = "%Y.%m.%d %H:%M:%S";
 constexpr int64_t kLastInternalIndex = 36;
 constexpr int64_t kLastInternalKind = 39;
 constexpr size_t kInternalTexts = 5;
+constexpr int64_t kMaxLoopPeriodMs = 3'600'000;
 
 struct JournalName {
     const char* name;
@@ -193,6 +195,17 @@ bool ParseSensorCommand(const std::vector<std::string>& words, CliOptions& o, st
         o.sensorTexts = rest(3);
         ParseChannel(words[1], o, error) &&
             ParseNumberOperand(words[2], kLastInternalKind, "kind", o, error);
+    } else if (name == "loop" && operands == 5 && words[2] == "--period" && words[4] == "--for") {
+        o.command = CliCommand::Loop;
+        const auto period = WholeNumber(words[3], 1, kMaxLoopPeriodMs);
+        const auto points = WholeNumber(words[5], 1, kMaxLoopPoints);
+        if (!period || !points) {
+            error = "bad loop, expected loop CH --period MS --for N";
+        } else {
+            o.loopPeriodMs = static_cast<int32_t>(*period);
+            o.loopPoints = static_cast<int32_t>(*points);
+            ParseChannel(words[1], o, error);
+        }
     } else {
         return false;
     }
@@ -207,14 +220,57 @@ bool IsSensorCommand(CliCommand command) {
         case CliCommand::Terminal:
         case CliCommand::ReadInternal:
         case CliCommand::WriteInternal:
+        case CliCommand::Loop:
             return true;
         default:
             return false;
     }
 }
 
+namespace {
+
+// The loop polls concentration, ADC and ambient temperature; each point is printed with
+// its slots that hold a value.
+int Loop(DeviceSession& session, const CliOptions& o, std::ostream& out) {
+    Engine& engine = session.Device();
+    LoopSettings settings;
+    settings.pollPeriod = o.loopPeriodMs;
+    settings.pollConcentration = 1;
+    settings.pollAdc = 1;
+    settings.pollAmbientTemperature = 1;
+    engine.channelIndex = o.sensorChannel;
+    JsonWriter json;
+    json.BeginObject().Key("points").BeginArray();
+    int32_t points = 0;
+    session.Run([&] { return engine.SetCalibrationLoop(settings); },
+                [&](const QueuedPoster::Message& message) {
+                    std::vector<SensorCalibrationLoopMeasurementsPoint> newest;
+                    if (message.message != MSG_MEASUREMENTS ||
+                        engine.CopyLoopMeasurements(1, newest) == 0) {
+                        return true;
+                    }
+                    json.BeginObject();
+                    for (size_t slot = 0; slot < newest[0].values.size(); ++slot) {
+                        if (newest[0].valid[slot]) {
+                            json.Field(std::to_string(slot),
+                                       static_cast<double>(newest[0].values[slot]));
+                        }
+                    }
+                    json.EndObject();
+                    return ++points < o.loopPoints;
+                });
+    const bool finished = points == o.loopPoints;
+    out << json.EndArray().Field("finished", finished).EndObject().Text() << '\n';
+    return finished ? kExitFinished : kExitNotFinished;
+}
+
+}  // namespace
+
 int RunSensorCommand(DeviceSession& session, const CliOptions& o, std::ostream& out) {
     Engine& engine = session.Device();
+    if (o.command == CliCommand::Loop) {
+        return Loop(session, o, out);
+    }
     JsonWriter json;
     json.BeginObject();
     bool finished = false;

@@ -215,4 +215,17 @@ TEST(TarvikCli, ReadsTheSensorAndTalksToItThroughTheTerminal) {
     EXPECT_EQ(bad.status, 2) << bad.output;
 }
 
+TEST(TarvikCli, RunsTheCalibrationLoopForTheAskedPoints) {
+    ServedInstrument sim;
+    const RunResult run = RunCli(sim.Link(true), {"loop", "1", "--period", "5", "--for", "2"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    size_t points = 0;
+    for (size_t at = run.output.find(R"({"0":)"); at != std::string::npos;
+         at = run.output.find(R"({"0":)", at + 1)) {
+        ++points;  // every point carries the concentration in slot 0
+    }
+    EXPECT_EQ(points, 2U) << run.output;
+    EXPECT_TRUE(Contains(run.output, R"("finished":true)")) << run.output;
+}
+
 }  // namespace
