@@ -52,6 +52,7 @@ constexpr int kMeasurementModeRow = 6;
 constexpr int kAutocalibrationRow = 7;
 constexpr int kSleepRow = 18;
 constexpr int kMaxModbusAddress = 247;
+constexpr int64_t kLargestSerial = 99999999;  // eight characters
 constexpr int kDaysPerMonth = 30;
 constexpr int kLastDayCount = 29;
 
@@ -245,7 +246,11 @@ int ParseSerial(std::string_view text) {
     if (!value || *value < 0) {
         return 0;
     }
-    return static_cast<int>(std::min<int64_t>(*value, 99999999));
+    return static_cast<int>(std::min<int64_t>(*value, kLargestSerial));
+}
+
+bool SerialFits(int64_t serial) {
+    return serial >= 0 && serial <= kLargestSerial;
 }
 
 std::optional<uint32_t> ParseDate(std::string_view text) {
@@ -282,7 +287,7 @@ std::optional<DeviceWriteSet> BuildWriteSet(const WriteRequest& request, const D
     if (WriteFlag(profile, 0)) {
         const auto verification = ParseDate(request.verificationDate);
         const auto maintenance = ParseDate(request.lastMaintenance);
-        if (!verification || !maintenance) {
+        if (!verification || !maintenance || !SerialFits(request.serial)) {
             return std::nullopt;
         }
         char serial[16];

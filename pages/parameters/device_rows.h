@@ -61,6 +61,8 @@ void ChooseEntry(DeviceProfile& device, int row, int entry);
 int ClampModbusAddress(std::string_view text);
 // A serial number typed into the serial row; negative becomes 0.
 int ParseSerial(std::string_view text);
+// Whether a serial number is written whole in the instrument's eight characters.
+bool SerialFits(int64_t serial);
 
 // A date typed as "dd.MM.yyyy" in seconds at 00:00:00, or nothing when it is no date the
 // instrument can hold.
@@ -77,7 +79,8 @@ struct WriteRequest {
 
 // The write set of the checked groups over the device block as read, so that values of
 // unchecked groups go back unchanged. Nothing is written without a valid block read or
-// without a checked group. Nothing when a date of a checked group is no date.
+// without a checked group. Nothing when group A is checked and a date is no date or the
+// serial number does not fit.
 std::optional<DeviceWriteSet> BuildWriteSet(const WriteRequest& request, const DeviceData& read);
 
 // The write status item shown on a row, or nothing for rows without one.

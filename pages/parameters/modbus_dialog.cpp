@@ -31,8 +31,9 @@ constexpr const char* kProfileName = "profile.ini";
 constexpr const char* kProfileExtension = "ini";
 constexpr const char* kProfileFilter = "*.ini (*.ini)";
 constexpr const char* kProfileUnreadable = "Файл профиля не прочитан. Текущий профиль не изменён.";
-constexpr const char* kDateInvalid =
-    "Дата поверки или дата последнего ТО не является датой. Запись не выполнена.";
+constexpr const char* kNotWritable =
+    "Дата поверки или дата последнего ТО не является датой, или серийный номер длиннее восьми "
+    "цифр. Запись не выполнена.";
 
 bool InStartSet(int state) {
     return std::ranges::find(kStartStates, state) != std::end(kStartStates);
@@ -146,7 +147,7 @@ void ModbusDialog::WriteParameters() {
     }
     std::optional<DeviceWriteSet> set = grid_->BuildWriteSet();
     if (!set) {
-        ShowText(this, kDateInvalid, StringId::kCaptionError, PromptIcon::Error);
+        ShowText(this, kNotWritable, StringId::kCaptionError, PromptIcon::Error);
         return;
     }
     set->clearJournals = IsChecked(kClearJournals);

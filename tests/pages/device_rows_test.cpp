@@ -115,6 +115,9 @@ TEST_F(WriteSetTest, GroupAWritesSerialDatesAndMaintenance) {
     EXPECT_EQ(DeviceBlockWord(set->deviceBlock, kMaintenanceDateWord),
               DateToSeconds(0, 0, 0, 1, 2, 55));
     EXPECT_FALSE(Build("31.02.2024").has_value());
+    // Never written cut to eight characters.
+    EXPECT_FALSE(BuildWriteSet({profile, 100000000, "05.03.2024", "01.02.2025"}, read));
+    EXPECT_TRUE(BuildWriteSet({profile, 99999999, "05.03.2024", "01.02.2025"}, read));
 }
 
 TEST_F(WriteSetTest, NothingWithoutAGroupOrABlockRead) {
