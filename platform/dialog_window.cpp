@@ -216,13 +216,13 @@ void DialogWindow::OnCancel() {
     }
 }
 
-bool DialogWindow::event(QEvent* event) {
+void DialogWindow::customEvent(QEvent* event) {
+    // The event was made on the posting thread: meet it at the table's lock before reading.
+    window_handles::AwaitPosters();
     if (event->type() == PostedMessageEvent::EventType()) {
         const auto* posted = static_cast<PostedMessageEvent*>(event);
         OnMessage(posted->message, posted->wParam, posted->lParam);
-        return true;
     }
-    return QDialog::event(event);
 }
 
 void DialogWindow::timerEvent(QTimerEvent* event) {

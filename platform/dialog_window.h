@@ -78,7 +78,7 @@ protected:
     // standard widget of the template's kind.
     virtual QWidget* CreateCustomControl(const ControlTemplate& /*control*/) { return nullptr; }
 
-    bool event(QEvent* event) override;
+    void customEvent(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -20,8 +20,9 @@ int HotKeyCode(int qtKey) {
 
 bool HotKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     // A key press passes the filter once at its window and again at each widget it is
-    // offered to; the window sees each press exactly once.
-    if (event->type() == QEvent::KeyPress && watched->isWindowType()) {
+    // offered to; the window sees each press exactly once. Messages posted from other
+    // threads go to widgets, so their events are never read here.
+    if (watched->isWindowType() && event->type() == QEvent::KeyPress) {
         const int code = HotKeyCode(static_cast<QKeyEvent*>(event)->key());
         if (code != 0) {
             window_handles::Post(target_, MSG_HOTKEY, code, 0);

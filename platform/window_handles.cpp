@@ -51,4 +51,8 @@ bool Post(WindowHandle handle, uint32_t message, intptr_t wParam, intptr_t lPara
     return true;
 }
 
+void AwaitPosters() {
+    std::lock_guard lock(Table().mutex);
+}
+
 }  // namespace window_handles

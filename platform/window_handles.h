@@ -29,6 +29,10 @@ WindowHandle Add(QObject* window);
 void Remove(WindowHandle handle);
 // False when the handle names no window.
 bool Post(WindowHandle handle, uint32_t message, intptr_t wParam, intptr_t lParam);
+// Takes and releases the table's lock, so that what a poster wrote into a message before
+// posting it is seen by the receiver through a lock of ours, not only through the event
+// queue's lock inside Qt, which thread checkers do not see.
+void AwaitPosters();
 
 }  // namespace window_handles
 

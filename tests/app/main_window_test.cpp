@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -84,7 +85,7 @@ protected:
     CTarvikMcSetupApp& Tool(const std::function<void(QtSettingsStore&)>& store = {},
                             AppOptions options = {}) {
         if (options.demo == AppOptions::Demo::None) {
-            options.settingsFile = dir_.filePath(QStringLiteral("tarvik-setup.conf")).toStdString();
+            options.settingsFile = SettingsPath().toStdString();
         }
         if (store) {
             QtSettingsStore file(
@@ -122,6 +123,7 @@ protected:
     }
 
     CTarvikMcSetupApp& tool() { return *tool_; }
+    QString SettingsPath() const { return dir_.filePath(QStringLiteral("tarvik-setup.conf")); }
 
     // The desktop's windows with one of them replaced.
     void ChangeDialogs(const std::function<void(MainWindowDialogs&)>& change) {
@@ -164,18 +166,26 @@ TEST(VersionTextTest, ShowsTheProductVersionWords) {
 }
 
 TEST_F(MainWindowTest, FirstStartAsksForTheConnectionAndCancellingEndsTheTool) {
-    CTarvikMcSetupApp& tool = Tool();
-    EXPECT_EQ(tool.GetSettings().linkType, -1);
-    int tabsWhileAsking = 0;
-    prompts.dialogScripts[IDD_CONNECTION] = [&](DialogWindow& dialog) {
-        tabsWhileAsking = tool.MainWindow()->Tabs().PageCount();
-        dialog.OnCommand(IDCANCEL);
-    };
-    tool.RunMainWindow();
-    EXPECT_EQ(ModalIds(), std::vector<int>{IDD_CONNECTION});  // the main window never ran
-    EXPECT_EQ(tabsWhileAsking, 8);                            // the serial layout
-    EXPECT_EQ(tool.GetEngine().engineState, kEngineOff);
-    EXPECT_EQ(tool.GetEngine().linkType, -1);
+    // An empty store, and one whose file is damaged: neither keeps the tool from starting.
+    for (const QByteArray& content : {QByteArray(), QByteArray("\x00\xff[Conn\n=\x01Type", 16)}) {
+        prompts.modals.clear();
+        QFile file(SettingsPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+        CTarvikMcSetupApp& tool = Tool();
+        EXPECT_EQ(tool.GetSettings().linkType, -1);
+        int tabsWhileAsking = 0;
+        prompts.dialogScripts[IDD_CONNECTION] = [&](DialogWindow& dialog) {
+            tabsWhileAsking = tool.MainWindow()->Tabs().PageCount();
+            dialog.OnCommand(IDCANCEL);
+        };
+        tool.RunMainWindow();
+        EXPECT_EQ(ModalIds(), std::vector<int>{IDD_CONNECTION});  // the main window never ran
+        EXPECT_EQ(tabsWhileAsking, 8);                            // the serial layout
+        EXPECT_EQ(tool.GetEngine().engineState, kEngineOff);
+        EXPECT_EQ(tool.GetEngine().linkType, -1);
+    }
 }
 
 TEST_F(MainWindowTest, LayoutFollowsTheStoredLinkType) {
