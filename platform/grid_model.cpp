@@ -4,7 +4,7 @@
 
 #include "platform/grid_list_ctrl.h"
 
-GridModel::GridModel(const GridListCtrl& grid) : grid_(grid) {}
+GridModel::GridModel(GridListCtrl& grid) : QAbstractTableModel(&grid), grid_(grid) {}
 
 int GridModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());

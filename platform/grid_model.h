@@ -12,7 +12,8 @@ class GridListCtrl;
 // go without a signal each and the views are told once when it closes.
 class GridModel : public QAbstractTableModel {
 public:
-    explicit GridModel(const GridListCtrl& grid);
+    // Owned by its grid as a child object.
+    explicit GridModel(GridListCtrl& grid);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
