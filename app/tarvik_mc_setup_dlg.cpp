@@ -95,9 +95,8 @@ void CTarvikMcSetupDlg::ShowVersion() {
 }
 
 void CTarvikMcSetupDlg::CopyAccessCodes() {
-    engine_.devicePassword = settings_.devicePassword;
-    engine_.manufacturerPassword = settings_.manufacturerPassword;
-    engine_.calibrationPassword = settings_.calibrationPassword;
+    engine_.SetAccessCodes(settings_.devicePassword, settings_.manufacturerPassword,
+                           settings_.calibrationPassword);
 }
 
 void CTarvikMcSetupDlg::CopyConnection() {

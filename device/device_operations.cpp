@@ -335,18 +335,31 @@ bool SensorModbusInterface::WriteAllChannelItems() {
     return true;
 }
 
+std::string SensorModbusInterface::DeviceCode() {
+    TCsLock lock(dataLock);
+    return devicePassword;
+}
+
+void SensorModbusInterface::SetAccessCodes(std::string device, std::string manufacturer,
+                                           std::string calibration) {
+    TCsLock lock(dataLock);
+    devicePassword = std::move(device);
+    manufacturerPassword = std::move(manufacturer);
+    calibrationPassword = std::move(calibration);
+}
+
 bool SensorModbusInterface::UnlockDevice() {
     if (Aborted()) {
         return false;
     }
-    return channel.Unlock(unitAddress, devicePassword, true) || FailLink();
+    return channel.Unlock(unitAddress, DeviceCode(), true) || FailLink();
 }
 
 bool SensorModbusInterface::LockDevice() {
     if (Aborted()) {
         return false;
     }
-    channel.Lock(unitAddress, devicePassword, false);
+    channel.Lock(unitAddress, DeviceCode(), false);
     return true;
 }
 

@@ -163,9 +163,13 @@ public:
     // The journal page last selected in the instrument; -1 after any connect or close.
     int64_t journalPage = -1;
     TCriticalSection dataLock;
+    // Read by the worker, changed by the user interface while it may run: both sides go
+    // through dataLock (SetAccessCodes, AccessCode, DeviceCode).
     std::string devicePassword;
     std::string manufacturerPassword;
     std::string calibrationPassword;
+
+    void SetAccessCodes(std::string device, std::string manufacturer, std::string calibration);
 
 private:
     using Exchange = std::function<bool()>;
@@ -220,7 +224,8 @@ private:
     void AddPollPoint();
 
     // Sensor requests.
-    const std::string& AccessCode(SensorCmd cmd) const;
+    std::string AccessCode(SensorCmd cmd);
+    std::string DeviceCode();
     bool SensorRequest(bool strict, const Exchange& exchange, const Store& store);
     bool SelectChannel();
     template <size_t K>

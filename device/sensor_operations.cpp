@@ -21,7 +21,8 @@ bool ValidChannel(int32_t channelNumber) {
     return channelNumber >= 0 && static_cast<size_t>(channelNumber) < kMaxChannels;
 }
 
-const std::string& SensorModbusInterface::AccessCode(SensorCmd cmd) const {
+std::string SensorModbusInterface::AccessCode(SensorCmd cmd) {
+    TCsLock lock(dataLock);
     return SensorCommandOf(cmd).access == SensorAccess::Manufacturer ? manufacturerPassword
                                                                      : calibrationPassword;
 }
