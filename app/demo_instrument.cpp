@@ -5,30 +5,58 @@ namespace {
 constexpr uint32_t kLoopback = 0x7F000001;
 constexpr int kDemoBaudRate = 115200;
 
+sim::SimOptions SecondInstrumentOptions() {
+    sim::SimOptions options;
+    options.demo = false;
+    return options;
+}
+
 }  // namespace
 
-DemoInstrument::DemoInstrument(bool tcp) : tcp_(tcp), instrument_(sim::SimOptions{}) {}
+DemoInstrument::DemoInstrument(bool tcp) : tcp_(tcp) {
+    units_[0] = std::make_unique<Unit>(sim::SimOptions{});
+    units_[1] = std::make_unique<Unit>(SecondInstrumentOptions());
+}
+
+bool DemoInstrument::StartUnit(Unit& unit) const {
+    if (tcp_) {
+        unit.tcp.emplace(unit.instrument.Server(), 0);
+        return unit.tcp->Start();
+    }
+    unit.rtu.emplace(unit.instrument.Server());
+    return unit.rtu->Start();
+}
 
 bool DemoInstrument::Start() {
-    if (tcp_) {
-        tcpEndpoint_.emplace(instrument_.Server(), 0);
-        return tcpEndpoint_->Start();
-    }
-    rtu_.emplace(instrument_.Server());
-    return rtu_->Start();
+    return StartUnit(*units_[0]) && StartUnit(*units_[1]);
 }
 
 void DemoInstrument::Configure(Settings& settings, ISettingsStore& store) const {
     if (tcp_) {
         settings.linkType = 1;
         settings.ipAddress = kLoopback;
-        settings.tcpPort = tcpEndpoint_->Port();
+        settings.tcpPort = units_[0]->tcp->Port();
         settings.unitId = sim::SimOptions{}.unit;
     } else {
         settings.linkType = 0;
-        settings.comPort = kComPort;
+        settings.comPort = kComPorts[0];
         settings.baudRate = kDemoBaudRate;
-        store.WriteString("Ports", "COM" + std::to_string(kComPort), rtu_->SlavePath());
+        for (size_t i = 0; i < units_.size(); ++i) {
+            store.WriteString("Ports", "COM" + std::to_string(kComPorts[i]),
+                              units_[i]->rtu->SlavePath());
+        }
     }
     settings.SaveConnection();
+}
+
+uint16_t DemoInstrument::SecondTcpPort() const {
+    return tcp_ ? units_[1]->tcp->Port() : 0;
+}
+
+std::string DemoInstrument::SecondInstrumentText() const {
+    if (tcp_) {
+        return "demo: a second instrument answers at 127.0.0.1 port " +
+               std::to_string(SecondTcpPort()) + ", unit " + std::to_string(sim::SimOptions{}.unit);
+    }
+    return "demo: a second instrument answers on port " + std::to_string(kComPorts[1]);
 }

@@ -1,6 +1,7 @@
 #include "app/tarvik_mc_setup_app.h"
 
 #include <QApplication>
+#include <iostream>
 
 #include "app/demo_instrument.h"
 #include "app/tarvik_mc_setup_dlg.h"
@@ -35,6 +36,9 @@ CTarvikMcSetupApp::~CTarvikMcSetupApp() {
 
 bool CTarvikMcSetupApp::InitInstance() {
     if (Start()) {
+        if (demo_) {
+            std::cout << demo_->SecondInstrumentText() << std::endl;
+        }
         RunMainWindow();
     }
     return false;

@@ -58,6 +58,8 @@ public:
     Engine& GetEngine() { return *engine_; }
     QtSettingsStore& Store() { return *store_; }
     CTarvikMcSetupDlg* MainWindow() const { return mainWindow_; }
+    // The simulated instruments in demo mode, else null.
+    const DemoInstrument* Demo() const { return demo_.get(); }
 
 private:
     std::string DemoSettingsFile() const;

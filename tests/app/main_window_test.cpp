@@ -7,13 +7,16 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <map>
 
+#include "app/demo_instrument.h"
 #include "app/tarvik_mc_setup_app.h"
 #include "config/settings.h"
 #include "device/engine.h"
 #include "device/messages.h"
+#include "device/register_map.h"
 #include "platform/hot_key_filter.h"
 #include "platform/qt_settings_store.h"
 #include "platform/scripted_prompts.h"
@@ -123,6 +126,15 @@ protected:
     }
 
     CTarvikMcSetupApp& tool() { return *tool_; }
+
+    // Short protocol pauses: the pacing is not under test here.
+    void ShortenPauses() {
+        ModbusTiming timing;
+        timing.readPauseMs = 2;
+        timing.attemptPauseMs = 5;
+        engine->channel.SetTiming(timing);
+        engine->SetTiming({.pollWait = std::chrono::milliseconds(5)});
+    }
     QString SettingsPath() const { return dir_.filePath(QStringLiteral("tarvik-setup.conf")); }
 
     // The desktop's windows with one of them replaced.
@@ -439,11 +451,7 @@ TEST_F(MainWindowTest, DemoStartReachesMeasurementPollingAndClosesCleanly) {
         AppOptions options;
         options.demo = c.link;
         Tool({}, options);
-        ModbusTiming timing;  // short pauses: the protocol's pacing is not under test here
-        timing.readPauseMs = 2;
-        timing.attemptPauseMs = 5;
-        engine->channel.SetTiming(timing);
-        engine->SetTiming({.pollWait = std::chrono::milliseconds(5)});
+        ShortenPauses();
         Run([&](CTarvikMcSetupDlg& window) {
             EXPECT_EQ(window.Tabs().PageCount(), c.tabs);
             ProbePage& page = *probes[PageKind::Measurement];
@@ -455,6 +463,50 @@ TEST_F(MainWindowTest, DemoStartReachesMeasurementPollingAndClosesCleanly) {
             EXPECT_EQ(engine->engineState, kEngineOff);
         });
         EXPECT_TRUE(prompts.modals.back().result == IDCANCEL);
+        EXPECT_EQ(tool().ExitInstance(), 0);
+        probes.clear();
+    }
+}
+
+// The demo's second instrument (every channel on) is reached by changing the connection,
+// as an engineer does to clone a setup.
+TEST_F(MainWindowTest, DemoSecondInstrumentIsReachedByChangingTheConnection) {
+    for (const AppOptions::Demo link : {AppOptions::Demo::Serial, AppOptions::Demo::Tcp}) {
+        AppOptions options;
+        options.demo = link;
+        Tool({}, options);
+        ShortenPauses();
+        const DemoInstrument& demo = *tool().Demo();
+        ChangeDialogs([&](MainWindowDialogs& dialogs) {
+            dialogs.runConnection = [&](QWidget*) {
+                Settings& settings = tool().GetSettings();
+                settings.comPort = DemoInstrument::kComPorts[1];
+                settings.tcpPort = link == AppOptions::Demo::Tcp ? demo.SecondTcpPort() : 502;
+                return true;
+            };
+        });
+        const auto someChannelOff = [this] {
+            TCsLock lock(engine->dataLock);
+            const DeviceData& data = engine->deviceData;
+            return data.statusValid &&
+                   std::any_of(data.channelStatus.begin(), data.channelStatus.end(),
+                               [](uint8_t status) { return status & channel_status::kOff; });
+        };
+        const auto allChannelsOn = [this] {
+            TCsLock lock(engine->dataLock);
+            const DeviceData& data = engine->deviceData;
+            return data.statusValid &&
+                   std::none_of(data.channelStatus.begin(), data.channelStatus.end(),
+                                [](uint8_t status) { return status & channel_status::kOff; });
+        };
+        Run([&](CTarvikMcSetupDlg& window) {
+            ASSERT_TRUE(ProcessEventsUntil(someChannelOff));
+            window.OnCommand(main_dialog::kConnection);
+            // A connection change restarts nothing; the measurement page's F2 does.
+            ASSERT_TRUE(engine->StartMeasurements());
+            ASSERT_TRUE(ProcessEventsUntil(allChannelsOn));
+            window.OnCommand(IDCANCEL);
+        });
         EXPECT_EQ(tool().ExitInstance(), 0);
         probes.clear();
     }
