@@ -19,17 +19,13 @@ int UnitByte(int unitId) {
 }  // namespace
 
 ConnectionValues ConnectionValuesOf(const Settings& settings) {
-    return {settings.linkType,  settings.comPort, settings.baudRate,
-            settings.ipAddress, settings.tcpPort, settings.unitId};
+    ConnectionValues values;
+    CopyConnectionFields(settings, values);
+    return values;
 }
 
 void StoreConnectionValues(const ConnectionValues& values, Settings& settings) {
-    settings.linkType = values.linkType;
-    settings.comPort = values.comPort;
-    settings.baudRate = values.baudRate;
-    settings.ipAddress = values.ipAddress;
-    settings.tcpPort = values.tcpPort;
-    settings.unitId = values.unitId;
+    CopyConnectionFields(values, settings);
 }
 
 bool IsConnectionUsable(const ConnectionValues& values) {

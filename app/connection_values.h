@@ -19,6 +19,18 @@ struct ConnectionValues {
     bool operator==(const ConnectionValues&) const = default;
 };
 
+// Copies the six connection fields between the holders that name them alike (these values,
+// `Settings`, the engine).
+template <typename From, typename To>
+void CopyConnectionFields(const From& from, To& to) {
+    to.linkType = from.linkType;
+    to.comPort = from.comPort;
+    to.baudRate = from.baudRate;
+    to.ipAddress = from.ipAddress;
+    to.tcpPort = from.tcpPort;
+    to.unitId = from.unitId;
+}
+
 ConnectionValues ConnectionValuesOf(const Settings& settings);
 void StoreConnectionValues(const ConnectionValues& values, Settings& settings);
 

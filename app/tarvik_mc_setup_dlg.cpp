@@ -100,12 +100,7 @@ void CTarvikMcSetupDlg::CopyAccessCodes() {
 }
 
 void CTarvikMcSetupDlg::CopyConnection() {
-    engine_.linkType = settings_.linkType;
-    engine_.comPort = settings_.comPort;
-    engine_.baudRate = settings_.baudRate;
-    engine_.ipAddress = settings_.ipAddress;
-    engine_.tcpPort = settings_.tcpPort;
-    engine_.unitId = settings_.unitId;
+    CopyConnectionFields(settings_, engine_);
 }
 
 // Sets the engine state and tells the registered windows (old, new).
