@@ -41,6 +41,8 @@ struct InternalWriteRequest {
 // The kinds of the two calibration points, which a loop in cyclic mode carries to the sensor.
 inline constexpr int32_t kFirstCalibrationPointKind = 3;
 inline constexpr int32_t kSecondCalibrationPointKind = 4;
+// The heater log's parameters: the codes of its three quantities and its period code.
+inline constexpr int32_t kLogParametersKind = 34;
 
 inline constexpr size_t kExtraValueCount = 12;
 inline constexpr size_t kIntlogFields = 3;

@@ -84,7 +84,6 @@ enum InternalKind : int32_t {
     kHeaterTemperatureKind = 23,
     kPidKind = 30,
     kR0TwoFieldsKind = 33,
-    kLoopPointsKind = 34,
     kR0FourFieldsKind = 35,
     kCalibrationPowersKind = 36,
     kLogSettingsKind = 37,
@@ -324,7 +323,7 @@ bool SensorModbusInterface::WriteInternal(const InternalWriteRequest& r) {
             return WriteEntry(C::WCPI, &D::PI, Texts<3>(r));
         case kR0TwoFieldsKind:
             return CalibrateResistance(r.text1, kResistanceFieldsOneHeater);
-        case kLoopPointsKind:
+        case kLogParametersKind:
             return WriteEntry(C::WCLP, &D::LP, Texts<4>(r));
         case kR0FourFieldsKind:
             return CalibrateResistance(r.text1, kResistanceFieldsTwoHeaters);

@@ -23,6 +23,10 @@ constexpr std::string_view kSoftware = "2.14";
 constexpr std::string_view kMadeOn = "14:02:23";
 constexpr std::string_view kCalibratedOn = "20:11:24";
 constexpr int kSerialBase = 23010100;
+// A logging run records this many lines; a read past the last one is refused, which ends
+// the tool's heater-log read, and the next read starts from the first line again.
+constexpr int kHeaterLogLines = 40;
+constexpr std::string_view kHeaterLogEnd = "@ERL1 63,NA";
 constexpr double kHeaterAlpha = 0.0039;  // temperature coefficient of the heater wire, 1/K
 constexpr double kNormalTemperature = 20.0;
 constexpr double kDefaultHeaterTarget = 300.0;
@@ -220,7 +224,8 @@ std::string SimSensor::Write(const SensorCommand& command, std::string_view mnem
         }
     }
     found->second = Joined(values);
-    if (command.id == SensorCmd::WCLS) {
+    // Both start a new logging run: the heater set point (Semi) and the log start (TcatPWR).
+    if (command.id == SensorCmd::WCLS || command.id == SensorCmd::WCTG) {
         logRecord_ = 0;
     }
     return Answered(AnswerPrefix(command, mnemonic), found->second);
@@ -260,6 +265,10 @@ std::string SimSensor::CalibrateResistance(const SensorCommand& command, const A
 std::string SimSensor::HeaterLogLine() {
     if (!profile_.heaterLog) {
         return {};
+    }
+    if (logRecord_ >= kHeaterLogLines) {
+        logRecord_ = 0;
+        return std::string(kHeaterLogEnd);
     }
     std::string line;
     for (size_t i = 0; i < 3; ++i) {

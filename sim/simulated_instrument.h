@@ -36,6 +36,8 @@ public:
     ModbusServer& Server() { return *server_; }
     // Null for a plain memory.
     InstrumentRegisters* Registers() { return registers_.get(); }
+    // Null without sensors.
+    SensorBank* Sensors() { return sensors_ ? &*sensors_ : nullptr; }
 
 private:
     std::unique_ptr<RegisterMemory> memory_;

@@ -61,7 +61,7 @@ int WriteDevice(DeviceSession& session, const std::vector<std::string>& assignme
     const WriteStatusTable status = session.WriteStatuses();
     JsonWriter json;
     json.BeginObject().Field("operation", "write-device").Field("finished", finished);
-    WriteDeviceWriteStatus(json.Key("writeStatus"), status);
+    WriteItemStatuses(json.Key("writeStatus"), status);
     WriteDeviceData(json.Key("device"), session.Data());
     return Print(out, json.EndObject(), finished && NoneFailed(status));
 }

@@ -170,8 +170,9 @@ CliOptionsResult ParseCliOptions(const std::vector<std::string>& args) {
 
 std::string CliUsage() {
     return R"(usage: tarvik-cli [--serial PATH [--baud N] | --tcp HOST:PORT [--unit N]] [options] COMMAND
-Reads and writes the instrument's device configuration and polls its measurements,
-printing JSON; checks profile files.
+Reads and writes the instrument's device configuration and its sensors' passports,
+polls its measurements, reads its journals and serves its sensors, printing JSON;
+checks profile files.
 
 Commands:
   read-device          identification, clock, device block and journal fill
@@ -188,6 +189,14 @@ Commands:
   profile show FILE    the profile as loaded, after every check
   profile check FILE   each value of the profile that was replaced by its fallback
   read-sensor CH       the passport of the sensor on channel CH (1..8)
+  write-sensor CH KEY=VALUE...
+                       writes the named passport items of the sensor on channel CH
+                       and prints each item's write status. Keys:
+                         serial=8 DIGITS, manufacture-date=DD.MM.YYYY,
+                         calibration-date=DD.MM.YYYY, analyte=CAS NUMBER or FORMULA,
+                         units=percentV|mgm3|gm3|ppm|LEL, upper-limit=NUMBER,
+                         lower-limit=NUMBER, lel-factor=NUMBER (optical sensors
+                         only), manufacturer=TEXT
   read-journal events|measurements|averages
                        the journal's records, newest first, with their raw words
   clear-journals JOURNAL...
@@ -199,6 +208,10 @@ Commands:
                        writes one internal setting (kind 1..39, up to five texts)
   loop CH --period MS --for N
                        N points of the calibration loop on channel CH
+  heater-log CH [--log P1,P2,P3,PERIOD]
+                       reads the heater log of the sensor on channel CH to its end;
+                       --log first sets the logged quantities (codes 0..6) and
+                       the period (1, 2, 5, 10, 20, 50 or 100 ms)
 
 Options:
   --serial PATH        serial line device (Modbus RTU)

@@ -12,12 +12,14 @@ enum class CliCommand {
     ProfileShow,
     ProfileCheck,
     ReadSensor,
+    WriteSensor,
     ReadJournal,
     ClearJournals,
     Terminal,
     ReadInternal,
     WriteInternal,
     Loop,
+    HeaterLog,
 };
 
 // The command line of tarvik-cli.
@@ -34,7 +36,7 @@ struct CliOptions {
     int readPauseMs = 100;
     int attemptPauseMs = 500;
     int cycleMs = 1000;
-    std::vector<std::string> assignments;  // write-device KEY=VALUE
+    std::vector<std::string> assignments;  // write-device and write-sensor KEY=VALUE
     int pollCycles = 0;
     std::string profileFile;
     // The sensor and journal commands: channel 0..7, journal, index or kind, and texts.

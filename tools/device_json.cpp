@@ -8,6 +8,7 @@
 #include "domain/date_time.h"
 #include "resources/string_table.h"
 #include "tools/device_words.h"
+#include "tools/sensor_write_request.h"
 
 namespace {
 
@@ -174,18 +175,19 @@ void WriteDeviceData(JsonWriter& json, const DeviceData& d) {
     json.EndObject();
 }
 
-void WriteDeviceWriteStatus(JsonWriter& json, const WriteStatusTable& status) {
+void WriteItemStatuses(JsonWriter& json, const WriteStatusTable& status) {
     static constexpr const char* kItemNames[] = {"address", "clock", "verificationDate", "serial",
                                                  "deviceBlock"};
     static constexpr const char* kStatusNames[] = {"not attempted", "written", "failed"};
     json.BeginObject();
-    for (size_t item = kUnitAddressItem; item < kWriteItemCount; ++item) {
+    for (size_t item = 0; item < kWriteItemCount; ++item) {
         const auto outcome = static_cast<size_t>(status[item]);
         if (outcome == 0) {
             continue;
         }
         const size_t channel = item - kFirstChannelItem;
-        const std::string name = item < kFirstChannelItem ? kItemNames[item - kUnitAddressItem]
+        const std::string name = item < kUnitAddressItem    ? kSensorWriteKeys[item]
+                                 : item < kFirstChannelItem ? kItemNames[item - kUnitAddressItem]
                                  : channel < kMaxChannels ? "channel" + std::to_string(channel + 1)
                                                           : "item" + std::to_string(item);
         json.Field(name, kStatusNames[std::min<size_t>(outcome, 2)]);

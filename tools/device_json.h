@@ -8,5 +8,5 @@
 void WriteDeviceData(JsonWriter& json, const DeviceData& data);
 // The live measurement fields only.
 void WriteMeasurements(JsonWriter& json, const DeviceData& data);
-// The outcome of each device write item that was attempted.
-void WriteDeviceWriteStatus(JsonWriter& json, const WriteStatusTable& status);
+// The outcome of each write item that was attempted, sensor items under write-sensor's keys.
+void WriteItemStatuses(JsonWriter& json, const WriteStatusTable& status);

@@ -7,6 +7,7 @@
 
 #include "device/raw_bytes.h"
 #include "domain/date_time.h"
+#include "tools/assignment.h"
 #include "tools/device_words.h"
 #include "tools/whole_number.h"
 
@@ -81,16 +82,14 @@ bool ParseWord(const DeviceWordName& word, const std::string& value, DeviceWrite
 DeviceWriteParse ParseDeviceWrite(const std::vector<std::string>& assignments) {
     DeviceWriteParse result;
     for (const std::string& assignment : assignments) {
-        const size_t equals = assignment.find('=');
-        const std::string key = assignment.substr(0, equals);
-        const std::string value = equals == std::string::npos ? "" : assignment.substr(equals + 1);
+        const auto [key, value] = SplitAssignment(assignment);
         const auto item = ItemParsers().find(key);
         const DeviceWordName* word = FindDeviceWord(key);
         bool understood = false;
-        if (equals != std::string::npos && item != ItemParsers().end()) {
-            understood = item->second(value, result.request.set);
-        } else if (equals != std::string::npos && word != nullptr) {
-            understood = ParseWord(*word, value, result.request);
+        if (value && item != ItemParsers().end()) {
+            understood = item->second(*value, result.request.set);
+        } else if (value && word != nullptr) {
+            understood = ParseWord(*word, *value, result.request);
         }
         if (!understood) {
             result.error = "bad write item " + assignment;

@@ -1,5 +1,6 @@
 #include "tools/json_writer.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -147,6 +148,17 @@ JsonWriter& JsonWriter::Number(double value) {
     char digits[32];
     std::snprintf(digits, sizeof digits, "%.9g", value);
     text_ += digits;
+    return *this;
+}
+
+JsonWriter& JsonWriter::Number(float value) {
+    if (!std::isfinite(value)) {
+        return Null();
+    }
+    Separate();
+    char digits[32];
+    const auto written = std::to_chars(digits, digits + sizeof digits, value);
+    text_.append(digits, written.ptr);
     return *this;
 }
 

@@ -22,6 +22,9 @@ public:
     JsonWriter& Number(int64_t value);
     // Infinite and not-a-number values have no JSON form: they are written as null.
     JsonWriter& Number(double value);
+    // The shortest text that reads back as the same float: what a sensor sent as "40.19"
+    // stays 40.19.
+    JsonWriter& Number(float value);
     JsonWriter& Bool(bool value);
     JsonWriter& Null();
 
@@ -45,7 +48,7 @@ private:
     JsonWriter& Value(const char* text) { return String(text); }
     JsonWriter& Value(bool value) { return Bool(value); }
     JsonWriter& Value(double value) { return Number(value); }
-    JsonWriter& Value(float value) { return Number(static_cast<double>(value)); }
+    JsonWriter& Value(float value) { return Number(value); }
     template <typename T>
     JsonWriter& Value(T value) requires std::is_integral_v<T> {
         return Number(static_cast<int64_t>(value));

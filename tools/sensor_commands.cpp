@@ -7,8 +7,11 @@
 #include "device/raw_bytes.h"
 #include "domain/date_time.h"
 #include "tools/cli_commands.h"
+#include "tools/device_json.h"
 #include "tools/device_session.h"
 #include "tools/json_writer.h"
+#include "tools/sensor_service_commands.h"
+#include "tools/sensor_write_request.h"
 #include "tools/whole_number.h"
 
 namespace {
@@ -148,6 +151,25 @@ int ReadJournal(DeviceSession& session, const CliOptions& o, JsonWriter& json) {
     return finished ? kExitFinished : kExitNotFinished;
 }
 
+// Finished when every item asked for was written: LE is not written to a sensor that is not
+// optical, and stays "not attempted".
+int WriteSensor(DeviceSession& session, const CliOptions& o, std::ostream& out) {
+    Engine& engine = session.Device();
+    const SensorWriteSet set = ParseSensorWrite(o.assignments).set;
+    const bool finished =
+        session.Run([&] { return engine.WriteSensor(o.sensorChannel, set, DeviceWriteSet{}); });
+    const WriteStatusTable status = session.WriteStatuses();
+    JsonWriter json;
+    json.BeginObject().Field("operation", "write-sensor").Field("finished", finished);
+    WriteItemStatuses(json.Key("writeStatus"), status);
+    {
+        TCsLock lock(engine.dataLock);
+        WriteSensorData(json.Key("sensor"), engine.sensorData);
+    }
+    out << json.EndObject().Text() << '\n';
+    return finished && AllWritten(set, status) ? kExitFinished : kExitNotFinished;
+}
+
 InternalWriteRequest WriteRequestOf(const CliOptions& o) {
     InternalWriteRequest request;
     request.kind = o.sensorNumber;
@@ -171,6 +193,13 @@ bool ParseSensorCommand(const std::vector<std::string>& words, CliOptions& o, st
     if (name == "read-sensor" && operands == 1) {
         o.command = CliCommand::ReadSensor;
         ParseChannel(words[1], o, error);
+    } else if (name == "write-sensor" && operands >= 2) {
+        o.command = CliCommand::WriteSensor;
+        o.assignments = rest(2);
+        ParseChannel(words[1], o, error);
+        if (error.empty()) {
+            error = ParseSensorWrite(o.assignments).error;
+        }
     } else if (name == "read-journal" && operands == 1 && FindJournal(words[1])) {
         o.command = CliCommand::ReadJournal;
         o.sensorNumber = FindJournal(words[1])->index;
@@ -206,6 +235,10 @@ bool ParseSensorCommand(const std::vector<std::string>& words, CliOptions& o, st
             o.loopPoints = static_cast<int32_t>(*points);
             ParseChannel(words[1], o, error);
         }
+    } else if (name == "heater-log" && (operands == 1 || (operands == 3 && words[2] == "--log"))) {
+        o.command = CliCommand::HeaterLog;
+        ParseChannel(words[1], o, error) &&
+            (operands == 1 || ParseLogParameters(words[3], o, error));
     } else {
         return false;
     }
@@ -221,55 +254,24 @@ bool IsSensorCommand(CliCommand command) {
         case CliCommand::ReadInternal:
         case CliCommand::WriteInternal:
         case CliCommand::Loop:
+        case CliCommand::WriteSensor:
+        case CliCommand::HeaterLog:
             return true;
         default:
             return false;
     }
 }
 
-namespace {
-
-// The loop polls concentration, ADC and ambient temperature; each point is printed with
-// its slots that hold a value.
-int Loop(DeviceSession& session, const CliOptions& o, std::ostream& out) {
-    Engine& engine = session.Device();
-    LoopSettings settings;
-    settings.pollPeriod = o.loopPeriodMs;
-    settings.pollConcentration = 1;
-    settings.pollAdc = 1;
-    settings.pollAmbientTemperature = 1;
-    engine.channelIndex = o.sensorChannel;
-    JsonWriter json;
-    json.BeginObject().Key("points").BeginArray();
-    int32_t points = 0;
-    session.Run([&] { return engine.SetCalibrationLoop(settings); },
-                [&](const QueuedPoster::Message& message) {
-                    std::vector<SensorCalibrationLoopMeasurementsPoint> newest;
-                    if (message.message != MSG_MEASUREMENTS ||
-                        engine.CopyLoopMeasurements(1, newest) == 0) {
-                        return true;
-                    }
-                    json.BeginObject();
-                    for (size_t slot = 0; slot < newest[0].values.size(); ++slot) {
-                        if (newest[0].valid[slot]) {
-                            json.Field(std::to_string(slot),
-                                       static_cast<double>(newest[0].values[slot]));
-                        }
-                    }
-                    json.EndObject();
-                    return ++points < o.loopPoints;
-                });
-    const bool finished = points == o.loopPoints;
-    out << json.EndArray().Field("finished", finished).EndObject().Text() << '\n';
-    return finished ? kExitFinished : kExitNotFinished;
-}
-
-}  // namespace
-
 int RunSensorCommand(DeviceSession& session, const CliOptions& o, std::ostream& out) {
     Engine& engine = session.Device();
     if (o.command == CliCommand::Loop) {
-        return Loop(session, o, out);
+        return RunLoop(session, o, out);
+    }
+    if (o.command == CliCommand::HeaterLog) {
+        return RunHeaterLog(session, o, out);
+    }
+    if (o.command == CliCommand::WriteSensor) {
+        return WriteSensor(session, o, out);
     }
     JsonWriter json;
     json.BeginObject();

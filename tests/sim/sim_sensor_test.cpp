@@ -201,6 +201,25 @@ TEST_F(SensorBankTest, HeaterLogLinesFollowTheLogParameters) {
     EXPECT_EQ(bank.Answer("@WCL1 135790,1"), "");
 }
 
+// A run records a limited log: reading past its last line is refused with an error answer,
+// and the next read, or a new run, starts from the first line.
+TEST_F(SensorBankTest, HeaterLogEndsAfterItsRecordedLines) {
+    SensorBank bank = MakeBank({"Semi"});
+    const auto linesToEnd = [&] {
+        size_t lines = 0;
+        for (; lines < 1000 && !bank.Answer("@WCL1 135790,1").starts_with("@"); ++lines) {
+        }
+        return lines;
+    };
+    const size_t recorded = linesToEnd();
+    EXPECT_GT(recorded, 1U);
+    EXPECT_LT(recorded, 1000U);
+    EXPECT_EQ(linesToEnd(), recorded);
+    bank.Answer("@WCL1 135790,1");
+    EXPECT_EQ(bank.Answer("@WCTG 135790,350"), "@RATG 350");
+    EXPECT_EQ(linesToEnd(), recorded);
+}
+
 TEST_F(SensorBankTest, ListNamesExtraValuesWithGaps) {
     SensorBank bank = MakeBank({"Semi"});
     const std::vector<std::string> items = SplitList(Rest(bank.Answer("@MRDF"), "@MADF"));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/device_write_request.h"
+#include "tools/sensor_write_request.h"
 
 namespace {
 
@@ -108,6 +109,86 @@ TEST(DeviceWriteRequest, RefusesBadItems) {
                              "=5"};
     for (const char* item : refused) {
         EXPECT_NE(ParseDeviceWrite({item}).error, "") << item;
+    }
+}
+
+TEST(SensorWriteRequest, PutsEachItemInTheSensorsForm) {
+    const SensorWriteParse parsed = ParseSensorWrite(
+        {"serial=00012345", "manufacture-date=05.03.2024", "calibration-date=29.02.2024",
+         "analyte=CH4", "units=LEL", "upper-limit=100", "lower-limit=-2.5", "lel-factor=4.4",
+         "manufacturer=Tarvik Lab"});
+    ASSERT_EQ(parsed.error, "");
+    const SensorWriteSet& set = parsed.set;
+    EXPECT_EQ(set.IS.value, "00012345");
+    EXPECT_EQ(set.DS.value, "05:03:24");
+    EXPECT_EQ(set.CD.value, "29:02:24");
+    EXPECT_EQ(set.CA.value, "74-82-8");
+    EXPECT_EQ(set.UT.value, "LEL");
+    EXPECT_FLOAT_EQ(set.CH.value, 100.0f);
+    EXPECT_FLOAT_EQ(set.CL.value, -2.5f);
+    EXPECT_FLOAT_EQ(set.LE.value, 4.4f);
+    EXPECT_EQ(set.IM.value, "Tarvik Lab");
+    EXPECT_TRUE(set.IS.enabled && set.DS.enabled && set.CD.enabled && set.CA.enabled &&
+                set.UT.enabled && set.CH.enabled && set.CL.enabled && set.LE.enabled &&
+                set.IM.enabled);
+
+    const SensorWriteSet one = ParseSensorWrite({"analyte=7782-44-7"}).set;
+    EXPECT_EQ(one.CA.value, "7782-44-7");
+    EXPECT_FALSE(one.IS.enabled || one.CH.enabled || one.LE.enabled || one.IM.enabled);
+}
+
+TEST(SensorWriteRequest, RefusesBadItems) {
+    const char* refused[] = {"serial=1234567",
+                             "serial=1234567x",
+                             "manufacture-date=29.02.2023",
+                             "manufacture-date=01.01.1999",
+                             "calibration-date=01.13.2024",
+                             "calibration-date=01:01:24",
+                             "analyte=XYZ",
+                             "units=%",
+                             "upper-limit=",
+                             "lower-limit=1,5",
+                             "lel-factor=inf",
+                             "manufacturer=",
+                             "manufacturer=A,B",
+                             "manufacturer=A\r",
+                             "serial",
+                             "colour=red"};
+    for (const char* item : refused) {
+        EXPECT_NE(ParseSensorWrite({"units=ppm", item}).error, "") << item;
+    }
+}
+
+TEST(CliOptions, ReadsTheSensorWriteAndHeaterLogCommands) {
+    const auto write =
+        ParseCliOptions({"--tcp", "127.0.0.1:502", "write-sensor", "3", "units=ppm"});
+    ASSERT_EQ(write.error, "");
+    EXPECT_EQ(write.options.command, CliCommand::WriteSensor);
+    EXPECT_EQ(write.options.sensorChannel, 2);
+    EXPECT_EQ(write.options.assignments, std::vector<std::string>{"units=ppm"});
+
+    const auto log =
+        ParseCliOptions({"--tcp", "127.0.0.1:502", "heater-log", "4", "--log", "2,0,4,20"});
+    ASSERT_EQ(log.error, "");
+    EXPECT_EQ(log.options.command, CliCommand::HeaterLog);
+    EXPECT_EQ(log.options.sensorChannel, 3);
+    EXPECT_EQ(log.options.sensorTexts, (std::vector<std::string>{"2", "0", "4", "19"}));
+
+    const std::vector<std::vector<std::string>> refused = {
+        {"write-sensor", "1"},
+        {"write-sensor", "9", "units=ppm"},
+        {"write-sensor", "1", "units=ppm", "colour=red"},
+        {"heater-log"},
+        {"heater-log", "1", "--log"},
+        {"heater-log", "1", "--log", "0,0,0,10"},
+        {"heater-log", "1", "--log", "7,0,0,10"},
+        {"heater-log", "1", "--log", "1,2,3,3"},
+        {"heater-log", "1", "--log", "1,2,3"},
+        {"heater-log", "1", "--period", "1,2,3,10"},
+    };
+    for (auto args : refused) {
+        args.insert(args.begin(), {"--tcp", "127.0.0.1:502"});
+        EXPECT_NE(ParseCliOptions(args).error, "") << Joined(args);
     }
 }
 

@@ -2,6 +2,7 @@
 // process over loopback TCP and a pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -47,6 +48,7 @@ public:
     }
     sim::InstrumentRegisters& Registers() { return *instrument_.Registers(); }
     sim::ModbusServer& Server() { return instrument_.Server(); }
+    sim::SensorBank& Sensors() { return *instrument_.Sensors(); }
 
 private:
     sim::SimulatedInstrument instrument_;
@@ -215,17 +217,96 @@ TEST(TarvikCli, ReadsTheSensorAndTalksToItThroughTheTerminal) {
     EXPECT_EQ(bad.status, 2) << bad.output;
 }
 
-TEST(TarvikCli, RunsTheCalibrationLoopForTheAskedPoints) {
-    ServedInstrument sim;
-    const RunResult run = RunCli(sim.Link(true), {"loop", "1", "--period", "5", "--for", "2"});
-    EXPECT_EQ(run.status, 0) << run.output;
-    size_t points = 0;
-    for (size_t at = run.output.find(R"({"0":)"); at != std::string::npos;
-         at = run.output.find(R"({"0":)", at + 1)) {
-        ++points;  // every point carries the concentration in slot 0
+TEST(TarvikCli, RunsTheCalibrationLoopForTheAskedPointsOverBothLinks) {
+    for (const bool serial : {false, true}) {
+        ServedInstrument sim;
+        const RunResult run =
+            RunCli(sim.Link(serial), {"loop", "1", "--period", "5", "--for", "2"});
+        EXPECT_EQ(run.status, 0) << run.output;
+        size_t points = 0;
+        for (size_t at = run.output.find(R"({"0":)"); at != std::string::npos;
+             at = run.output.find(R"({"0":)", at + 1)) {
+            ++points;  // every point carries the concentration in slot 0
+        }
+        EXPECT_EQ(points, 2U) << run.output;
+        EXPECT_TRUE(Contains(run.output, R"("finished":true)")) << run.output;
     }
-    EXPECT_EQ(points, 2U) << run.output;
-    EXPECT_TRUE(Contains(run.output, R"("finished":true)")) << run.output;
+}
+
+// Channel 3 of the demo instrument holds an optical sensor, the one kind that takes LE.
+TEST(TarvikCli, WritesTheSensorPassportOverBothLinks) {
+    const std::vector<std::string> items = {"serial=00012345",
+                                            "manufacture-date=05.03.2024",
+                                            "calibration-date=29.02.2024",
+                                            "analyte=CH4",
+                                            "units=LEL",
+                                            "upper-limit=100",
+                                            "lower-limit=2.5",
+                                            "lel-factor=4.4",
+                                            "manufacturer=Tarvik Lab"};
+    const std::pair<const char*, const char*> stored[] = {
+        {"IS", "00012345"}, {"DS", "05:03:24"}, {"CD", "29:02:24"},
+        {"CA", "74-82-8"},  {"UT", "LEL"},      {"CH", "100.0"},
+        {"CL", "2.5"},      {"LE", "4.4"},      {"IM", "Tarvik Lab"}};
+    for (const bool serial : {false, true}) {
+        ServedInstrument sim;
+        std::vector<std::string> command = {"write-sensor", "3"};
+        command.insert(command.end(), items.begin(), items.end());
+        const RunResult run = RunCli(sim.Link(serial), command);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_TRUE(Contains(
+            run.output,
+            R"("writeStatus":{"serial":"written","manufacture-date":"written","calibration-date":"written","analyte":"written","units":"written","upper-limit":"written","lower-limit":"written","lel-factor":"written","manufacturer":"written"})"))
+            << run.output;
+        for (const auto& [mnemonic, value] : stored) {
+            EXPECT_EQ(sim.Sensors().Value(3, mnemonic), value) << mnemonic;
+        }
+    }
+}
+
+TEST(TarvikCli, SensorWritesThatCannotBeDoneAreReported) {
+    ServedInstrument sim;
+    const auto link = sim.Link(false);
+    const std::string serialBefore = sim.Sensors().Value(1, "IS");
+    // Refused before anything is sent: the good item beside the bad one is not written.
+    for (const char* bad : {"colour=red", "units=furlong", "serial=12"}) {
+        const RunResult run = RunCli(link, {"write-sensor", "1", "serial=00000077", bad});
+        EXPECT_EQ(run.status, 2) << bad << run.output;
+        EXPECT_EQ(sim.Sensors().Value(1, "IS"), serialBefore) << bad;
+    }
+    // An electrochemical sensor takes no LE: the item stays unwritten, the rest is written.
+    const std::string leBefore = sim.Sensors().Value(1, "LE");
+    const RunResult le = RunCli(link, {"write-sensor", "1", "lel-factor=4.4", "units=ppm"});
+    EXPECT_EQ(le.status, 1) << le.output;
+    EXPECT_TRUE(Contains(le.output, R"("writeStatus":{"units":"written"})")) << le.output;
+    EXPECT_EQ(sim.Sensors().Value(1, "LE"), leBefore);
+    EXPECT_EQ(sim.Sensors().Value(1, "UT"), "ppm");
+}
+
+// Channel 4 of the demo instrument holds a semiconductor sensor with a heater log.
+TEST(TarvikCli, ReadsTheHeaterLogToItsEndOverBothLinks) {
+    for (const bool serial : {false, true}) {
+        ServedInstrument sim;
+        const RunResult run = RunCli(sim.Link(serial), {"heater-log", "4", "--log", "4,0,5,10"});
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(sim.Sensors().Value(4, "LP"), "4,0,5,9");
+        EXPECT_TRUE(
+            Contains(run.output, R"("parameters":["4","0","5","9"],"records":[{"texts":[")"))
+            << run.output;
+        EXPECT_TRUE(Contains(run.output, R"("finished":true)")) << run.output;
+        // Every record holds the two logged quantities, and the log ended by itself.
+        size_t records = 0;
+        for (size_t at = run.output.find(R"({"texts":)"); at != std::string::npos;
+             at = run.output.find(R"({"texts":)", at + 1)) {
+            const size_t end = run.output.find(']', at);
+            EXPECT_EQ(std::count(run.output.begin() + static_cast<std::ptrdiff_t>(at),
+                                 run.output.begin() + static_cast<std::ptrdiff_t>(end), ','),
+                      1)
+                << run.output.substr(at, end - at);
+            ++records;
+        }
+        EXPECT_GT(records, 1U) << run.output;
+    }
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ TEST(JsonWriter, SeparatesElementsAndWritesNonFiniteNumbersAsNull) {
     json.BeginObject()
         .Field("n", 7)
         .Field("f", 2.5)
+        .Field("float", 40.19f)
         .Field("nan", std::nan(""))
         .Field("inf", std::numeric_limits<float>::infinity())
         .Field("missing", std::optional<int>{})
@@ -48,8 +49,9 @@ TEST(JsonWriter, SeparatesElementsAndWritesNonFiniteNumbersAsNull) {
         .String("x")
         .EndArray()
         .EndObject();
-    EXPECT_EQ(json.Text(),
-              R"({"n":7,"f":2.5,"nan":null,"inf":null,"missing":null,"list":[true,{},null,"x"]})");
+    EXPECT_EQ(
+        json.Text(),
+        R"({"n":7,"f":2.5,"float":40.19,"nan":null,"inf":null,"missing":null,"list":[true,{},null,"x"]})");
 }
 
 }  // namespace

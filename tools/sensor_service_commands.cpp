@@ -1,0 +1,148 @@
+#include "tools/sensor_service_commands.h"
+
+#include <algorithm>
+#include <array>
+#include <ostream>
+#include <sstream>
+#include <vector>
+
+#include "device/messages.h"
+#include "tools/cli_commands.h"
+#include "tools/device_session.h"
+#include "tools/json_writer.h"
+#include "tools/whole_number.h"
+
+namespace {
+
+constexpr int64_t kLastLogQuantity = 6;
+constexpr size_t kLogQuantities = 3;
+constexpr std::array<int64_t, 7> kLogPeriodsMs = {1, 2, 5, 10, 20, 50, 100};
+
+int ExitOf(bool finished) {
+    return finished ? kExitFinished : kExitNotFinished;
+}
+
+// Writes the log parameters first when they were given; false when that write failed.
+bool WriteLogParameters(DeviceSession& session, const CliOptions& o, JsonWriter& json) {
+    Engine& engine = session.Device();
+    json.Key("parameters");
+    if (o.sensorTexts.empty()) {
+        json.Null();
+        return true;
+    }
+    InternalWriteRequest request{kLogParametersKind, o.sensorTexts[0], o.sensorTexts[1],
+                                 o.sensorTexts[2],   o.sensorTexts[3], ""};
+    const bool written = session.Run([&] { return engine.WriteInternalSettings(request); });
+    TCsLock lock(engine.dataLock);
+    const FieldsEntry<4>& lp = engine.sensorData.LP;
+    if (!written || !lp.valid) {
+        json.Null();
+        return false;
+    }
+    json.BeginArray();
+    for (const std::string& text : lp.texts) {
+        json.String(text);
+    }
+    json.EndArray();
+    return true;
+}
+
+// Each record with its non-empty texts and their values.
+void WriteIntlog(JsonWriter& json, const SensorIntlog& log) {
+    json.BeginArray();
+    for (const SensorIntlogRecord& record : log) {
+        json.BeginObject().Key("texts").BeginArray();
+        for (const std::string& text : record.texts) {
+            if (!text.empty()) {
+                json.String(text);
+            }
+        }
+        json.EndArray().Key("values").BeginArray();
+        for (size_t k = 0; k < kIntlogFields; ++k) {
+            if (!record.texts[k].empty()) {
+                json.Number(record.values[k]);
+            }
+        }
+        json.EndArray().EndObject();
+    }
+    json.EndArray();
+}
+
+}  // namespace
+
+bool ParseLogParameters(const std::string& word, CliOptions& o, std::string& error) {
+    std::vector<std::string> parts;
+    std::istringstream in(word);
+    for (std::string part; std::getline(in, part, ',');) {
+        parts.push_back(part);
+    }
+    const auto period = parts.size() == kLogQuantities + 1
+                            ? WholeNumber(parts.back(), 1, kLogPeriodsMs.back())
+                            : std::nullopt;
+    bool anyQuantity = false;
+    bool quantitiesKnown = parts.size() == kLogQuantities + 1;
+    for (size_t k = 0; k < kLogQuantities && quantitiesKnown; ++k) {
+        const auto code = WholeNumber(parts[k], 0, kLastLogQuantity);
+        quantitiesKnown = code.has_value();
+        anyQuantity = anyQuantity || code.value_or(0) != 0;
+    }
+    if (!quantitiesKnown || !anyQuantity || !period ||
+        std::ranges::find(kLogPeriodsMs, *period) == kLogPeriodsMs.end()) {
+        error = "bad --log " + word +
+                ", expected P1,P2,P3,PERIOD with codes 0..6 (not all 0) and a period of 1, 2, "
+                "5, 10, 20, 50 or 100 ms";
+        return false;
+    }
+    o.sensorTexts.assign(parts.begin(), parts.begin() + kLogQuantities);
+    o.sensorTexts.push_back(std::to_string(*period - 1));  // the sensor keeps period - 1
+    return true;
+}
+
+// The loop polls concentration, ADC and ambient temperature; each point is printed with
+// its slots that hold a value.
+int RunLoop(DeviceSession& session, const CliOptions& o, std::ostream& out) {
+    Engine& engine = session.Device();
+    LoopSettings settings;
+    settings.pollPeriod = o.loopPeriodMs;
+    settings.pollConcentration = 1;
+    settings.pollAdc = 1;
+    settings.pollAmbientTemperature = 1;
+    engine.channelIndex = o.sensorChannel;
+    JsonWriter json;
+    json.BeginObject().Field("operation", "loop").Key("points").BeginArray();
+    int32_t points = 0;
+    session.Run([&] { return engine.SetCalibrationLoop(settings); },
+                [&](const QueuedPoster::Message& message) {
+                    std::vector<SensorCalibrationLoopMeasurementsPoint> newest;
+                    if (message.message != MSG_MEASUREMENTS ||
+                        engine.CopyLoopMeasurements(1, newest) == 0) {
+                        return true;
+                    }
+                    json.BeginObject();
+                    for (size_t slot = 0; slot < newest[0].values.size(); ++slot) {
+                        if (newest[0].valid[slot]) {
+                            json.Field(std::to_string(slot), newest[0].values[slot]);
+                        }
+                    }
+                    json.EndObject();
+                    return ++points < o.loopPoints;
+                });
+    const bool finished = points == o.loopPoints;
+    out << json.EndArray().Field("finished", finished).EndObject().Text() << '\n';
+    return ExitOf(finished);
+}
+
+// The heater log runs until the sensor refuses a further line, which ends the recorded log.
+int RunHeaterLog(DeviceSession& session, const CliOptions& o, std::ostream& out) {
+    Engine& engine = session.Device();
+    engine.channelIndex = o.sensorChannel;  // the log and its parameters follow the last channel
+    JsonWriter json;
+    json.BeginObject().Field("operation", "heater-log");
+    bool finished = WriteLogParameters(session, o, json);
+    finished = finished && session.Run([&] { return engine.StartIntlog(); });
+    SensorIntlog log;
+    engine.CopyIntlog(0, log);
+    WriteIntlog(json.Key("records"), log);
+    out << json.Field("finished", finished).EndObject().Text() << '\n';
+    return ExitOf(finished);
+}

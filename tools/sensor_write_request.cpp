@@ -1,0 +1,146 @@
+#include "tools/sensor_write_request.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+
+#include "domain/analyte_table.h"
+#include "tools/assignment.h"
+#include "tools/whole_number.h"
+
+namespace {
+
+constexpr size_t kSerialDigits = 8;
+constexpr int kFirstYear = 2000;  // the sensor keeps two-digit years
+constexpr int kLastYear = 2099;
+constexpr size_t kMaxTextLength = 64;
+constexpr int kUnitCodes = kUnitCount - 1;  // without the fallback entry
+
+using Checked = std::optional<std::string>;
+
+Checked Serial(const std::string& v) {
+    return v.size() == kSerialDigits && WholeNumber(v, 0, 99'999'999) ? Checked(v) : std::nullopt;
+}
+
+int DaysIn(int month, int year) {
+    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    return kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+// DD.MM.YYYY, as the sensor's DD:MM:YY.
+Checked SensorDate(const std::string& v) {
+    int day = 0;
+    int month = 0;
+    int year = 0;
+    char tail = 0;
+    if (std::sscanf(v.c_str(), "%2d.%2d.%4d%c", &day, &month, &year, &tail) != 3 || day < 1 ||
+        month < 1 || month > 12 || year < kFirstYear || year > kLastYear ||
+        day > DaysIn(month, year)) {
+        return std::nullopt;
+    }
+    char text[40];  // room for any three ints, which the compiler cannot bound
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", day, month, year % 100);
+    return text;
+}
+
+// A CAS number of the analyte table, or the formula of one of its analytes.
+Checked Analyte(const std::string& v) {
+    for (int analyte = 0; analyte < kAnalyteCount; ++analyte) {
+        if (v == AnalyteCas(analyte) || v == AnalyteFormula(analyte)) {
+            return std::string(AnalyteCas(analyte));
+        }
+    }
+    return std::nullopt;
+}
+
+Checked Units(const std::string& v) {
+    for (int unit = 0; unit < kUnitCodes; ++unit) {
+        if (v == UnitCodeName(unit)) {
+            return v;
+        }
+    }
+    return std::nullopt;
+}
+
+// A comma would split the value into fields and a control character would end the line.
+Checked Text(const std::string& v) {
+    for (const char c : v) {
+        if (c == ',' || static_cast<unsigned char>(c) < 0x20) {
+            return std::nullopt;
+        }
+    }
+    return v.empty() || v.size() > kMaxTextLength ? std::nullopt : Checked(v);
+}
+
+std::optional<float> Number(const std::string& v) {
+    char* end = nullptr;
+    const float value = std::strtof(v.c_str(), &end);
+    if (v.empty() || *end != '\0' || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+using ItemParser = std::function<bool(const std::string& value, SensorWriteSet& set)>;
+
+ItemParser TextItem(TextWriteItem SensorWriteSet::*item, Checked (*check)(const std::string&)) {
+    return [item, check](const std::string& v, SensorWriteSet& set) {
+        const Checked text = check(v);
+        set.*item = {text.value_or(""), 1};
+        return text.has_value();
+    };
+}
+
+ItemParser NumberItem(NumberWriteItem SensorWriteSet::*item) {
+    return [item](const std::string& v, SensorWriteSet& set) {
+        const auto number = Number(v);
+        set.*item = {number.value_or(0), 1};
+        return number.has_value();
+    };
+}
+
+// In the order of kSensorWriteKeys.
+const std::array<ItemParser, kSensorWriteItems>& ItemParsers() {
+    using W = SensorWriteSet;
+    static const std::array<ItemParser, kSensorWriteItems> parsers = {
+        TextItem(&W::IS, Serial),  TextItem(&W::DS, SensorDate), TextItem(&W::CD, SensorDate),
+        TextItem(&W::CA, Analyte), TextItem(&W::UT, Units),      NumberItem(&W::CH),
+        NumberItem(&W::CL),        NumberItem(&W::LE),           TextItem(&W::IM, Text),
+    };
+    return parsers;
+}
+
+}  // namespace
+
+SensorWriteParse ParseSensorWrite(const std::vector<std::string>& assignments) {
+    SensorWriteParse result;
+    for (const std::string& assignment : assignments) {
+        const auto [key, value] = SplitAssignment(assignment);
+        bool understood = false;
+        for (size_t item = 0; item < kSensorWriteItems && value; ++item) {
+            if (key == kSensorWriteKeys[item]) {
+                understood = ItemParsers()[item](*value, result.set);
+            }
+        }
+        if (!understood) {
+            result.error = "bad write item " + assignment;
+            return result;
+        }
+    }
+    return result;
+}
+
+bool AllWritten(const SensorWriteSet& set, const WriteStatusTable& status) {
+    const std::array<int32_t, kSensorWriteItems> enabled = {
+        set.IS.enabled, set.DS.enabled, set.CD.enabled, set.CA.enabled, set.UT.enabled,
+        set.CH.enabled, set.CL.enabled, set.LE.enabled, set.IM.enabled};
+    for (size_t item = 0; item < kSensorWriteItems; ++item) {
+        if (enabled[item] && status[item] != WriteStatus::Written) {
+            return false;
+        }
+    }
+    return true;
+}
