@@ -101,6 +101,14 @@ std::vector<uint8_t> JournalRecord(Journal journal, uint32_t position) {
     return {};
 }
 
+std::array<uint32_t, 3> RingDescriptor(uint32_t capacity, uint64_t fill) {
+    const auto next = static_cast<uint32_t>(fill % capacity);
+    if (fill < capacity) {
+        return {0, next, capacity};
+    }
+    return {static_cast<uint32_t>((uint64_t{next} + 1) % capacity), next, capacity};
+}
+
 std::optional<JournalWindow> JournalWindowAt(uint16_t address) {
     static const JournalWindow kWindows[] = {
         {Journal::Events, reg::kEventRecords, 0x3000, 8},

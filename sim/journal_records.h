@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -20,6 +21,12 @@ inline constexpr size_t kJournalCount = 3;
 inline constexpr uint32_t kJournalEpoch = 1709640000;
 
 std::vector<uint8_t> JournalRecord(Journal journal, uint32_t position);
+
+// The descriptor words first, next and capacity of a ring of capacity records (at least one)
+// after fill records were written into it from empty. The ring keeps one slot free (first =
+// next means empty), so it holds at most capacity - 1 records; from fill = capacity on it
+// has wrapped.
+std::array<uint32_t, 3> RingDescriptor(uint32_t capacity, uint64_t fill);
 
 // Where a journal's records are read and how records map to registers.
 struct JournalWindow {

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <sstream>
+
+#include "sim/instrument_registers.h"
 
 namespace sim {
 
@@ -102,6 +106,41 @@ std::string ParseFault(const std::string& text, SimOptions& options) {
     return {};
 }
 
+constexpr const char* kJournalNames[kJournalCount] = {"events", "measurements", "averages"};
+
+// NAME=CAPACITY:FILL
+std::string ParseJournal(const std::string& text, SimOptions& options) {
+    const size_t equals = text.find('=');
+    const std::string name = text.substr(0, equals);
+    const auto numbers = equals == std::string::npos ? std::vector<std::string>{}
+                                                     : SplitAt(text.substr(equals + 1), ':');
+    const auto capacity = numbers.size() == 2 ? Number(numbers[0], 1, UINT32_MAX) : std::nullopt;
+    const auto fill = numbers.size() == 2 ? Number(numbers[1], 0, LONG_MAX) : std::nullopt;
+    const auto* known = std::find(std::begin(kJournalNames), std::end(kJournalNames), name);
+    if (known == std::end(kJournalNames) || !capacity || !fill) {
+        return "bad --journal " + text +
+               ", expected events|measurements|averages=CAPACITY:FILL with CAPACITY at least 1";
+    }
+    options.journals[static_cast<size_t>(known - std::begin(kJournalNames))] =
+        JournalFill{static_cast<uint32_t>(*capacity), static_cast<uint64_t>(*fill)};
+    return {};
+}
+
+// The older firmware reports no capacities: the tool knows them, so they cannot change.
+std::string CheckShortFirmwareJournals(const SimOptions& options) {
+    const InstrumentScenario fixed;
+    for (size_t journal = 0; journal < kJournalCount; ++journal) {
+        const auto& ring = options.journals[journal];
+        if (!options.extendedFirmware && ring &&
+            ring->capacity != fixed.journals[3 * journal + 2]) {
+            return std::string("--firmware short keeps the fixed capacity of the ") +
+                   kJournalNames[journal] + " journal, " +
+                   std::to_string(fixed.journals[3 * journal + 2]);
+        }
+    }
+    return {};
+}
+
 // Sets one option from its argument; returns an error text or empty.
 using ArgumentParser = std::function<std::string(const std::string&, SimOptions&)>;
 
@@ -190,17 +229,12 @@ std::string ParseDeviceCode(const std::string& text, SimOptions& options) {
 
 const std::map<std::string, ArgumentParser>& WithArgument() {
     static const std::map<std::string, ArgumentParser> parsers = {
-        {"--tcp", ParsePort},
-        {"--unit", ParseUnit},
-        {"--fill", ParseFill},
-        {"--fault", ParseFault},
-        {"--quiet-gap", ParseGap},
-        {"--sensors", ParseSensors},
-        {"--sensor-codes", ParseSensorCodes},
-        {"--scenario", ParseScenario},
-        {"--firmware", ParseFirmware},
-        {"--channels", ParseChannels},
-        {"--device-code", ParseDeviceCode},
+        {"--tcp", ParsePort},          {"--unit", ParseUnit},
+        {"--fill", ParseFill},         {"--fault", ParseFault},
+        {"--journal", ParseJournal},   {"--quiet-gap", ParseGap},
+        {"--sensors", ParseSensors},   {"--sensor-codes", ParseSensorCodes},
+        {"--scenario", ParseScenario}, {"--firmware", ParseFirmware},
+        {"--channels", ParseChannels}, {"--device-code", ParseDeviceCode},
     };
     return parsers;
 }
@@ -232,6 +266,9 @@ SimOptionsResult ParseSimOptions(const std::vector<std::string>& args) {
         *o.channels != o.sensors.size()) {
         result.error = "--channels and --sensors disagree on the number of channels";
     }
+    if (result.error.empty()) {
+        result.error = CheckShortFirmwareJournals(o);
+    }
     return result;
 }
 
@@ -249,6 +286,13 @@ Simulated Tarvik-M instrument, Modbus side. Runs until SIGINT or SIGTERM.
   --firmware short|long
                        firmware version below 0x20000 (short journal descriptors)
                        or above it (paged journals, the default)
+  --journal NAME=CAPACITY:FILL
+                       the ring of journal NAME (events, measurements or averages):
+                       CAPACITY records, FILL records written into it from empty;
+                       a ring holds at most CAPACITY - 1 records, so FILL from
+                       CAPACITY on gives a wrapped ring (default: events 576:120,
+                       measurements 16000:3000, averages 64:40); --firmware short
+                       keeps the capacities 576, 16000 and 64
   --channels N         channels of the instrument, 1..8 (default: as many as
                        --sensors names, else 8)
   --device-code CODE   the code that opens the write lock (default: the tool's

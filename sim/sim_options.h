@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sim/fault_plan.h"
+#include "sim/journal_records.h"
 
 namespace sim {
 
@@ -16,6 +17,12 @@ struct RegisterFill {
     uint16_t start = 0;
     uint32_t count = 0;
     std::optional<uint16_t> value;
+};
+
+// A journal ring of capacity records after fill records were written into it.
+struct JournalFill {
+    uint32_t capacity = 0;
+    uint64_t fill = 0;
 };
 
 struct SimOptions {
@@ -32,6 +39,8 @@ struct SimOptions {
     std::optional<size_t> channels;         // the sensor count when not given, else eight
     std::optional<std::string> deviceCode;  // the tool's built-in code when not given
     std::vector<Fault> faults;
+    // Events, measurements, averages: the scenario's rings where not given.
+    std::array<std::optional<JournalFill>, kJournalCount> journals;
     std::chrono::milliseconds quietGap{20};
     std::vector<std::string> sensors;  // the sensor type of each channel, channel 1 first
     // The access codes the sensors accept; the tool's built-in codes when not given.

@@ -55,6 +55,13 @@ InstrumentScenario ScenarioOf(const SimOptions& options) {
     for (const std::string& type : SensorTypesOf(options)) {
         scenario.sensorTypes.push_back(static_cast<uint8_t>(SensorTypeFromName(type)));
     }
+    for (size_t journal = 0; journal < kJournalCount; ++journal) {
+        if (const auto& ring = options.journals[journal]) {
+            const auto words = RingDescriptor(ring->capacity, ring->fill);
+            std::copy(words.begin(), words.end(),
+                      scenario.journals.begin() + static_cast<std::ptrdiff_t>(3 * journal));
+        }
+    }
     return options.extendedFirmware ? ExtendedFirmware(scenario) : BasicFirmware(scenario);
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "sim/sim_options.h"
+#include "sim/simulated_instrument.h"
 
 namespace {
 
@@ -74,6 +75,13 @@ TEST(SimOptions, RefusesWhatItCannotServe) {
         {"--tcp", "0", "--channels", "0"},
         {"--tcp", "0", "--channels", "2", "--sensors", "Semi,Semi,Semi"},
         {"--tcp", "0", "--device-code", ""},
+        {"--tcp", "0", "--journal", "events=0:5"},
+        {"--tcp", "0", "--journal", "events=576"},
+        {"--tcp", "0", "--journal", "events=576:-1"},
+        {"--tcp", "0", "--journal", "events=4294967296:1"},
+        {"--tcp", "0", "--journal", "alarms=576:5"},
+        {"--tcp", "0", "--journal", "576:5"},
+        {"--tcp", "0", "--firmware", "short", "--journal", "events=100:5"},
     };
     for (const auto& args : refused) {
         std::string joined;
@@ -83,6 +91,35 @@ TEST(SimOptions, RefusesWhatItCannotServe) {
         EXPECT_NE(sim::ParseSimOptions(args).error, "") << joined;
     }
     EXPECT_TRUE(sim::ParseSimOptions({"--help"}).options.help);
+}
+
+// FILL records written from empty into a ring that keeps one slot free.
+TEST(SimOptions, JournalRingsFollowCapacityAndFill) {
+    struct Case {
+        uint32_t capacity;
+        uint64_t fill;
+        std::array<uint32_t, 3> words;  // first, next, capacity
+    };
+    const Case cases[] = {
+        {576, 0, {0, 0, 576}},   {576, 120, {0, 120, 576}},   {576, 575, {0, 575, 576}},
+        {576, 576, {1, 0, 576}}, {576, 700, {125, 124, 576}}, {16000, 48000, {1, 0, 16000}},
+        {1, 5, {0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(sim::RingDescriptor(c.capacity, c.fill), c.words) << c.capacity << ":" << c.fill;
+    }
+
+    const auto parsed = sim::ParseSimOptions(
+        {"--tcp", "0", "--journal", "events=576:700", "--journal", "averages=0x40:3"});
+    ASSERT_EQ(parsed.error, "");
+    const sim::InstrumentScenario scenario = sim::ScenarioOf(parsed.options);
+    const std::array<uint32_t, 9> expected = {125, 124, 576, 0, 3000, 16000, 0, 3, 64};
+    EXPECT_EQ(scenario.journals, expected);  // measurements as the scenario has them
+
+    const auto fixed = sim::ParseSimOptions(
+        {"--tcp", "0", "--firmware", "short", "--journal", "measurements=16000:20000"});
+    ASSERT_EQ(fixed.error, "");
+    EXPECT_EQ(sim::ScenarioOf(fixed.options).journals[3], 4001U);
 }
 
 }  // namespace
