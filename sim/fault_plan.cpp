@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "sim/modbus_codes.h"
+
 namespace sim {
 
 void FaultPlan::Inject(const Fault& fault) {
@@ -46,6 +48,20 @@ std::vector<Piece> Cut(std::vector<uint8_t> frame, const AnswerFaults& faults) {
     return pieces;
 }
 
+// A read answer with its last registers left off and its byte count telling so; other
+// answers as they are.
+std::vector<uint8_t> Shortened(std::span<const uint8_t> answer, const AnswerFaults& faults) {
+    std::vector<uint8_t> pdu(answer.begin(), answer.end());
+    const auto& shorten = faults[FaultKind::Short];
+    if (!shorten || pdu.size() < 2 || pdu[0] != kReadInputRegisters) {
+        return pdu;
+    }
+    const size_t cut = std::min<size_t>(2 * static_cast<size_t>(shorten->value), pdu[1]);
+    pdu[1] = static_cast<uint8_t>(pdu[1] - cut);
+    pdu.resize(pdu.size() - cut);
+    return pdu;
+}
+
 }  // namespace
 
 Delivery ShapeAnswer(const AnswerFaults& faults, const Framing& framing, const Request& request,
@@ -63,7 +79,7 @@ Delivery ShapeAnswer(const AnswerFaults& faults, const Framing& framing, const R
     const uint16_t transaction = faults[FaultKind::StaleTransaction]
                                      ? static_cast<uint16_t>(request.transaction - 1)
                                      : request.transaction;
-    std::vector<uint8_t> frame = framing.Wrap(transaction, unit, answer);
+    std::vector<uint8_t> frame = framing.Wrap(transaction, unit, Shortened(answer, faults));
     if (faults[FaultKind::BadCrc] && framing.ChecksumLength() > 0) {
         frame.back() ^= 0xFF;
     }

@@ -21,16 +21,17 @@ enum class FaultKind {
     Exception,         // the request is refused with an exception code instead of served
     Delay,             // the answer waits before it goes out
     Drop,              // the link is closed instead of answering (TCP)
+    Short,             // a register read answers fewer registers than asked, well formed
 };
-inline constexpr size_t kFaultKinds = 8;
+inline constexpr size_t kFaultKinds = 9;
 
 inline constexpr int kUntilCleared = -1;
 
 struct Fault {
     FaultKind kind = FaultKind::NoAnswer;
     int times = kUntilCleared;  // how many of the next requests it spoils
-    int value = 0;              // Exception: the code; Delay: ms; Split: bytes per piece
-    int gapMs = 0;              // Split: pause between pieces
+    int value = 0;  // Exception: the code; Delay: ms; Split: bytes per piece; Short: registers
+    int gapMs = 0;  // Split: pause between pieces
 
     static Fault Of(FaultKind kind, int times = kUntilCleared, int value = 0, int gapMs = 0) {
         Fault fault;

@@ -26,6 +26,7 @@ constexpr FaultName kFaultNames[] = {
     {"wrong-unit", FaultKind::WrongUnit, 0}, {"stale-tid", FaultKind::StaleTransaction, 0},
     {"split", FaultKind::Split, 2},          {"exception", FaultKind::Exception, 1},
     {"delay", FaultKind::Delay, 1},          {"drop", FaultKind::Drop, 0},
+    {"short", FaultKind::Short, 1},
 };
 
 std::vector<std::string> SplitAt(const std::string& text, char separator) {
@@ -307,7 +308,9 @@ Simulated Tarvik-M instrument, Modbus side. Runs until SIGINT or SIGTERM.
   --fault NAME[:ARGS][,K]
                        spoil the next K requests, or all without K:
                          no-answer, bad-crc, wrong-unit, stale-tid, drop,
-                         exception:CODE, delay:MS, split:BYTES:GAP_MS
+                         exception:CODE, delay:MS, split:BYTES:GAP_MS,
+                         short:REGISTERS (register reads answer that many
+                         registers fewer than asked)
   --sensors TYPE[,TYPE...]
                        one simulated sensor per channel, channel 1 first, answering
                        text lines: Elchem, ElchLP, Oksik, OptoMIP, SemiCycl, Semi,

@@ -1,6 +1,6 @@
 // Journal reads and clearing against the simulated instrument's journals, over loopback TCP
-// and a pseudo-terminal: whole, wrapped and paged rings, link failure and abort in the
-// middle of a read, damaged descriptors, and the clear with its command-register poll.
+// and a pseudo-terminal: whole, wrapped and paged rings, link failure, short answers and
+// abort in the middle of a read, damaged descriptors, and the clear with its command-register poll.
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -169,28 +169,36 @@ TEST_P(JournalOperationsTest, PagedJournalsSelectEachPageOnce) {
     }
 }
 
+// A link that goes silent, and an answer shorter than the records asked for, both end the
+// read there.
 TEST_P(JournalOperationsTest, LinkFailureKeepsTheRecordsReadAndANewReadStartsOver) {
-    Use(Scenario(kBasic, {0, 0, 576, 0, 40, 16000, 0, 0, 64}));
-    device.onRecords = [&] {
-        if (Snapshot(Journal::Measurements).size() == 14) {
-            instrument->server.Faults().Inject(sim::Fault::Of(sim::FaultKind::NoAnswer));
-        }
-    };
-    ReadMeasurements();
-    const JournalReadState failed = device.State(&SensorModbusInterface::measurementRing);
-    EXPECT_EQ(failed.status, kJournalFailed);
-    EXPECT_EQ(failed.progress, 14u);
-    EXPECT_EQ(failed.total, 40u);
-    EXPECT_EQ(device.linkState, LinkError);
-    EXPECT_EQ(Snapshot(Journal::Measurements), Newest(Journal::Measurements, 39, 14));
+    const sim::Fault faults[] = {sim::Fault::Of(sim::FaultKind::NoAnswer),
+                                 sim::Fault::Of(sim::FaultKind::Short, sim::kUntilCleared, 1)};
+    for (const sim::Fault& fault : faults) {
+        SCOPED_TRACE(static_cast<int>(fault.kind));
+        device.Disconnect();
+        Use(Scenario(kBasic, {0, 0, 576, 0, 40, 16000, 0, 0, 64}));
+        device.onRecords = [&] {
+            if (Snapshot(Journal::Measurements).size() == 14) {
+                instrument->server.Faults().Inject(fault);
+            }
+        };
+        ReadMeasurements();
+        const JournalReadState failed = device.State(&SensorModbusInterface::measurementRing);
+        EXPECT_EQ(failed.status, kJournalFailed);
+        EXPECT_EQ(failed.progress, 14u);
+        EXPECT_EQ(failed.total, 40u);
+        EXPECT_EQ(device.linkState, LinkError);
+        EXPECT_EQ(Snapshot(Journal::Measurements), Newest(Journal::Measurements, 39, 14));
 
-    instrument->server.Faults().Clear();
-    device.onRecords = nullptr;
-    ReadMeasurements();
-    const JournalReadState again = device.State(&SensorModbusInterface::measurementRing);
-    EXPECT_EQ(again.status, kJournalRead);
-    EXPECT_EQ(again.progress, 40u);
-    EXPECT_EQ(Snapshot(Journal::Measurements), Newest(Journal::Measurements, 39, 40));
+        instrument->server.Faults().Clear();
+        device.onRecords = nullptr;
+        ReadMeasurements();
+        const JournalReadState again = device.State(&SensorModbusInterface::measurementRing);
+        EXPECT_EQ(again.status, kJournalRead);
+        EXPECT_EQ(again.progress, 40u);
+        EXPECT_EQ(Snapshot(Journal::Measurements), Newest(Journal::Measurements, 39, 40));
+    }
 }
 
 TEST_P(JournalOperationsTest, AbortKeepsThePartialJournal) {

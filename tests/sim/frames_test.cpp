@@ -292,6 +292,19 @@ TEST(ShapeAnswer, SpoilsTheAnswerAsTheFaultsSay) {
     EXPECT_EQ(rtuShaped.pieces[0].after, std::chrono::milliseconds{40});
     EXPECT_EQ(rtuShaped.pieces[2].after, std::chrono::milliseconds{7});
 
+    // Short answers leave registers off the end of reads only, and never below none.
+    const Bytes read = {0x04, 0x06, 1, 2, 3, 4, 5, 6};
+    for (const int registers : {2, 5}) {
+        plan.Inject(sim::Fault::Of(sim::FaultKind::Short, 2, registers));
+        const sim::Delivery shortened = sim::ShapeAnswer(plan.Take(), tcp, request, read);
+        ASSERT_EQ(shortened.pieces.size(), 1U);
+        const Bytes expected = registers == 2 ? Bytes{0x04, 0x02, 1, 2} : Bytes{0x04, 0x00};
+        EXPECT_EQ(shortened.pieces[0].bytes,
+                  Concat(Mbap(0x0100, 0, static_cast<uint16_t>(expected.size() + 1), 1), expected));
+        const sim::Delivery write = sim::ShapeAnswer(plan.Take(), tcp, request, answer);
+        EXPECT_EQ(write.pieces[0].bytes, Concat(Mbap(0x0100, 0, 6, 1), answer));
+    }
+
     plan.Inject(sim::Fault::Of(sim::FaultKind::Drop, 1));
     const sim::Delivery dropped = sim::ShapeAnswer(plan.Take(), tcp, request, answer);
     EXPECT_TRUE(dropped.closeLink);

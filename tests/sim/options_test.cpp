@@ -11,7 +11,7 @@ namespace {
 TEST(SimOptions, ReadsEndpointsUnitFillsAndFaults) {
     const auto result = sim::ParseSimOptions(
         {"--tcp", "0", "--rtu", "--unit", "64", "--fill", "0x800:2:7", "--fill", "16:4", "--fault",
-         "exception:0x0B,3", "--fault", "split:2:15", "--quiet-gap", "5"});
+         "exception:0x0B,3", "--fault", "split:2:15", "--fault", "short:4,2", "--quiet-gap", "5"});
     ASSERT_EQ(result.error, "");
     const sim::SimOptions& o = result.options;
     EXPECT_EQ(o.tcpPort, 0);
@@ -22,7 +22,7 @@ TEST(SimOptions, ReadsEndpointsUnitFillsAndFaults) {
     EXPECT_EQ(o.fills[0].count, 2U);
     EXPECT_EQ(o.fills[0].value, 7);
     EXPECT_FALSE(o.fills[1].value.has_value());
-    ASSERT_EQ(o.faults.size(), 2U);
+    ASSERT_EQ(o.faults.size(), 3U);
     EXPECT_EQ(o.faults[0].kind, sim::FaultKind::Exception);
     EXPECT_EQ(o.faults[0].value, 0x0B);
     EXPECT_EQ(o.faults[0].times, 3);
@@ -30,6 +30,9 @@ TEST(SimOptions, ReadsEndpointsUnitFillsAndFaults) {
     EXPECT_EQ(o.faults[1].value, 2);
     EXPECT_EQ(o.faults[1].gapMs, 15);
     EXPECT_EQ(o.faults[1].times, sim::kUntilCleared);
+    EXPECT_EQ(o.faults[2].kind, sim::FaultKind::Short);
+    EXPECT_EQ(o.faults[2].value, 4);
+    EXPECT_EQ(o.faults[2].times, 2);
     EXPECT_EQ(o.quietGap, std::chrono::milliseconds{5});
 }
 
@@ -68,6 +71,8 @@ TEST(SimOptions, RefusesWhatItCannotServe) {
         {"--tcp", "0", "--fault", "split:4"},
         {"--tcp", "0", "--fault", "no-answer,0"},
         {"--tcp", "0", "--fault", "thunder"},
+        {"--tcp", "0", "--fault", "short"},
+        {"--tcp", "0", "--fault", "short:0"},
         {"--tcp", "0", "--verbose"},
         {"--tcp", "0", "--scenario", "chaos"},
         {"--tcp", "0", "--firmware", "medium"},
