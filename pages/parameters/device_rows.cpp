@@ -1,11 +1,9 @@
 #include "pages/parameters/device_rows.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstdio>
 
 #include "device/raw_bytes.h"
-#include "domain/date_time.h"
+#include "pages/parameters/parameter_values.h"
 
 namespace device_rows {
 namespace {
@@ -52,7 +50,6 @@ constexpr int kMeasurementModeRow = 6;
 constexpr int kAutocalibrationRow = 7;
 constexpr int kSleepRow = 18;
 constexpr int kMaxModbusAddress = 247;
-constexpr int64_t kLargestSerial = 99999999;  // eight characters
 constexpr int kDaysPerMonth = 30;
 constexpr int kLastDayCount = 29;
 
@@ -114,29 +111,6 @@ std::vector<int> NumberValues(int row) {
             return {};
     }
 }
-
-std::optional<int64_t> ParseInteger(std::string_view text) {
-    int64_t value = 0;
-    const auto* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc() || stop == text.data()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-bool LeapYear(int year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int DaysInMonth(int month, int year) {
-    constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && LeapYear(year) ? 29 : kDays[month - 1];
-}
-
-// The instrument counts seconds in 32 bits from 1970.
-constexpr int kFirstYear = 1970;
-constexpr int kLastYear = 2105;
 
 }  // namespace
 
@@ -236,40 +210,9 @@ void ChooseEntry(DeviceProfile& device, int row, int entry) {
 }
 
 int ClampModbusAddress(std::string_view text) {
-    const auto value = ParseInteger(text);
+    const auto value = parameter_values::ParseInteger(text);
     return value && *value >= 1 && *value <= kMaxModbusAddress ? static_cast<int>(*value)
                                                                : kMaxModbusAddress;
-}
-
-int ParseSerial(std::string_view text) {
-    const auto value = ParseInteger(text);
-    if (!value || *value < 0) {
-        return 0;
-    }
-    return static_cast<int>(std::min<int64_t>(*value, kLargestSerial));
-}
-
-bool SerialFits(int64_t serial) {
-    return serial >= 0 && serial <= kLargestSerial;
-}
-
-std::optional<uint32_t> ParseDate(std::string_view text) {
-    if (text.size() != 10 || text[2] != '.' || text[5] != '.') {
-        return std::nullopt;
-    }
-    const auto day = ParseInteger(text.substr(0, 2));
-    const auto month = ParseInteger(text.substr(3, 2));
-    const auto year = ParseInteger(text.substr(6, 4));
-    if (!day || !month || !year || *month < 1 || *month > 12 || *year < kFirstYear ||
-        *year > kLastYear) {
-        return std::nullopt;
-    }
-    const int y = static_cast<int>(*year);
-    const int m = static_cast<int>(*month);
-    if (*day < 1 || *day > DaysInMonth(m, y)) {
-        return std::nullopt;
-    }
-    return static_cast<uint32_t>(DateToSeconds(0, 0, 0, static_cast<int>(*day), m, y - kFirstYear));
 }
 
 std::optional<DeviceWriteSet> BuildWriteSet(const WriteRequest& request, const DeviceData& read) {
@@ -285,14 +228,13 @@ std::optional<DeviceWriteSet> BuildWriteSet(const WriteRequest& request, const D
     set.writeDeviceBlock = true;
     set.deviceBlock = read.deviceBlock;
     if (WriteFlag(profile, 0)) {
-        const auto verification = ParseDate(request.verificationDate);
-        const auto maintenance = ParseDate(request.lastMaintenance);
-        if (!verification || !maintenance || !SerialFits(request.serial)) {
+        const auto verification = parameter_values::ParseDate(request.verificationDate);
+        const auto maintenance = parameter_values::ParseDate(request.lastMaintenance);
+        const auto serial = parameter_values::SerialText(request.serial);
+        if (!verification || !maintenance || !serial) {
             return std::nullopt;
         }
-        char serial[16];
-        std::snprintf(serial, sizeof serial, "%08u", static_cast<unsigned>(request.serial));
-        set.serialNumber = serial;
+        set.serialNumber = *serial;
         set.writeSerialNumber = true;
         set.verificationDate = *verification;
         set.writeVerificationDate = true;

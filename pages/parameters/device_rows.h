@@ -59,15 +59,6 @@ void ChooseEntry(DeviceProfile& device, int row, int entry);
 
 // The Modbus identifier typed into the address row; outside 1..247 it becomes 247.
 int ClampModbusAddress(std::string_view text);
-// A serial number typed into the serial row; negative becomes 0.
-int ParseSerial(std::string_view text);
-// Whether a serial number is written whole in the instrument's eight characters.
-bool SerialFits(int64_t serial);
-
-// A date typed as "dd.MM.yyyy" in seconds at 00:00:00, or nothing when it is no date the
-// instrument can hold.
-std::optional<uint32_t> ParseDate(std::string_view text);
-
 // What the grid asks to write: the profile record's device part with its group flags, the
 // serial number to write and the two dates as typed.
 struct WriteRequest {

@@ -3,21 +3,19 @@
 #include <cstdint>
 
 #include "device/device_data.h"
-#include "platform/grid_list_ctrl.h"
+#include "pages/parameters/info_list_ctrl.h"
 
 // The information grid of the device parameters page: firmware version, journal fill
 // levels and the instrument clock, which runs on from the moment it was read.
-class ModbusRdListCtrl : public GridListCtrl {
+class ModbusRdListCtrl : public InfoListCtrl {
 public:
-    explicit ModbusRdListCtrl(QWidget* parent) : GridListCtrl(parent) {}
+    explicit ModbusRdListCtrl(QWidget* parent) : InfoListCtrl(parent) {}
 
     void Build();
     void Fill(const DeviceData& read);
     void Clear();
     // Shows the clock read plus the workstation seconds passed since.
     void RefreshClock(uint32_t now);
-
-    std::optional<QFont> OnCellFont(int row, int column) const override;
 
 private:
     uint32_t clock_ = 0;

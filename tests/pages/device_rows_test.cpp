@@ -1,4 +1,5 @@
 #include "pages/parameters/device_rows.h"
+#include "pages/parameters/parameter_values.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 namespace {
 
 using namespace device_rows;
+using namespace parameter_values;
 
 TEST(DeviceRowsTest, ValueTextsFollowTheRowRules) {
     struct Case {

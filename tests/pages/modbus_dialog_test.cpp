@@ -3,17 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QComboBox>
-#include <QDateEdit>
-#include <QLineEdit>
-#include <QPointer>
-#include <QTemporaryDir>
-#include <QTest>
 #include <ctime>
 
 #include "app/tarvik_mc_setup_dlg.h"
-#include "config/settings.h"
-#include "device/engine.h"
 #include "device/instrument_clock.h"
 #include "device/messages.h"
 #include "device/raw_bytes.h"
@@ -21,169 +13,25 @@
 #include "pages/parameters/modbus_list_ctrl.h"
 #include "pages/parameters/modbus_rd_list_ctrl.h"
 #include "platform/hot_key_filter.h"
-#include "platform/qt_settings_store.h"
-#include "platform/scripted_prompts.h"
 #include "platform/window_handles.h"
 #include "resources/dialogs/modbus_dialog.h"
 #include "resources/string_table.h"
-#include "tests/device/sim_instrument.h"
+#include "tests/pages/parameter_page_fixture.h"
 #include "tests/platform/gui_wait.h"
 
 namespace {
 
 using namespace modbus_dialog;
 
-constexpr int kValueColumn = ModbusListCtrl::kWriteColumn;
-constexpr int kReadColumn = ModbusListCtrl::kReadColumn;
 constexpr int kSerialRow = 1;
 constexpr int kVerificationRow = 2;
 constexpr int kStandardPeriodRow = 8;
 constexpr int kAddressRow = 22;
 constexpr int kGroupHeaders[] = {0, 5, 12, 17, 21};
 
-// Ends each write run by completing the engine's request, as the main window does.
-class CompletionWindow : public QObject {
-public:
-    explicit CompletionWindow(Engine& engine)
-        : engine_(engine), handle(window_handles::Add(this)) {}
-    ~CompletionWindow() override { window_handles::Remove(handle); }
-
-    bool event(QEvent* event) override {
-        if (event->type() == PostedMessageEvent::EventType()) {
-            engine_.CheckCompletion();
-            return true;
-        }
-        return QObject::event(event);
-    }
-
-private:
-    Engine& engine_;
-
-public:
-    const WindowHandle handle;
-};
-
-// Scripted prompts that also note the write grid's status images when a message shows.
-class SnapshotPrompts : public ScriptedPrompts {
-public:
-    int Message(QWidget* parent, const MessageRequest& request) override {
-        if (grid != nullptr) {
-            std::vector<int> images;
-            for (int row = 0; row < grid->ItemCount(); ++row) {
-                images.push_back(grid->CellImage(row, 1));
-            }
-            imagesAtMessage.push_back(images);
-        }
-        return ScriptedPrompts::Message(parent, request);
-    }
-
-    ModbusListCtrl* grid = nullptr;
-    std::vector<std::vector<int>> imagesAtMessage;
-};
-
-class ModbusDialogTest : public testing::Test {
+class ModbusDialogTest : public ParameterPageTest<ModbusDialog> {
 protected:
-    ModbusDialogTest() {
-        sim.Attach(engine, false);
-        engine.Register(completion.handle, MSG_LINK_STATE);
-    }
-    ~ModbusDialogTest() override {
-        engine.StopCurrent();
-        engine.Unregister(completion.handle);
-        page.reset();
-    }
-
-    // The page made, initialised and enabled; its first read done.
-    void Open() {
-        page = std::make_unique<ModbusDialog>(nullptr, settings, engine);
-        page->Create();
-        prompts.grid = &Grid();
-        page->show();
-        page->setEnabled(true);
-        WaitRead();
-    }
-
-    // The read has ended and the page has taken its end (its read button is back).
-    void WaitRead() {
-        ASSERT_TRUE(ProcessEventsUntil([&] {
-            return engine.engineState == kEngineIdle && Grid().deviceDataRead &&
-                   page->Control(modbus_dialog::kRead)->isEnabled();
-        }));
-    }
-
-    ModbusListCtrl& Grid() { return page->WriteGrid(); }
-
-    // Opens a cell's editor, lets the script edit it and ends the edit as Enter does; then
-    // waits for the page to take the change.
-    template <class Editor>
-    void EditRow(int row, const std::function<void(Editor&)>& edit) {
-        Grid().EditCell(row, kValueColumn);
-        QPointer<Editor> editor = Grid().viewport()->findChild<Editor*>();
-        ASSERT_FALSE(editor.isNull());
-        edit(*editor);
-        if (auto* combo = qobject_cast<QComboBox*>(editor.data())) {
-            emit combo->activated(combo->currentIndex());
-        } else {
-            QTest::keyClick(editor.data(), Qt::Key_Return);
-        }
-        ASSERT_TRUE(ProcessEventsUntil([&] { return editor.isNull(); }));
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    }
-
-    void Choose(int row, int entry) {
-        EditRow<QComboBox>(row, [entry](QComboBox& combo) { combo.setCurrentIndex(entry); });
-    }
-
-    void Type(int row, const QString& text) {
-        EditRow<QLineEdit>(row, [&text](QLineEdit& edit) {
-            edit.clear();
-            QTest::keyClicks(&edit, text);
-        });
-    }
-
-    void PickDate(int row, QDate date) {
-        EditRow<QDateEdit>(row, [date](QDateEdit& edit) { edit.setDate(date); });
-    }
-
-    void ClickCheckBox(int row) {
-        const QRect cell = Grid().visualRect(Grid().model()->index(row, 1));
-        QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {}, cell.center());
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    }
-
-    void SetOption(int id, bool checked) {
-        if (page->IsChecked(id) != checked) {
-            page->ControlAs<QAbstractButton>(id)->click();
-        }
-    }
-
-    // Presses "Записать (F1)" and waits for the write's message and the read after it.
-    void Write() {
-        const size_t shown = prompts.messages.size();
-        ASSERT_TRUE(page->Control(kWrite)->isEnabled());
-        page->ControlAs<QAbstractButton>(kWrite)->click();
-        ASSERT_TRUE(ProcessEventsUntil([&] { return prompts.messages.size() > shown; }));
-        WaitRead();
-    }
-
-    ProfileRecord StoredProfile() {
-        store.Sync();
-        return LoadProfile(static_cast<const ISettingsStore&>(store));
-    }
-
-    QTemporaryDir dir;
-    QtSettingsStore store{QtSettingsStore::File{dir.filePath("tarvik-setup.ini")}};
-    AccessCodeVault vault{dir.filePath("tarvik-setup.key").toStdString()};
-    Settings settings{store, vault};
-    SnapshotPrompts prompts;
-    PromptsGuard guard{prompts};
-    QtMessagePoster poster;
-    SimInstrument sim;
-    Engine engine{poster};
-    CompletionWindow completion{engine};
-    std::unique_ptr<ModbusDialog> page;
+    bool ReadTaken() override { return Grid().deviceDataRead; }
 };
 
 TEST_F(ModbusDialogTest, ReadFillsTheReadColumnAndTheInformationGrid) {
@@ -205,6 +53,27 @@ TEST_F(ModbusDialogTest, ReadFillsTheReadColumnAndTheInformationGrid) {
     EXPECT_EQ(info.ItemText(3, 2), "3000");
     EXPECT_EQ(info.ItemText(4, 2), "40");
     EXPECT_TRUE(info.ItemText(5, 2).startsWith("05.03.24 "));  // the simulated clock's day
+}
+
+TEST_F(ModbusDialogTest, MaintenancePeriodReadShowsDaysUpTo29ElseWholeMonths) {
+    const std::pair<uint32_t, const char*> cases[] = {{45, "1 мес."}, {29, "29 дн."}};
+    for (const auto& [days, text] : cases) {
+        if (page) {
+            page->setEnabled(false);  // the page leaves the instrument to this test meanwhile
+        }
+        DeviceWriteSet set;
+        set.writeDeviceBlock = true;
+        set.deviceBlock = sim.registers.DeviceBlock();
+        StoreLe32(set.deviceBlock, 4 * kMaintenancePeriodWord, days);
+        WriteDirectly(set);
+        if (page) {
+            page->setEnabled(true);
+            WaitRead();
+        } else {
+            Open();
+        }
+        EXPECT_EQ(Grid().ItemText(3, kReadColumn).toStdString(), text) << days;
+    }
 }
 
 TEST_F(ModbusDialogTest, EditsAreStoredAtOnceAndCorrected) {
@@ -315,32 +184,20 @@ TEST_F(ModbusDialogTest, ProfileFileCarriesTheGridToAnotherSettingsScope) {
     Choose(kStandardPeriodRow, 3);
     Choose(3, 34);  // 180 days
     ClickCheckBox(12);
-    const QString file = dir.filePath("profile.ini");
-    prompts.fileAnswers.push_back(file.toStdString());
-    page->ControlAs<QAbstractButton>(kSaveProfile)->click();
+    const std::string file = SaveProfileFile();
 
-    QTemporaryDir otherDir;
-    QtSettingsStore otherStore{QtSettingsStore::File{otherDir.filePath("tarvik-setup.ini")}};
-    AccessCodeVault otherVault{otherDir.filePath("tarvik-setup.key").toStdString()};
-    Settings other{otherStore, otherVault};
-    ModbusDialog copy(nullptr, other, engine);
-    copy.Create();  // made, not enabled: the command comes as the button's would
-    const ProfileRecord initial = other.profile;
-    prompts.fileAnswers.push_back(dir.filePath("missing.ini").toStdString());
-    copy.OnCommand(kLoadProfile);
+    SettingsScope other;
+    const std::unique_ptr<ModbusDialog> copy = PageElsewhere(other);
+    const ProfileRecord initial = other.settings.profile;
+    LoadProfileFile(*copy, dir.filePath("missing.ini").toStdString());
     EXPECT_EQ(prompts.messages.size(), 1U);  // unreadable: said so, nothing changed
-    EXPECT_EQ(other.profile, initial);
+    EXPECT_EQ(other.settings.profile, initial);
 
-    prompts.fileAnswers.push_back(file.toStdString());
-    copy.OnCommand(kLoadProfile);
-    for (int row = 0; row < Grid().ItemCount(); ++row) {
-        EXPECT_EQ(copy.WriteGrid().ItemText(row, kValueColumn), Grid().ItemText(row, kValueColumn))
-            << row;
-        EXPECT_EQ(copy.WriteGrid().CellImage(row, 1), Grid().CellImage(row, 1)) << row;
-    }
-    EXPECT_EQ(copy.WriteGrid().ItemText(3, kValueColumn), "6 мес.");
-    otherStore.Sync();
-    EXPECT_EQ(LoadProfile(static_cast<const ISettingsStore&>(otherStore)), settings.profile);
+    LoadProfileFile(*copy, file);
+    ExpectSameGrid(*copy);
+    EXPECT_EQ(copy->WriteGrid().ItemText(3, kValueColumn), "6 мес.");
+    other.store.Sync();
+    EXPECT_EQ(LoadProfile(static_cast<const ISettingsStore&>(other.store)), settings.profile);
 }
 
 TEST_F(ModbusDialogTest, MainWindowRoutesF1AndF2ToThePage) {
@@ -352,32 +209,23 @@ TEST_F(ModbusDialogTest, MainWindowRoutesF1AndF2ToThePage) {
     settings.clearJournals = false;
     settings.setCurrentTime = true;
     settings.SaveDeviceCommon();
-    ModbusDialog* shown = nullptr;
-    PageSet pages;
-    pages.Set(PageKind::Modbus, [&](QWidget* parent) -> std::unique_ptr<TabPage> {
-        auto made = std::make_unique<ModbusDialog>(parent, settings, engine);
-        shown = made.get();
-        return made;
-    });
-    CTarvikMcSetupDlg window(settings, engine, pages, {});
-    window.Create();
+    ModbusDialog* shown = OpenInMainWindow(PageKind::Modbus, 1);  // the network layout's tab
     ASSERT_NE(shown, nullptr);
-    window.SelectTab(1);  // the network layout's device tab
     ASSERT_TRUE(ProcessEventsUntil(
         [&] { return engine.engineState == kEngineIdle && shown->WriteGrid().deviceDataRead; }));
 
     shown->WriteGrid().ClearReadColumn();
-    window_handles::Post(window.Handle(), MSG_HOTKEY, VK_F2, 0);
+    PressKey(VK_F2);
     ASSERT_TRUE(ProcessEventsUntil(
         [&] { return engine.engineState == kEngineIdle && shown->WriteGrid().deviceDataRead; }));
     EXPECT_FALSE(shown->WriteGrid().ItemText(kSerialRow, kReadColumn).isEmpty());
 
     const uint32_t clockBefore = sim.registers.Clock();
-    window_handles::Post(window.Handle(), MSG_HOTKEY, VK_F1, 0);
+    PressKey(VK_F1);
     ASSERT_TRUE(ProcessEventsUntil([&] { return !prompts.messages.empty(); }));
     EXPECT_EQ(prompts.messages.back().text, StringText(StringId::kWriteSucceeded));
     EXPECT_NE(sim.registers.Clock(), clockBefore);
-    window.OnCommand(IDCANCEL);
+    window->OnCommand(IDCANCEL);
 }
 
 }  // namespace

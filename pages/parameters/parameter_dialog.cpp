@@ -1,0 +1,171 @@
+#include "pages/parameters/parameter_dialog.h"
+
+#include "config/settings.h"
+#include "device/engine.h"
+#include "device/messages.h"
+#include "pages/parameters/grid_messages.h"
+#include "pages/parameters/parameter_list_ctrl.h"
+#include "pages/parameters/parameter_page.h"
+#include "platform/hot_key_filter.h"
+#include "resources/dialogs/parameter_controls.h"
+
+using namespace parameter_controls;
+using namespace parameter_page;
+
+ParameterDialog::ParameterDialog(const DialogTemplate& layout, QWidget* parent, Settings& settings,
+                                 Engine& engine, int writeState, size_t serialItem)
+    : TabPage(layout, parent, DeferBuild{}),
+      settings_(settings),
+      engine_(engine),
+      writeState_(writeState),
+      serialItem_(serialItem) {}
+
+int ParameterDialog::EngineState() const {
+    return engine_.engineState;
+}
+
+bool ParameterDialog::ReadAllowed() const {
+    return InStartSet(EngineState());
+}
+
+void ParameterDialog::UpdateControls() {
+    const bool options = OptionsAllowed(EngineState());
+    EnableControl(kLoadProfile, options);
+    EnableControl(kSaveProfile, options);
+    UpdateOwnControls(options);
+    EnableControl(kRead, ReadAllowed());
+    EnableControl(kWrite, WriteAllowed());
+    setFocus();
+}
+
+void ParameterDialog::PrepareRequest() {
+    Grid().ResetStatusImages();
+    ClearReadValues();
+}
+
+void ParameterDialog::CopyProfileToGrid() {
+    Grid().CopyProfile(settings_.profile);
+    Grid().viewport()->update();
+}
+
+void ParameterDialog::ReadParameters() {
+    if (ReadAllowed()) {
+        PrepareRequest();
+        StartRead();
+    }
+}
+
+void ParameterDialog::WriteParameters() {
+    if (WriteAllowed()) {
+        StartWrite();
+    }
+}
+
+bool ParameterDialog::OnMessage(uint32_t message, intptr_t wParam, intptr_t lParam) {
+    switch (message) {
+        case MSG_ENGINE_STATE:
+            OnEngineState(static_cast<int>(wParam), static_cast<int>(lParam));
+            return true;
+        case MSG_LINK_STATE:
+            OnLinkState();
+            return true;
+        case MSG_SENSOR_DATA:
+            OnSensorData();
+            return true;
+        case MSG_DEVICE_DATA:
+            OnDeviceData();
+            return true;
+        case MSG_WRITE_STATUS:
+            OnWriteStatus();
+            return true;
+        case MSG_GRID_CHANGED:
+            OnGridChanged(wParam == 1);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void ParameterDialog::OnCommand(int id) {
+    switch (id) {
+        case kRead:
+            ReadParameters();
+            break;
+        case kWrite:
+            WriteParameters();
+            break;
+        case kLoadProfile:
+            LoadProfileFile();
+            break;
+        case kSaveProfile:
+            SaveProfileFile(this, settings_);
+            break;
+        default:  // the page's options; Enter and ESC do nothing on the page
+            OnOption(id);
+            break;
+    }
+}
+
+void ParameterDialog::OnKey(int key) {
+    if (key == VK_F1) {
+        WriteParameters();
+    } else if (key == VK_F2) {
+        ReadParameters();
+    }
+}
+
+void ParameterDialog::Activate() {
+    UpdateControls();
+    PrepareRequest();
+    for (const uint32_t message : PageMessages()) {
+        engine_.Register(Handle(), message);
+    }
+    ReadParameters();
+}
+
+void ParameterDialog::Deactivate() {
+    engine_.Unregister(Handle());
+    engine_.StopCurrent();
+}
+
+void ParameterDialog::OnEngineState(int oldState, int newState) {
+    if (oldState == writeState_ && newState != writeState_) {
+        OnWriteFinished();
+    }
+    UpdateControls();
+}
+
+void ParameterDialog::OnWriteFinished() {
+    if (ReportWriteOutcome(this, engine_) && IsChecked(kSerialIncrement) &&
+        ItemWritten(engine_, serialItem_)) {
+        StoreSerial(Grid().serial + 1);
+        Grid().serial += 1;
+        Grid().ShowSerial();
+    }
+    PrepareRequest();
+    StartRead();
+}
+
+void ParameterDialog::OnLinkState() {
+    if (engine_.linkState == LinkError) {
+        ClearReadValues();
+    }
+}
+
+void ParameterDialog::OnGridChanged(bool serialChanged) {
+    if (serialChanged) {
+        StoreSerial(Grid().serial);
+    } else {
+        settings_.profile = Grid().profile;
+        settings_.SaveProfile();
+    }
+    Grid().ResetStatusImages();
+    UpdateControls();
+}
+
+void ParameterDialog::LoadProfileFile() {
+    if (parameter_page::LoadProfileFile(this, settings_)) {
+        OnProfileLoaded();
+        UpdateControls();
+    }
+}

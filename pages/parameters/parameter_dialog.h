@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+#include "app/tab_page.h"
+
+class Engine;
+class ParameterListCtrl;
+class Settings;
+
+// What the device and sensor parameters pages share: the read and write commands and their
+// keys, the messages they take, the end of a write with its outcome and serial increment,
+// the per-user storing of every edit, the profile files, and the page contract.
+class ParameterDialog : public TabPage {
+public:
+    bool OnMessage(uint32_t message, intptr_t wParam, intptr_t lParam) override;
+    void OnCommand(int id) override;
+    void OnKey(int key) override;
+    void ReadCommand() override { ReadParameters(); }
+    void WriteCommand() override { WriteParameters(); }
+
+    void ReadParameters();
+    void WriteParameters();
+
+protected:
+    // writeState: the engine state while the page writes; serialItem: the write status item
+    // of its serial number.
+    ParameterDialog(const DialogTemplate& layout, QWidget* parent, Settings& settings,
+                    Engine& engine, int writeState, size_t serialItem);
+
+    void Activate() override;
+    void Deactivate() override;
+
+    int EngineState() const;
+    bool ReadAllowed() const;
+    // The options, the profile buttons, read and write by the engine state; then the focus.
+    void UpdateControls();
+    // Resets the status images and empties the read values before a request.
+    void PrepareRequest();
+    void CopyProfileToGrid();
+
+    virtual ParameterListCtrl& Grid() const = 0;
+    virtual std::span<const uint32_t> PageMessages() const = 0;
+    virtual bool WriteAllowed() const = 0;
+    // The page's own options and controls beyond the shared ones.
+    virtual void UpdateOwnControls(bool optionsAllowed) = 0;
+    virtual void ClearReadValues() = 0;
+    virtual void StartRead() = 0;
+    // Builds what to write and starts the write, or says why it cannot.
+    virtual void StartWrite() = 0;
+    virtual void StoreSerial(int serial) = 0;
+    virtual void OnOption(int id) = 0;
+    virtual void OnSensorData() {}
+    virtual void OnDeviceData() = 0;
+    virtual void OnWriteStatus() = 0;
+    // The profile record of the settings changed as a whole.
+    virtual void OnProfileLoaded() { CopyProfileToGrid(); }
+
+    Settings& settings_;
+    Engine& engine_;
+
+private:
+    void OnEngineState(int oldState, int newState);
+    void OnWriteFinished();
+    void OnLinkState();
+    void OnGridChanged(bool serialChanged);
+    void LoadProfileFile();
+
+    const int writeState_;
+    const size_t serialItem_;
+};

@@ -1,0 +1,151 @@
+#include "pages/parameters/parameter_list_ctrl.h"
+
+#include "pages/parameters/grid_messages.h"
+#include "pages/parameters/parameter_page.h"
+#include "pages/parameters/parameter_values.h"
+#include "platform/icons.h"
+#include "platform/window_handles.h"
+#include "resources/string_table.h"
+
+using parameter_page::Utf8;
+
+const QColor ParameterListCtrl::kNotWrittenColour(200, 200, 200);
+
+ParameterListCtrl::ParameterListCtrl(QWidget* parent, WindowHandle page)
+    : GridListCtrl(parent), page_(page) {
+    SetImageList({StatusImage(0), StatusImage(1), StatusImage(2)});
+}
+
+void ParameterListCtrl::BuildRows(std::span<const StringId> names) {
+    const int third = ClientWidth() / 3;
+    InsertColumn(Utf8(StringText(StringId::kColumnParameterName)), third,
+                 std::make_shared<GridColumnTraitImage>());
+    InsertColumn(Utf8(StringText(StringId::kColumnValueToWrite)), third, nullptr);
+    InsertColumn(Utf8(StringText(StringId::kColumnValueRead)), ClientWidth() - 2 * third,
+                 std::make_shared<GridColumnTraitText>());
+    rowTraits_.resize(names.size());
+    for (int row = 0; row < static_cast<int>(names.size()); ++row) {
+        InsertItem(row);
+        SetText(row, kNameColumn, StringText(names[static_cast<size_t>(row)]));
+    }
+    ResetStatusImages();
+}
+
+void ParameterListCtrl::SetRowTrait(int row, std::shared_ptr<const GridColumnTrait> trait) {
+    rowTraits_.at(static_cast<size_t>(row)) = std::move(trait);
+}
+
+void ParameterListCtrl::SetText(int row, int column, std::string_view text) {
+    SetItemText(row, column, Utf8(text));
+}
+
+void ParameterListCtrl::CopyProfile(const ProfileRecord& record) {
+    profile = record;
+    FillWriteColumn();
+}
+
+void ParameterListCtrl::ShowSerial() {
+    SetItemText(
+        kSerialRow, kWriteColumn,
+        QStringLiteral("%1").arg(serial, parameter_values::kSerialDigits, 10, QLatin1Char('0')));
+}
+
+void ParameterListCtrl::EmptyReadColumn() {
+    for (int row = 0; row < ItemCount(); ++row) {
+        SetItemText(row, kReadColumn, {});
+    }
+}
+
+void ParameterListCtrl::ResetStatusImages() {
+    for (int row = 0; row < ItemCount(); ++row) {
+        SetRowImage(row, 0);
+    }
+}
+
+void ParameterListCtrl::ShowStatus(int row, WriteStatus status) {
+    const int value = static_cast<int>(status);
+    SetRowImage(row, value == 1 || value == 2 ? value : 0);
+}
+
+void ParameterListCtrl::SetRowImage(int row, int image) {
+    if (const auto checked = HeaderChecked(row)) {
+        image = CheckBoxImage(*checked);
+    }
+    SetCellImage(row, kNameColumn, image);
+}
+
+std::shared_ptr<const GridColumnTrait> ParameterListCtrl::SerialTrait() {
+    return std::make_shared<GridColumnTraitEdit>(GridColumnTraitEdit::Digits(),
+                                                 parameter_values::kSerialDigits);
+}
+
+std::shared_ptr<const GridColumnTrait> ParameterListCtrl::ListTrait(
+    const std::vector<std::string>& texts) {
+    QStringList items;
+    for (const std::string& text : texts) {
+        items << Utf8(text);
+    }
+    return std::make_shared<GridColumnTraitCombo>(items);
+}
+
+std::optional<QColor> ParameterListCtrl::OnCellBackground(int row, int column) const {
+    if (column == kWriteColumn && !HeaderChecked(row).has_value() && !RowWritten(row)) {
+        return kNotWrittenColour;
+    }
+    return std::nullopt;
+}
+
+std::optional<QFont> ParameterListCtrl::OnCellFont(int row, int column) const {
+    if (column == kWriteColumn || (column == kNameColumn && HeaderChecked(row).has_value())) {
+        QFont bold = font();
+        bold.setBold(true);
+        return bold;
+    }
+    return std::nullopt;
+}
+
+bool ParameterListCtrl::OnEditComplete(int row, int column, const GridEditResult& result) {
+    if (column == kNameColumn) {
+        window_handles::Post(Handle(), MSG_GRID_CHECK, row, result.index);
+    } else if (column == kWriteColumn) {
+        window_handles::Post(Handle(), MSG_GRID_VALUE, row, result.index);
+    }
+    return true;
+}
+
+const GridColumnTrait* ParameterListCtrl::CellTrait(int row, int column) const {
+    if (column == kWriteColumn) {
+        return row >= 0 && row < static_cast<int>(rowTraits_.size())
+                   ? rowTraits_[static_cast<size_t>(row)].get()
+                   : nullptr;
+    }
+    return GridListCtrl::CellTrait(row, column);
+}
+
+bool ParameterListCtrl::OnMessage(uint32_t message, intptr_t wParam, intptr_t lParam) {
+    const int row = static_cast<int>(wParam);
+    if (message == MSG_GRID_VALUE) {
+        if (row == kSerialRow) {
+            serial = parameter_values::ParseSerial(ItemText(row, kWriteColumn).toStdString());
+            ShowSerial();
+        } else {
+            OnValue(row, static_cast<int>(lParam));
+        }
+        window_handles::Post(page_, MSG_GRID_CHANGED, row == kSerialRow ? 1 : 0, 0);
+        return true;
+    }
+    if (message == MSG_GRID_CHECK) {
+        OnCheck(row, static_cast<int>(lParam));
+        return true;
+    }
+    return false;
+}
+
+void ParameterListCtrl::OnCheck(int row, int image) {
+    if (!HeaderChecked(row).has_value()) {
+        return;
+    }
+    SetHeaderChecked(row, image == CheckBoxImage(true));
+    viewport()->update();
+    window_handles::Post(page_, MSG_GRID_CHANGED, 0, 0);
+}

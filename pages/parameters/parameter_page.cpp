@@ -1,0 +1,88 @@
+#include "pages/parameters/parameter_page.h"
+
+#include <QWidget>
+#include <algorithm>
+#include <fstream>
+
+#include "config/settings.h"
+#include "resources/string_table.h"
+
+namespace parameter_page {
+namespace {
+
+constexpr int kStartStates[] = {1, 3, 5, 6, 7, 11, 14, 16, 19};
+
+constexpr const char* kProfileName = "profile.ini";
+constexpr const char* kProfileExtension = "ini";
+constexpr const char* kProfileFilter = "*.ini (*.ini)";
+constexpr const char* kProfileUnreadable = "Файл профиля не прочитан. Текущий профиль не изменён.";
+
+FileRequest ProfileFileRequest(bool save) {
+    FileRequest request;
+    request.save = save;
+    request.defaultName = kProfileName;
+    request.extension = kProfileExtension;
+    request.filter = kProfileFilter;
+    request.overwritePrompt = save;
+    return request;
+}
+
+}  // namespace
+
+bool InStartSet(int state) {
+    return std::ranges::find(kStartStates, state) != std::end(kStartStates);
+}
+
+bool OptionsAllowed(int state) {
+    return state != kSensorWriteState && state != kDeviceWriteState;
+}
+
+QString Utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void ShowText(QWidget* page, std::string_view text, StringId caption, PromptIcon icon) {
+    ShowMessage(page, text, StringText(caption), icon);
+}
+
+bool ReportWriteOutcome(QWidget* page, Engine& engine) {
+    bool someWritten = false;
+    const bool success = engine.GetWriteOutcome(someWritten);
+    if (success) {
+        ShowText(page, StringText(StringId::kWriteSucceeded), StringId::kCaptionWrite,
+                 PromptIcon::Information);
+    } else {
+        ShowText(page, StringText(someWritten ? StringId::kWritePartial : StringId::kWriteFailed),
+                 StringId::kCaptionWrite, PromptIcon::Error);
+    }
+    page->setFocus();
+    return success;
+}
+
+bool ItemWritten(Engine& engine, size_t item) {
+    return Copied(engine, engine.writeStatus)[item] == WriteStatus::Written;
+}
+
+bool LoadProfileFile(QWidget* page, Settings& settings) {
+    const auto path = CurrentPrompts().File(page, ProfileFileRequest(false));
+    if (!path) {
+        return false;
+    }
+    if (!std::ifstream(*path)) {
+        ShowText(page, kProfileUnreadable, StringId::kCaptionError, PromptIcon::Error);
+        return false;
+    }
+    settings.profile = LoadProfile(std::filesystem::path(*path));
+    settings.SaveProfile();
+    return true;
+}
+
+void SaveProfileFile(QWidget* page, const Settings& settings) {
+    const auto path = CurrentPrompts().File(page, ProfileFileRequest(true));
+    if (path && !SaveProfile(std::filesystem::path(*path), settings.profile)) {
+        ShowText(page, StringText(StringId::kFileSaveFailed), StringId::kCaptionError,
+                 PromptIcon::Error);
+    }
+}
+
+}  // namespace parameter_page

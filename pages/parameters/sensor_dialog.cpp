@@ -1,0 +1,156 @@
+#include "pages/parameters/sensor_dialog.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QSignalBlocker>
+#include <algorithm>
+
+#include "config/settings.h"
+#include "device/engine.h"
+#include "device/messages.h"
+#include "pages/parameters/parameter_page.h"
+#include "pages/parameters/sensor_list_ctrl.h"
+#include "pages/parameters/sensor_rd_list_ctrl.h"
+#include "pages/parameters/sensor_rows.h"
+#include "resources/dialogs/sensor_dialog.h"
+#include "resources/string_table.h"
+
+namespace {
+
+using namespace sensor_dialog;
+using namespace parameter_page;
+
+constexpr uint32_t kPageMessages[] = {MSG_ENGINE_STATE, MSG_LINK_STATE, MSG_SENSOR_DATA,
+                                      MSG_DEVICE_DATA, MSG_WRITE_STATUS};
+
+constexpr const char* kNotWritable =
+    "Дата изготовления или дата калибровки не является датой, или серийный номер длиннее "
+    "восьми цифр. Запись не выполнена.";
+
+}  // namespace
+
+SensorDialog::SensorDialog(QWidget* parent, Settings& settings, Engine& engine)
+    : ParameterDialog(kSensorDialogTemplate, parent, settings, engine, kSensorWriteState,
+                      sensor_rows::kSerialItem) {
+    BuildControls();
+}
+
+QWidget* SensorDialog::CreateCustomControl(const ControlTemplate& control) {
+    if (control.id == kWriteGrid) {
+        grid_ = new SensorListCtrl(this, Handle());
+        return grid_;
+    }
+    if (control.id == kInfoGrid) {
+        info_ = new SensorRdListCtrl(this);
+        return info_;
+    }
+    return nullptr;
+}
+
+void SensorDialog::OnInitDialog() {
+    grid_->Build();
+    info_->Build();
+    settings_.LoadSensorSerial();
+    grid_->serial = settings_.sensorSerial;
+    ControlAs<QAbstractButton>(kSerialIncrement)->setChecked(settings_.sensorSerialIncrement);
+    settings_.LoadProfile();
+    {
+        const QSignalBlocker quiet(Control(kChannel));  // the first channel is no change
+        ControlAs<QComboBox>(kChannel)->setCurrentIndex(0);
+    }
+    TakeChannel();
+    CopyProfileToGrid();
+    UpdateControls();
+}
+
+void SensorDialog::TakeChannel() {
+    grid_->channel = std::max(ControlAs<QComboBox>(kChannel)->currentIndex(), 0);
+}
+
+ParameterListCtrl& SensorDialog::Grid() const {
+    return *grid_;
+}
+
+std::span<const uint32_t> SensorDialog::PageMessages() const {
+    return kPageMessages;
+}
+
+bool SensorDialog::WriteAllowed() const {
+    return InStartSet(EngineState()) && grid_->Writable();
+}
+
+void SensorDialog::UpdateOwnControls(bool optionsAllowed) {
+    EnableControl(kChannel, optionsAllowed);
+    EnableControl(kSerialIncrement,
+                  optionsAllowed && grid_->sensorDataRead && grid_->profile.wrSensor);
+}
+
+void SensorDialog::ClearReadValues() {
+    grid_->ClearReadColumn();
+    info_->Clear();
+}
+
+void SensorDialog::StartRead() {
+    engine_.ReadSensor(grid_->channel);
+}
+
+void SensorDialog::StartWrite() {
+    if (const auto problem = grid_->UnitProblem()) {
+        ShowText(this, StringText(*problem), StringId::kCaptionError, PromptIcon::Error);
+        return;
+    }
+    const auto sets = grid_->BuildWriteSets();
+    if (!sets) {
+        ShowText(this, kNotWritable, StringId::kCaptionError, PromptIcon::Error);
+        return;
+    }
+    PrepareRequest();
+    engine_.WriteSensor(grid_->channel, sets->sensor, sets->device);
+}
+
+void SensorDialog::StoreSerial(int serial) {
+    settings_.sensorSerial = serial;
+    settings_.SaveSensorSerial();
+}
+
+void SensorDialog::OnOption(int id) {
+    if (id == kSerialIncrement) {
+        settings_.sensorSerialIncrement = IsChecked(kSerialIncrement);
+        settings_.SaveSensorSerial();
+    }
+}
+
+void SensorDialog::OnChange(int id) {
+    if (id == kChannel) {
+        TakeChannel();
+        CopyProfileToGrid();
+        ReadParameters();
+    }
+}
+
+// Leaving the page hands the sensors back to the instrument's own polling.
+void SensorDialog::Deactivate() {
+    ParameterDialog::Deactivate();
+    engine_.ReadSensorList();
+}
+
+void SensorDialog::OnSensorData() {
+    const SensorData read = Copied(engine_, engine_.sensorData);
+    grid_->FillSensorColumn(read);
+    info_->Fill(read);
+    UpdateControls();
+}
+
+void SensorDialog::OnDeviceData() {
+    grid_->FillChannelColumn(Copied(engine_, engine_.deviceData));
+    UpdateControls();
+}
+
+void SensorDialog::OnWriteStatus() {
+    grid_->ShowWriteStatus(Copied(engine_, engine_.writeStatus));
+}
+
+void SensorDialog::OnProfileLoaded() {
+    TakeChannel();
+    CopyProfileToGrid();
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/profile.h"
+#include "device/device_data.h"
+#include "device/sensor_data.h"
+#include "resources/string_ids.h"
+
+// The rows of the sensor parameters grid: how each value is edited and shown, where it
+// lives in the channel's sensor part of the profile record, and the two write sets.
+namespace sensor_rows {
+
+inline constexpr int kRowCount = 19;
+
+enum RowIndex : int {
+    kSensorHeaderRow = 0,
+    kSerialRow = 1,
+    kProductionDateRow = 2,
+    kCalibrationDateRow = 3,
+    kAnalyteRow = 4,
+    kRangeRow = 5,
+    kUnitRow = 6,
+    kHighLimitRow = 7,
+    kLowLimitRow = 8,
+    kManufacturerRow = 9,
+    kChannelHeaderRow = 10,
+    kEnabledRow = 11,
+    kAutocalibrationRow = 12,
+    kPollTypeRow = 13,
+    kDisplayUnitRow = 14,
+    kFirstThresholdRow = 15,  // upper 1, upper 2, lower 1, lower 2
+};
+inline constexpr int kThresholds = 4;
+
+enum class Editor { Header, Serial, Date, List, Number, Text };
+
+struct Row {
+    StringId name;
+    Editor editor;
+};
+
+const Row& RowAt(int row);
+// Rows 0..9 belong to the sensor group, rows 10..18 to the channel group.
+bool InSensorGroup(int row);
+
+// The manufacturer text keeps at most this many characters.
+inline constexpr int kManufacturerLength = 8;
+
+// The entries of a list row; the range list is that of the analyte.
+std::vector<std::string> ListTexts(int row, int analyte);
+
+// The text column 2 shows for a row from the channel's profile values: the analyte's
+// defaults where the profile asks for them.
+std::string WriteText(const SensorProfile& profile, int row);
+
+// A list row's chosen entry into the profile; a new analyte or range resets units, limits
+// and thresholds to the defaults.
+void ChooseEntry(SensorProfile& profile, int row, int entry);
+// A typed number or text into the profile.
+void TypeValue(SensorProfile& profile, int row, std::string_view text);
+
+// The unit and display unit codes to write, and the limits.
+int UnitCode(const SensorProfile& profile);
+float LowLimit(const SensorProfile& profile);
+float HighLimit(const SensorProfile& profile);
+// A threshold to write: the profile's, or the analyte's default; at most 0 means none.
+float Threshold(const SensorProfile& profile, int index);
+
+// What has been read of the selected channel.
+struct ReadValues {
+    const SensorData& sensor;
+    bool sensorRead = false;
+    const DeviceData& device;
+    bool channelRead = false;
+};
+
+// The sensor type read from the sensor, or nothing.
+std::optional<int> SensorType(const ReadValues& read);
+// The channel block may be written: the sensor, its type and the channel block were read.
+bool ChannelWritable(const ReadValues& read, int channel);
+
+// A unit the analyte cannot be shown in stops the write with this text.
+std::optional<StringId> UnitProblem(const ProfileRecord& profile, int channel,
+                                    const ReadValues& read);
+
+// What the grid asks to write.
+struct WriteRequest {
+    const ProfileRecord& profile;
+    int channel = 0;
+    int serial = 0;
+    std::string_view productionDate;  // "dd.MM.yyyy"
+    std::string_view calibrationDate;
+};
+
+struct WriteSets {
+    SensorWriteSet sensor;
+    DeviceWriteSet device;
+};
+
+// Both write sets of the checked groups, the channel block over the one as read. Nothing
+// when the sensor group is to be written and a date is no date or the serial number does
+// not fit in eight characters.
+std::optional<WriteSets> BuildWriteSets(const WriteRequest& request, const ReadValues& read);
+
+// The texts column 3 shows for the channel group from a channel block as read.
+std::array<std::string, 8> ChannelTexts(const RawBlock& block);
+
+// The write status item of the sensor serial number.
+inline constexpr size_t kSerialItem = 0;
+
+// The passport row of each sensor write status item, or nothing (the %НКПР factor).
+std::optional<int> RowOfSensorItem(size_t item);
+
+}  // namespace sensor_rows
