@@ -3,70 +3,19 @@
 // the read pause before it reads the answer and every cycle waits the cycle pause, so the
 // floor of an operation is its transaction count times the read pause (plus the cycle
 // pause); what the tool adds on top is the overhead reported here, target below 2 %.
-#include <arpa/inet.h>
-
-#include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "bench/end_to_end.h"
 #include "device/device_timing.h"
 #include "modbus/modbus_timing.h"
-#include "sim/instrument_registers.h"
-#include "sim/modbus_server.h"
-#include "sim/sim_sensor.h"
-#include "sim/tcp_endpoint.h"
 #include "tools/device_session.h"
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-constexpr double kTargetPercent = 2.0;
-
-// Counts the register requests the instrument serves.
-class CountingSpace : public sim::RegisterSpace {
-public:
-    explicit CountingSpace(sim::RegisterSpace& inner) : inner_(inner) {}
-    uint8_t Read(uint16_t start, std::span<uint16_t> values) override {
-        ++count_;
-        return inner_.Read(start, values);
-    }
-    uint8_t Write(uint16_t start, std::span<const uint16_t> values) override {
-        ++count_;
-        return inner_.Write(start, values);
-    }
-    int Count() const { return count_; }
-
-private:
-    sim::RegisterSpace& inner_;
-    std::atomic<int> count_{0};
-};
-
-struct Sample {
-    double ms;
-    double floorMs;
-};
-
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-// Reports the median sample; true when its overhead is within the target.
-bool Report(const char* what, std::vector<Sample> samples) {
-    std::sort(samples.begin(), samples.end(),
-              [](const Sample& a, const Sample& b) { return a.ms - a.floorMs < b.ms - b.floorMs; });
-    const Sample& median = samples[samples.size() / 2];
-    const double overhead = median.ms - median.floorMs;
-    const double percent = 100 * overhead / median.floorMs;
-    std::printf("%s: %zu runs, median %.1f ms, floor %.1f ms, overhead %.1f ms (%.2f %%)\n", what,
-                samples.size(), median.ms, median.floorMs, overhead, percent);
-    return percent < kTargetPercent;
-}
-
-}  // namespace
+using bench::Clock;
+using bench::Ms;
+using bench::Report;
+using bench::Sample;
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::atoi(argv[1]) : 10;
@@ -77,30 +26,24 @@ int main(int argc, char** argv) {
     sim::InstrumentScenario scenario;
     scenario.channels = 8;
     scenario.demo = true;
-    sim::InstrumentRegisters registers(sim::ExtendedFirmware(scenario), sim::SteadySimClock(), 0);
-    CountingSpace counting(registers);
-    sim::ModbusServer server(counting, scenario.unit);
-    sim::TcpEndpoint endpoint(server, 0);
-    if (!endpoint.Start()) {
+    bench::CountedInstrument instrument(scenario);
+    if (!instrument.Start()) {
         std::fprintf(stderr, "cannot start the simulated instrument\n");
         return 1;
     }
-    CliOptions options;  // the default pauses
-    options.tcpAddress = INADDR_LOOPBACK;
-    options.tcpPort = endpoint.Port();
-    DeviceSession session(options);
+    DeviceSession session(instrument.Link());
     const double readPauseMs = ModbusTiming{}.readPauseMs;
     const double cycleMs = Ms(DeviceTiming{}.pollWait);
 
     std::vector<Sample> reads;
     for (int i = 0; i < runs; ++i) {
-        const int before = counting.Count();
+        const int before = instrument.Count();
         const auto begin = Clock::now();
         if (!session.ReadDevice()) {
             std::fprintf(stderr, "ReadDevice %d did not finish\n", i);
             return 1;
         }
-        reads.push_back({Ms(Clock::now() - begin), (counting.Count() - before) * readPauseMs});
+        reads.push_back({Ms(Clock::now() - begin), (instrument.Count() - before) * readPauseMs});
     }
 
     std::vector<Sample> cycles;
@@ -110,7 +53,7 @@ int main(int argc, char** argv) {
     // The first cycle follows the identification reads; only whole cycles are timed.
     const bool polled = session.Poll(runs + 1, [&](const DeviceData&) {
         const auto now = Clock::now();
-        const int count = counting.Count();
+        const int count = instrument.Count();
         if (!first) {
             cycles.push_back({Ms(now - last), cycleMs + (count - lastCount) * readPauseMs});
         }
@@ -118,7 +61,7 @@ int main(int argc, char** argv) {
         last = now;
         lastCount = count;
     });
-    endpoint.Stop();
+    instrument.Stop();
     if (!polled) {
         std::fprintf(stderr, "polling did not finish\n");
         return 1;

@@ -42,9 +42,14 @@ void WalkRead(const JournalRing& ring, Visit visit) {
     }
 }
 
+// A usable ring's record count is bounded by its capacity, so room for all can be taken at
+// once instead of growing the copy record by record.
 template <typename Record>
 void CopyHeader(const JournalRing& ring, JournalContent<Record>& destination) {
     destination.records.clear();
+    if (Usable(ring)) {
+        destination.records.reserve(JournalRecordCount(ring.first, ring.next, ring.capacity));
+    }
     destination.first = ring.first;
     destination.next = ring.next;
     destination.capacity = ring.capacity;

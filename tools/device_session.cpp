@@ -9,7 +9,11 @@ namespace {
 // message, so a silence this long means the operation is stuck; it is then stopped.
 constexpr std::chrono::minutes kSilenceLimit{1};
 
-constexpr uint32_t kPumpedMessages[] = {MSG_ENGINE_STATE, MSG_LINK_STATE, MSG_MEASUREMENTS};
+// Besides the end of a request, the steps of the long ones: a full journal takes minutes,
+// each chunk announced by its state message.
+constexpr uint32_t kPumpedMessages[] = {
+    MSG_ENGINE_STATE,     MSG_LINK_STATE,       MSG_MEASUREMENTS, MSG_EVENT_JOURNAL_STATE,
+    MSG_ME_JOURNAL_STATE, MSG_AV_JOURNAL_STATE, MSG_INTLOG};
 
 // Serial port number the command line's device path stands for.
 constexpr int32_t kCommandLinePort = 1;

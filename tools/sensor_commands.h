@@ -8,9 +8,10 @@
 
 class DeviceSession;
 
-// The sensor and journal commands of tarvik-cli: read-sensor CH, read-journal
-// events|measurements|averages, clear-journals JOURNAL..., terminal CH TEXT,
-// read-internal CH INDEX, write-internal CH KIND TEXT...
+// The sensor and journal commands of tarvik-cli: read-sensor CH, write-sensor CH
+// KEY=VALUE..., read-journal events|measurements|averages, clear-journals JOURNAL...,
+// terminal CH TEXT, read-internal CH INDEX, write-internal CH KIND TEXT..., and the service
+// commands loop and heater-log.
 
 // Takes the command words when they name one of these commands; the error is empty when
 // they were understood.
