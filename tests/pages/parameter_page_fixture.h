@@ -33,6 +33,7 @@ public:
     ~CompletionWindow() override { window_handles::Remove(handle); }
 
     bool event(QEvent* event) override {
+        window_handles::AwaitPosters();  // the event was made on the posting thread
         if (event->type() == PostedMessageEvent::EventType()) {
             engine_.CheckCompletion();
             return true;
