@@ -367,6 +367,18 @@ TEST_F(SensorDialogTest, ChannelChangeShowsThatChannelAndRereads) {
     EXPECT_EQ(stored.sensors[1].casIndex, 0);
 }
 
+TEST_F(SensorDialogTest, LeavingThePageStopsItsReadAndComingBackReadsAgain) {
+    Open();
+    page->ReadParameters();
+    ASSERT_NE(engine.engineState, kEngineIdle);
+    page->setEnabled(false);
+    EXPECT_EQ(engine.engineState, kEngineIdle);
+    EXPECT_FALSE(Grid().sensorDataRead);
+    page->setEnabled(true);
+    WaitRead();
+    EXPECT_EQ(Cell(kSerialRow, kReadColumn), Passport("IS"));
+}
+
 TEST_F(SensorDialogTest, ProfileFileCarriesTheGridToAnotherSettingsScope) {
     Open();
     Choose(kAnalyteRow, kO2);
