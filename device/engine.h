@@ -15,7 +15,9 @@
 class Engine : public NotificationMap, public SensorModbusInterface {
 public:
     explicit Engine(MessagePoster& poster) : NotificationMap(poster) {}
-    ~Engine() override = default;
+    // The worker calls the overrides below until its last notification: it is joined
+    // before they go.
+    ~Engine() override { StopWorker(); }
 
     // Connection settings, filled as one block by the application.
     int32_t linkType = -1;  // -1 none, 0 serial line, 1 TCP

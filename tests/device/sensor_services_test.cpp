@@ -268,4 +268,25 @@ TEST_P(SensorServicesTest, FactorySettingsSaveAndLoad) {
 INSTANTIATE_TEST_SUITE_P(Links, SensorServicesTest, ::testing::Values(false, true),
                          [](const auto& link) { return link.param ? "Serial" : "Tcp"; });
 
+// A terminal command notifies once more after it has reported its end; an engine that goes
+// right then still lets its worker finish first (ThreadSanitizer sees the join).
+TEST(SensorServicesLifetime, EngineMayGoAsSoonAsTheRequestHasEnded) {
+    SimInstrument instrument;
+    RecordingPoster poster;
+    SensorTerminalLog log;
+    {
+        Engine engine(poster);
+        instrument.Attach(engine, false);
+        engine.Register(1, MSG_LINK_STATE);
+        engine.Register(1, MSG_TERMINAL);
+        ASSERT_TRUE(engine.SendTerminalCommand(0, "@RRKS"));
+        ASSERT_TRUE(poster.WaitFor(MSG_LINK_STATE));
+        engine.CheckCompletion();
+        EXPECT_EQ(engine.engineState, kEngineIdle);
+        engine.CopyTerminalLog(log);
+    }
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].answer, "@RAKS Elchem");
+}
+
 }  // namespace
