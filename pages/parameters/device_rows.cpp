@@ -186,26 +186,26 @@ std::string ValueText(int row, int64_t value) {
 }
 
 int ProfileValue(const DeviceProfile& device, int row) {
-    const Row& spec = RowAt(row);
-    if (spec.field == nullptr) {
+    const Row& layout = RowAt(row);
+    if (layout.field == nullptr) {
         return 0;
     }
-    const int value = device.*spec.field;
-    return spec.soundBit >= 0 ? (value >> spec.soundBit) & 1 : value;
+    const int value = device.*layout.field;
+    return layout.soundBit >= 0 ? (value >> layout.soundBit) & 1 : value;
 }
 
 void ChooseEntry(DeviceProfile& device, int row, int entry) {
-    const Row& spec = RowAt(row);
+    const Row& layout = RowAt(row);
     const std::vector<int> values = ChoiceValues(row);
-    if (spec.field == nullptr || entry < 0 || entry >= static_cast<int>(values.size())) {
+    if (layout.field == nullptr || entry < 0 || entry >= static_cast<int>(values.size())) {
         return;
     }
     const int value = values[static_cast<size_t>(entry)];
-    if (spec.soundBit >= 0) {
-        const int bit = 1 << spec.soundBit;
+    if (layout.soundBit >= 0) {
+        const int bit = 1 << layout.soundBit;
         device.sound = value != 0 ? (device.sound | bit) : (device.sound & ~bit);
     } else {
-        device.*spec.field = value;
+        device.*layout.field = value;
     }
 }
 
@@ -241,10 +241,10 @@ std::optional<DeviceWriteSet> BuildWriteSet(const WriteRequest& request, const D
         StoreLe32(set.deviceBlock, 4 * kMaintenanceDateWord, *maintenance);
     }
     for (int row = 0; row < kRowCount; ++row) {
-        const Row& spec = kRows[row];
-        if (spec.field != nullptr && spec.word >= 0 && WriteFlag(profile, spec.group)) {
-            StoreLe32(set.deviceBlock, 4 * static_cast<size_t>(spec.word),
-                      static_cast<uint32_t>(profile.device.*spec.field));
+        const Row& layout = kRows[row];
+        if (layout.field != nullptr && layout.word >= 0 && WriteFlag(profile, layout.group)) {
+            StoreLe32(set.deviceBlock, 4 * static_cast<size_t>(layout.word),
+                      static_cast<uint32_t>(profile.device.*layout.field));
         }
     }
     return set;

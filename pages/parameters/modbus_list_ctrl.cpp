@@ -57,8 +57,8 @@ void ModbusListCtrl::Build() {
 
 void ModbusListCtrl::FillWriteColumn() {
     for (int row = 0; row < device_rows::kRowCount; ++row) {
-        const device_rows::Row& spec = device_rows::RowAt(row);
-        if (spec.editor == Editor::List || spec.editor == Editor::Address) {
+        const device_rows::Row& layout = device_rows::RowAt(row);
+        if (layout.editor == Editor::List || layout.editor == Editor::Address) {
             const int value = device_rows::ProfileValue(profile.device, row);
             SetText(row, kWriteColumn, device_rows::ValueText(row, value));
         }
@@ -81,17 +81,17 @@ void ModbusListCtrl::FillReadColumn(const DeviceData& read) {
         return;
     }
     for (int row = 0; row < device_rows::kRowCount; ++row) {
-        const device_rows::Row& spec = device_rows::RowAt(row);
-        if (spec.word < 0) {
+        const device_rows::Row& layout = device_rows::RowAt(row);
+        if (layout.word < 0) {
             continue;
         }
-        uint32_t value = DeviceBlockWord(read.deviceBlock, static_cast<size_t>(spec.word));
+        uint32_t value = DeviceBlockWord(read.deviceBlock, static_cast<size_t>(layout.word));
         if (row == kLastMaintenanceRow) {
             SetText(row, kReadColumn, DateText(value));
             continue;
         }
-        if (spec.soundBit >= 0) {
-            value = (value >> spec.soundBit) & 1;
+        if (layout.soundBit >= 0) {
+            value = (value >> layout.soundBit) & 1;
         }
         SetText(row, kReadColumn, device_rows::ValueText(row, value));
     }
