@@ -200,6 +200,42 @@ TEST_F(ModbusDialogTest, ProfileFileCarriesTheGridToAnotherSettingsScope) {
     EXPECT_EQ(LoadProfile(static_cast<const ISettingsStore&>(other.store)), settings.profile);
 }
 
+// Cloning a setup: written to one instrument and saved as a profile file, edited away,
+// then loaded from the file and written to a second instrument, which ends with the same
+// configuration words.
+TEST_F(ModbusDialogTest, ProfileFileClonesTheSetupToASecondInstrument) {
+    Open();
+    ClickCheckBox(21);  // the link group stays: both instruments keep their addresses
+    Choose(kStandardPeriodRow, 6);
+    Choose(19, 2);  // brightness
+    Choose(3, 10);  // maintenance period
+    SetOption(kSetClock, false);
+    SetOption(kClearJournals, false);
+    Write();
+    const std::string file = SaveProfileFile();
+    const RawBlock first = sim.registers.DeviceBlock();
+    Choose(kStandardPeriodRow, 1);
+    Choose(19, 5);
+
+    SimInstrument second;
+    const RawBlock secondBefore = second.registers.DeviceBlock();
+    page->setEnabled(false);
+    engine.Disconnect();
+    second.Attach(engine, false);
+    LoadProfileFile(*page, file);
+    page->setEnabled(true);
+    WaitRead();
+    Write();
+
+    const RawBlock cloned = second.registers.DeviceBlock();
+    for (const size_t word : {kStandardPeriodWord, kBrightnessWord, kMaintenancePeriodWord}) {
+        EXPECT_NE(DeviceBlockWord(secondBefore, word), DeviceBlockWord(first, word)) << word;
+        EXPECT_EQ(DeviceBlockWord(cloned, word), DeviceBlockWord(first, word)) << word;
+    }
+    page->setEnabled(false);
+    engine.Disconnect();
+}
+
 TEST_F(ModbusDialogTest, MainWindowRoutesF1AndF2ToThePage) {
     settings.linkType = 1;
     settings.ipAddress = kLoopback;
