@@ -26,7 +26,6 @@ constexpr int kSerialBase = 23010100;
 // A logging run records this many lines; a read past the last one is refused, which ends
 // the tool's heater-log read, and the next read starts from the first line again.
 constexpr int kHeaterLogLines = 40;
-constexpr std::string_view kHeaterLogEnd = "@ERL1 63,NA";
 constexpr double kHeaterAlpha = 0.0039;  // temperature coefficient of the heater wire, 1/K
 constexpr double kNormalTemperature = 20.0;
 constexpr double kDefaultHeaterTarget = 300.0;
@@ -87,6 +86,16 @@ std::string Answered(std::string prefix, std::string_view value) {
     prefix += kSensorArgBlank;
     prefix += value;
     return prefix;
+}
+
+// The refusal of a quantity the sensor lacks: "@ER", the mnemonic, " 63,NA".
+std::string NotAvailable(std::string_view mnemonic) {
+    return "@ER" + std::string(mnemonic) + " 63," + std::string(kErrorText);
+}
+
+bool IsPointName(std::string_view mnemonic) {
+    return mnemonic.size() == 2 && (mnemonic[0] == 'V' || mnemonic[0] == 'S') &&
+           (mnemonic[1] == '1' || mnemonic[1] == '2');
 }
 
 // The point names of the calibration line: V1/V2 for an ADC signal, S1/S2 otherwise.
@@ -207,8 +216,12 @@ std::string SimSensor::Read(const SensorCommand& command, std::string_view mnemo
                                      : std::string(command.error) + kErrorText.data();
     }
     const auto found = values_.find(mnemonic);
-    return found == values_.end() ? std::string()
-                                  : Answered(AnswerPrefix(command, mnemonic), found->second);
+    if (found != values_.end()) {
+        return Answered(AnswerPrefix(command, mnemonic), found->second);
+    }
+    // The points of the other signal kind are refused at once, so a read of all four ends
+    // without waiting out the two it cannot have.
+    return IsPointName(mnemonic) ? NotAvailable(mnemonic) : std::string();
 }
 
 std::string SimSensor::Write(const SensorCommand& command, std::string_view mnemonic,
@@ -268,7 +281,7 @@ std::string SimSensor::HeaterLogLine() {
     }
     if (logRecord_ >= kHeaterLogLines) {
         logRecord_ = 0;
-        return std::string(kHeaterLogEnd);
+        return NotAvailable("L1");
     }
     std::string line;
     for (size_t i = 0; i < 3; ++i) {
