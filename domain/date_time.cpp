@@ -1,5 +1,7 @@
 #include "domain/date_time.h"
 
+#include <charconv>
+#include <cstdio>
 #include <ctime>
 
 namespace {
@@ -27,6 +29,43 @@ int64_t DaysBeforeMonth(int year, int month) {
     return days;
 }
 
+struct DayDate {
+    int day = 0;
+    int month = 0;
+    int year = 0;
+};
+
+std::optional<int> UnsignedField(std::string_view text) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc() && stop == end && text.front() != '-' ? std::optional(value)
+                                                                      : std::nullopt;
+}
+
+// "dd.MM.yyyy" with a day its month has, for years first..last.
+std::optional<DayDate> ParseDayDate(std::string_view text, int first, int last) {
+    if (text.size() != 10 || text[2] != '.' || text[5] != '.') {
+        return std::nullopt;
+    }
+    const auto day = UnsignedField(text.substr(0, 2));
+    const auto month = UnsignedField(text.substr(3, 2));
+    const auto year = UnsignedField(text.substr(6, 4));
+    if (!day || !month || !year || *month < 1 || *month > 12 || *year < first || *year > last) {
+        return std::nullopt;
+    }
+    const int days = kMonthDays[*month - 1] + (*month == 2 && IsLeapYear(*year) ? 1 : 0);
+    if (*day < 1 || *day > days) {
+        return std::nullopt;
+    }
+    return DayDate{*day, *month, *year};
+}
+
+constexpr int kFirstInstrumentYear = 1970;
+constexpr int kLastInstrumentYear = 2105;  // the last whole year 32-bit seconds reach
+constexpr int kFirstSensorYear = 2000;
+constexpr int kLastSensorYear = 2099;
+
 }  // namespace
 
 int64_t DateToSeconds(int seconds, int minutes, int hours, int day, int month, int yearsSince1970) {
@@ -44,4 +83,24 @@ std::string FormatSeconds(int64_t seconds, const char* format) {
     char buffer[128];
     const size_t length = std::strftime(buffer, sizeof buffer, format, &calendar);
     return std::string(buffer, length);
+}
+
+std::optional<uint32_t> ParseInstrumentDate(std::string_view text) {
+    const auto date = ParseDayDate(text, kFirstInstrumentYear, kLastInstrumentYear);
+    if (!date) {
+        return std::nullopt;
+    }
+    return static_cast<uint32_t>(
+        DateToSeconds(0, 0, 0, date->day, date->month, date->year - kFirstInstrumentYear));
+}
+
+std::optional<std::string> ParseSensorDate(std::string_view text) {
+    const auto date = ParseDayDate(text, kFirstSensorYear, kLastSensorYear);
+    if (!date) {
+        return std::nullopt;
+    }
+    char sensorText[16];
+    std::snprintf(sensorText, sizeof sensorText, "%02d:%02d:%02d", date->day % 100,
+                  date->month % 100, (date->year - kFirstSensorYear) % 100);
+    return std::string(sensorText);
 }

@@ -1,6 +1,5 @@
 #include "tools/device_write_request.h"
 
-#include <cstdio>
 #include <functional>
 #include <map>
 #include <optional>
@@ -14,24 +13,10 @@
 namespace {
 
 constexpr uint32_t kLastUnit = 247;
-constexpr int kLastYear = 2105;  // the last whole year instrument seconds reach
 
 std::optional<uint32_t> Unsigned(std::string_view text) {
     const auto value = WholeNumber(text, 0, UINT32_MAX);
     return value ? std::optional<uint32_t>(static_cast<uint32_t>(*value)) : std::nullopt;
-}
-
-// DD.MM.YYYY as seconds of its midnight, counted without time zone.
-std::optional<uint32_t> Date(const std::string& text) {
-    int day = 0;
-    int month = 0;
-    int year = 0;
-    char tail = 0;
-    if (std::sscanf(text.c_str(), "%2d.%2d.%4d%c", &day, &month, &year, &tail) != 3 || day < 1 ||
-        day > 31 || month < 1 || month > 12 || year < 1970 || year > kLastYear) {
-        return std::nullopt;
-    }
-    return static_cast<uint32_t>(DateToSeconds(0, 0, 0, day, month, year - 1970));
 }
 
 using ItemParser = std::function<bool(const std::string& value, DeviceWriteSet& set)>;
@@ -49,7 +34,7 @@ const std::map<std::string, ItemParser, std::less<>>& ItemParsers() {
          [](const std::string& v, DeviceWriteSet& s) { return (s.setClock = v == "now"); }},
         {"verification-date",
          [](const std::string& v, DeviceWriteSet& s) {
-             const auto date = Date(v);
+             const auto date = ParseInstrumentDate(v);
              s.verificationDate = date.value_or(0);
              s.writeVerificationDate = true;
              return date.has_value();
@@ -70,7 +55,7 @@ const std::map<std::string, ItemParser, std::less<>>& ItemParsers() {
 }
 
 bool ParseWord(const DeviceWordName& word, const std::string& value, DeviceWriteRequest& request) {
-    const auto number = word.date ? Date(value) : Unsigned(value);
+    const auto number = word.date ? ParseInstrumentDate(value) : Unsigned(value);
     if (number) {
         request.words.emplace_back(word.word, *number);
     }

@@ -1,20 +1,18 @@
 #include "tools/sensor_write_request.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <optional>
 
 #include "domain/analyte_table.h"
+#include "domain/date_time.h"
 #include "tools/assignment.h"
 #include "tools/whole_number.h"
 
 namespace {
 
 constexpr size_t kSerialDigits = 8;
-constexpr int kFirstYear = 2000;  // the sensor keeps two-digit years
-constexpr int kLastYear = 2099;
 constexpr size_t kMaxTextLength = 64;
 constexpr int kUnitCodes = kUnitCount - 1;  // without the fallback entry
 
@@ -24,26 +22,9 @@ Checked Serial(const std::string& v) {
     return v.size() == kSerialDigits && WholeNumber(v, 0, 99'999'999) ? Checked(v) : std::nullopt;
 }
 
-int DaysIn(int month, int year) {
-    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-    return kDays[month - 1] + (month == 2 && leap ? 1 : 0);
-}
-
 // DD.MM.YYYY, as the sensor's DD:MM:YY.
 Checked SensorDate(const std::string& v) {
-    int day = 0;
-    int month = 0;
-    int year = 0;
-    char tail = 0;
-    if (std::sscanf(v.c_str(), "%2d.%2d.%4d%c", &day, &month, &year, &tail) != 3 || day < 1 ||
-        month < 1 || month > 12 || year < kFirstYear || year > kLastYear ||
-        day > DaysIn(month, year)) {
-        return std::nullopt;
-    }
-    char text[40];  // room for any three ints, which the compiler cannot bound
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", day, month, year % 100);
-    return text;
+    return ParseSensorDate(v);
 }
 
 // A CAS number of the analyte table, or the formula of one of its analytes.

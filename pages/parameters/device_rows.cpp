@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "device/raw_bytes.h"
+#include "domain/date_time.h"
 #include "pages/parameters/parameter_values.h"
 
 namespace device_rows {
@@ -228,8 +229,8 @@ std::optional<DeviceWriteSet> BuildWriteSet(const WriteRequest& request, const D
     set.writeDeviceBlock = true;
     set.deviceBlock = read.deviceBlock;
     if (WriteFlag(profile, 0)) {
-        const auto verification = parameter_values::ParseDate(request.verificationDate);
-        const auto maintenance = parameter_values::ParseDate(request.lastMaintenance);
+        const auto verification = ParseInstrumentDate(request.verificationDate);
+        const auto maintenance = ParseInstrumentDate(request.lastMaintenance);
         const auto serial = parameter_values::SerialText(request.serial);
         if (!verification || !maintenance || !serial) {
             return std::nullopt;

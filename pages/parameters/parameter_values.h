@@ -18,10 +18,6 @@ bool SerialFits(int64_t serial);
 // "%08u" of a serial number; nothing when it does not fit, so it is never written cut.
 std::optional<std::string> SerialText(int64_t serial);
 
-// A date typed as "dd.MM.yyyy" in seconds at 00:00:00, or nothing when it is no date the
-// instrument can hold.
-std::optional<uint32_t> ParseDate(std::string_view text);
-
 // A whole number at the start of a text, or nothing.
 std::optional<int64_t> ParseInteger(std::string_view text);
 

@@ -111,14 +111,6 @@ int EntryOrZero(int entry, int count) {
 }
 
 // "dd.MM.yyyy" as the sensor keeps dates: "dd:mm:yy".
-std::optional<std::string> SensorDate(std::string_view text) {
-    const auto seconds = parameter_values::ParseDate(text);
-    if (!seconds) {
-        return std::nullopt;
-    }
-    return FormatSeconds(*seconds, "%d:%m:%y");
-}
-
 void StoreThresholds(RawBlock& block, const SensorProfile& profile) {
     for (int index = 0; index < kThresholds; ++index) {
         const float value = Threshold(profile, index);
@@ -345,8 +337,8 @@ std::optional<WriteSets> BuildWriteSets(const WriteRequest& request, const ReadV
     const SensorProfile& sensor = profile.sensors[static_cast<size_t>(request.channel)];
     const bool writeSensor = read.sensorRead && profile.wrSensor;
     const auto serial = parameter_values::SerialText(request.serial);
-    const auto production = SensorDate(request.productionDate);
-    const auto calibration = SensorDate(request.calibrationDate);
+    const auto production = ParseSensorDate(request.productionDate);
+    const auto calibration = ParseSensorDate(request.calibrationDate);
     if (writeSensor && (!serial || !production || !calibration)) {
         return std::nullopt;
     }
@@ -360,8 +352,7 @@ std::optional<WriteSets> BuildWriteSets(const WriteRequest& request, const ReadV
     RawBlock& block = sets.device.channelBlocks[channel];
     block = read.device.channelBlocks[channel];
     if (profile.wrSensor) {
-        FillSensorBytes(block, sensor, *serial,
-                        *parameter_values::ParseDate(request.calibrationDate));
+        FillSensorBytes(block, sensor, *serial, *ParseInstrumentDate(request.calibrationDate));
     }
     if (profile.wrModbus) {
         FillChannelBytes(block, sensor, *SensorType(read));

@@ -34,4 +34,25 @@ TEST(FormatSeconds, LongResultsAreDropped) {
     EXPECT_EQ(FormatSeconds(0, longFormat.c_str()), "");
 }
 
+// Typed dates: exactly "dd.MM.yyyy", a real day of its month, in the years each holder keeps.
+TEST(ParseDates, OnlyRealDatesInTheHoldersYearsParse) {
+    EXPECT_EQ(ParseInstrumentDate("05.03.2024"), DateToSeconds(0, 0, 0, 5, 3, 54));
+    EXPECT_EQ(ParseInstrumentDate("29.02.2024"), DateToSeconds(0, 0, 0, 29, 2, 54));
+    EXPECT_EQ(ParseInstrumentDate("01.01.1970"), 0U);
+    EXPECT_EQ(ParseInstrumentDate("31.12.2105"), DateToSeconds(0, 0, 0, 31, 12, 135));
+    EXPECT_EQ(ParseSensorDate("05.03.2024"), "05:03:24");
+    EXPECT_EQ(ParseSensorDate("01.01.2000"), "01:01:00");
+    EXPECT_EQ(ParseSensorDate("31.12.2099"), "31:12:99");
+    for (const char* bad :
+         {"29.02.2023", "31.04.2024", "31.02.2024", "00.01.2024", "1.1.2024", "05.13.2024",
+          "-1.03.2024", "05.03.2024x", "", "ab.cd.efgh", "2024-03-05"}) {
+        EXPECT_FALSE(ParseInstrumentDate(bad).has_value()) << bad;
+        EXPECT_FALSE(ParseSensorDate(bad).has_value()) << bad;
+    }
+    EXPECT_FALSE(ParseInstrumentDate("31.12.1969").has_value());
+    EXPECT_FALSE(ParseInstrumentDate("01.01.2106").has_value());
+    EXPECT_FALSE(ParseSensorDate("31.12.1999").has_value());
+    EXPECT_FALSE(ParseSensorDate("01.01.2100").has_value());
+}
+
 }  // namespace

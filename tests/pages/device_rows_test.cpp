@@ -57,15 +57,6 @@ TEST(DeviceRowsTest, TypedNumbersAreCorrected) {
     EXPECT_EQ(ParseSerial(""), 0);
 }
 
-TEST(DeviceRowsTest, OnlyRealDatesParse) {
-    EXPECT_EQ(ParseDate("05.03.2024"), DateToSeconds(0, 0, 0, 5, 3, 54));
-    EXPECT_EQ(ParseDate("29.02.2024"), DateToSeconds(0, 0, 0, 29, 2, 54));
-    for (const char* bad : {"29.02.2023", "31.04.2024", "00.01.2024", "1.1.2024", "05.13.2024",
-                            "05.03.1969", "", "ab.cd.efgh"}) {
-        EXPECT_FALSE(ParseDate(bad).has_value()) << bad;
-    }
-}
-
 class WriteSetTest : public testing::Test {
 protected:
     WriteSetTest() {
