@@ -3,11 +3,11 @@
 #include <QComboBox>
 #include <utility>
 
-#include "config/number_text.h"
 #include "config/settings.h"
 #include "platform/ip_address_edit.h"
 #include "resources/dialogs/connection_dialog.h"
 #include "resources/dialogs/dialog_ids.h"
+#include "text/number_text.h"
 
 using namespace connection_dialog;
 

@@ -8,9 +8,15 @@ function(tarvik_add_test name)
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE tarvik_options ${T_LIBS} GTest::gtest GTest::gtest_main
         Threads::Threads)
+    # Tests with Qt Widgets run in the locale of our users: the toolkit takes the C locale
+    # from it, and a Russian one writes numbers with a decimal comma.
+    set(environment "")
+    if("gui" IN_LIST T_LABELS)
+        set(environment ENVIRONMENT "LANG=ru_RU.UTF-8;LC_ALL=ru_RU.UTF-8")
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 120)
+        PROPERTIES TIMEOUT 120 ${environment})
     # A label list does not survive the discovery's argument passing; set it on the
     # discovered tests afterwards, from a file CTest reads after the discovered list.
     set(labels_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "config/cp1251.h"
-#include "config/number_text.h"
+#include "text/number_text.h"
 
 struct IniFileStore::Impl {
     CSimpleIniA ini;

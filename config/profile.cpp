@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "config/ini_file_store.h"
-#include "config/number_text.h"
 #include "domain/analyte_table.h"
+#include "text/number_text.h"
 
 namespace {
 

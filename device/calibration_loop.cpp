@@ -34,7 +34,7 @@ bool SensorModbusInterface::StartCalibrationLoop(const LoopSettings& settings) {
         loopSettings = settings;
         loopPoint.kind = 0;
         if (!loopFile.IsOpen() && settings.writeFile) {
-            loopFile.Open(settings.filePath);
+            loopFileError = loopFile.Open(settings.filePath) ? 0 : loopFile.Error();
         } else if (loopFile.IsOpen() && !settings.writeFile) {
             loopFile.Close();
         }
@@ -145,6 +145,7 @@ void SensorModbusInterface::CalibrationLoop() {
         TCsLock lock(dataLock);
         settings = loopSettings;
     }
+    ClearLoopMeasurements();  // the graphs show this loop's points only
     Clock::time_point cycleStart = Clock::now();
     if (!SelectChannel()) {
         return;

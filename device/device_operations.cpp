@@ -127,18 +127,16 @@ bool SensorModbusInterface::ReadJournalDescriptors(bool strict) {
         deviceData.versionNumberValid && deviceData.versionNumber > kExtendedJournalVersion;
     std::array<uint8_t, 36> bytes{};
     std::array<uint32_t, kJournalDescriptorWords> words{};
+    // Each journal's words are judged where that journal is read, so that one damaged
+    // descriptor does not keep the other two journals from being read.
     const auto decode = [&] {
-        bool usable = true;
         for (size_t journal = 0; journal < 3; ++journal) {
             for (size_t w = 0; w < 3; ++w) {
                 words[3 * journal + w] = extended ? LoadLe32(bytes, 4 * (3 * journal + w))
                                          : w < 2  ? LoadLe16(bytes, 2 * (2 * journal + w))
                                                   : kShortCapacities[journal];
             }
-            usable = usable && JournalDescriptorsUsable(words[3 * journal], words[3 * journal + 1],
-                                                        words[3 * journal + 2]);
         }
-        return usable;
     };
     return Request(
         strict,
@@ -146,7 +144,10 @@ bool SensorModbusInterface::ReadJournalDescriptors(bool strict) {
             const bool read = extended ? channel.ReadBlock4000Long(unitAddress, bytes, strict)
                                        : channel.ReadBlock4000Short(
                                              unitAddress, std::span(bytes).first<12>(), strict);
-            return read && decode();
+            if (read) {
+                decode();
+            }
+            return read;
         },
         [&](bool ok) {
             deviceData.journalDescriptors = ok ? words : decltype(words){};
@@ -202,6 +203,12 @@ bool SensorModbusInterface::WriteItem(
     return true;
 }
 
+// The instrument answers to its new address at once, on the same link.
+void SensorModbusInterface::TakeUnitAddress(uint8_t address) {
+    channel.FollowUnit(unitAddress, address);
+    unitAddress = address;
+}
+
 // The instrument answers from the new address once it has taken it.
 bool SensorModbusInterface::WriteUnitAddressItem() {
     return WriteItem(
@@ -215,7 +222,7 @@ bool SensorModbusInterface::WriteUnitAddressItem() {
                 unitAddressKnown = false;
                 return;
             }
-            unitAddress = static_cast<uint8_t>(v.newUnitAddress);
+            TakeUnitAddress(static_cast<uint8_t>(v.newUnitAddress));
             deviceData.unitAddressValue = unitAddress;
             deviceData.unitAddressValid = true;
         },
@@ -285,7 +292,7 @@ bool SensorModbusInterface::WriteDeviceBlockItem() {
             if (!ok) {
                 return;
             }
-            unitAddress = v.deviceBlock[kUnitAddressByte];
+            TakeUnitAddress(v.deviceBlock[kUnitAddressByte]);
             deviceData.deviceBlock = v.deviceBlock;
             deviceData.deviceBlockValid = true;
             deviceData.unitAddressValue = unitAddress;
@@ -412,18 +419,25 @@ void SensorModbusInterface::InvalidateWrittenDeviceValues(const DeviceWriteSet& 
     data.journalDescriptorsValid &= !values.clearJournals;
 }
 
+// Every enabled item not yet attempted failed.
+void SensorModbusInterface::FailUnattemptedItems(const DeviceWriteSet& values) {
+    {
+        TCsLock lock(dataLock);
+        for (size_t item : EnabledDeviceItems(values)) {
+            if (writeStatus[item] == WriteStatus::NotAttempted) {
+                writeStatus[item] = WriteStatus::Failed;
+            }
+        }
+    }
+    OnWriteStatus();
+}
+
 // Without a known unit address nothing can be written: every enabled item failed.
 bool SensorModbusInterface::WriteDeviceHalf(const DeviceWriteSet& values) {
     if (unitAddressKnown) {
         return WriteDeviceItems(values);
     }
-    {
-        TCsLock lock(dataLock);
-        for (size_t item : EnabledDeviceItems(values)) {
-            writeStatus[item] = WriteStatus::Failed;
-        }
-    }
-    OnWriteStatus();
+    FailUnattemptedItems(values);
     return true;
 }
 

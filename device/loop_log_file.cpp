@@ -4,6 +4,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 LoopLogFile::~LoopLogFile() {
     Close();
 }
@@ -11,19 +13,23 @@ LoopLogFile::~LoopLogFile() {
 bool LoopLogFile::Open(const std::string& path) {
     Close();
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return false;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return false;
+    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        return Fail(fd);
     }
     file_ = ::fdopen(fd, "a");
     if (file_ == nullptr) {
-        ::close(fd);
-        return false;
+        return Fail(fd);
     }
+    error_ = 0;
     return true;
+}
+
+bool LoopLogFile::Fail(int fd) {
+    error_ = errno;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return false;
 }
 
 void LoopLogFile::Close() {

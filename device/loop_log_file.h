@@ -12,11 +12,17 @@ public:
     LoopLogFile(const LoopLogFile&) = delete;
     LoopLogFile& operator=(const LoopLogFile&) = delete;
 
+    // False when the file cannot be opened or another writer holds it; Error() tells why.
     bool Open(const std::string& path);
     void Close();
     bool IsOpen() const { return file_ != nullptr; }
     void Write(const std::string& line);
+    // The errno of the last failed Open, 0 after a successful one.
+    int Error() const { return error_; }
 
 private:
+    bool Fail(int fd);
+
     std::FILE* file_ = nullptr;
+    int error_ = 0;
 };

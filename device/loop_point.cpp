@@ -1,19 +1,18 @@
 #include "device/loop_point.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
+
+#include "text/number_text.h"
 
 namespace {
 
 constexpr const char* kLogTimeFormat = "%Y.%m.%d %H:%M:%S";
 constexpr char kLogSeparator = ';';
 
-// printf formats of slots 0..17 in the loop file; slots 20..31 use the first one.
-constexpr std::array<const char*, loop_slot::kLastSensorSlot + 1> kSlotFormats = {
-    "%.04f", "%.01f", "%.01f", "%.02f", "%.01f", "%.01f", "%.01f", "%.01f", "%.03f",
-    "%.01f", "%.01f", "%.02f", "%.02f", "%.01f", "%.01f", "%.04f", "%.04f", "%.04f"};
-constexpr const char* kExtraFormat = "%.04f";
+// Decimals of slots 0..17 in the loop file; slots 20..31 use the first one.
+constexpr std::array<int, loop_slot::kLastSensorSlot + 1> kSlotDecimals = {
+    4, 1, 1, 2, 1, 1, 1, 1, 3, 1, 1, 2, 2, 1, 1, 4, 4, 4};
+constexpr int kExtraDecimals = 4;
 
 template <size_t K>
 void Take(SensorCalibrationLoopMeasurementsPoint& point, size_t slot, int32_t polled,
@@ -22,19 +21,16 @@ void Take(SensorCalibrationLoopMeasurementsPoint& point, size_t slot, int32_t po
         return;
     }
     for (size_t k = 0; k < fields; ++k) {
-        point.values[slot + k] = std::strtof(texts[k].c_str(), nullptr);
+        point.values[slot + k] = ParseFloatText(texts[k]);
         point.valid[slot + k] = 1;
     }
 }
 
-std::string Field(const SensorCalibrationLoopMeasurementsPoint& point, size_t slot,
-                  const char* format) {
+std::string Field(const SensorCalibrationLoopMeasurementsPoint& point, size_t slot, int decimals) {
     if (!point.valid[slot]) {
         return {};
     }
-    char text[64];
-    std::snprintf(text, sizeof text, format, static_cast<double>(point.values[slot]));
-    std::string field(text);
+    std::string field = FormatFixed(static_cast<double>(point.values[slot]), decimals);
     std::ranges::replace(field, '.', ',');
     return field;
 }
@@ -60,7 +56,7 @@ SensorCalibrationLoopMeasurementsPoint BuildLoopPoint(
     Take(p, slot::kCatalyticPowers, s.pollCatalyticPowers, d.DW.texts, d.DW.valid, 3);
     for (size_t k = 0; s.pollExtraValues && k < kExtraValueCount; ++k) {
         if (!extraValues[k].empty()) {
-            p.values[slot::kFirstExtraSlot + k] = std::strtof(extraValues[k].c_str(), nullptr);
+            p.values[slot::kFirstExtraSlot + k] = ParseFloatText(extraValues[k]);
             p.valid[slot::kFirstExtraSlot + k] = 1;
         }
     }
@@ -74,11 +70,11 @@ std::string LoopLogLine(const SensorCalibrationLoopMeasurementsPoint& point, std
     std::string line(time, std::strftime(time, sizeof time, kLogTimeFormat, &local));
     for (size_t s = 0; s <= loop_slot::kLastSensorSlot; ++s) {
         line += kLogSeparator;
-        line += Field(point, s, kSlotFormats[s]);
+        line += Field(point, s, kSlotDecimals[s]);
     }
     for (size_t s = loop_slot::kFirstExtraSlot; s < point.values.size(); ++s) {
         line += kLogSeparator;
-        line += Field(point, s, kExtraFormat);
+        line += Field(point, s, kExtraDecimals);
     }
     line += '\n';
     return line;

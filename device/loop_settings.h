@@ -43,6 +43,10 @@ inline constexpr int32_t kFirstCalibrationPointKind = 3;
 inline constexpr int32_t kSecondCalibrationPointKind = 4;
 // The heater log's parameters: the codes of its three quantities and its period code.
 inline constexpr int32_t kLogParametersKind = 34;
+// The two kinds whose text is a number to the tool itself: the lower explosive limit factor,
+// sent in the sensor's own number form, and the instrument channel to select.
+inline constexpr int32_t kLowerExplosiveLimitKind = 38;
+inline constexpr int32_t kChannelKind = 39;
 
 inline constexpr size_t kExtraValueCount = 12;
 inline constexpr size_t kIntlogFields = 3;

@@ -1,6 +1,6 @@
 #include "device/sensor_data.h"
 
-#include <cstdio>
+#include "text/number_text.h"
 
 bool AnySensorItemEnabled(const SensorWriteSet& set) {
     return set.IS.enabled || set.DS.enabled || set.CD.enabled || set.CA.enabled || set.UT.enabled ||
@@ -8,7 +8,5 @@ bool AnySensorItemEnabled(const SensorWriteSet& set) {
 }
 
 std::string FormatTenths(float value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(value));
-    return text;
+    return FormatFixed(static_cast<double>(value), 1);
 }

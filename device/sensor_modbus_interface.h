@@ -152,6 +152,9 @@ public:
     std::array<bool, 3> journalClearFlags{};  // events, measurements, averages
     std::array<uint8_t, 4> commandRegister{};
     LoopSettings loopSettings;
+    // Why the loop file asked for could not be opened (an errno; 0 when it was): the loop
+    // then runs without it.
+    int loopFileError = 0;
     InternalWriteRequest loopPoint;
     InternalWriteRequest internalRequest;
     int32_t internalParamIndex = 0;
@@ -203,6 +206,7 @@ private:
     bool ReadChannelBlock(size_t n);
     bool ReadAllChannelBlocks();
     bool ReadJournalDescriptors(bool strict);
+    void TakeUnitAddress(uint8_t address);
     bool WriteUnitAddressItem();
     bool WriteClockItem();
     bool WriteVerificationDateItem();
@@ -243,6 +247,7 @@ private:
     bool WriteSensorItem(size_t status, Item SensorWriteSet::*item, SensorCmd cmd,
                          PlainEntry SensorData::*entry);
     bool WriteSensorItems();
+    void FailUnattemptedItems(const DeviceWriteSet& values);
     bool WriteDeviceHalf(const DeviceWriteSet& values);
     void InvalidateWrittenDeviceValues(const DeviceWriteSet& values);
 
@@ -261,6 +266,7 @@ private:
     static const JournalKind& JournalOf(int opCode);
     bool StartReadJournal(const JournalKind& kind, bool run);
     bool SelectJournalPage(uint32_t base);
+    bool Paged();
     bool ReadChunk(const JournalKind& kind, uint32_t start, uint32_t count);
     void ReadJournal(const JournalKind& kind);
     void EndJournalRead(const JournalKind& kind, int32_t status);

@@ -2,10 +2,12 @@
 // terminal command and the factory-settings commands.
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
+#include <optional>
 #include <utility>
 
 #include "device/sensor_modbus_interface.h"
+#include "modbus/text_fields.h"
+#include "text/number_text.h"
 
 namespace {
 
@@ -87,8 +89,6 @@ enum InternalKind : int32_t {
     kR0FourFieldsKind = 35,
     kCalibrationPowersKind = 36,
     kLogSettingsKind = 37,
-    kLowerExplosiveLimitKind = 38,
-    kChannelKind = 39,
 };
 
 template <typename Row>
@@ -120,7 +120,7 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 bool NonZeroNumber(const std::string& text) {
-    return !text.empty() && std::strtod(text.c_str(), nullptr) != 0;
+    return !text.empty() && ParseDoubleText(text) != 0;
 }
 
 }  // namespace
@@ -183,11 +183,13 @@ bool SensorModbusInterface::WriteCoefficient(unsigned index, std::string value) 
 }
 
 bool SensorModbusInterface::WriteLowerExplosiveLimit(const std::string& text) {
-    float value = std::strtof(text.c_str(), nullptr);
+    // Only a whole number is sent: a text that is none must not go out as 0.0.
+    const std::optional<double> number = WholeDecimalText(TrimBlanks(text));
+    float value = number ? static_cast<float>(*number) : 0.0F;
     return InternalWrite(
         SensorCmd::WCLE, [&] { sensorData.LE = {}; },
         [&](const std::string& code) {
-            return !text.empty() && channel.WriteNumber(SensorCmd::WCLE, code, value, false);
+            return number && channel.WriteNumber(SensorCmd::WCLE, code, value, false);
         },
         [&] {
             sensorData.LE = {{FormatTenths(value)}, 1};
@@ -393,7 +395,7 @@ void SensorModbusInterface::ReadIntlog() {
         if (!first) {
             SensorIntlogRecord record;
             for (size_t k = 0; k < kIntlogFields; ++k) {
-                record.values[k] = texts[k].empty() ? 0 : std::strtof(texts[k].c_str(), nullptr);
+                record.values[k] = ParseFloatText(texts[k]);
             }
             record.texts = std::move(texts);
             size_t count = 0;

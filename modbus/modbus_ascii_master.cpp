@@ -5,18 +5,18 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <ctime>
 #include <initializer_list>
 
 #include "modbus/text_fields.h"
+#include "text/number_text.h"
 
 namespace {
 
 constexpr size_t kAnswerCapacity = 256;  // an answer is at most 254 characters and CR LF
 constexpr std::string_view kTraceTimeFormat = "%Y.%m.%d %H:%M:%S ";
 constexpr std::string_view kTraceArrow = " -> ";
-constexpr const char* kNumberFormat = "%.1f";
+constexpr int kNumberDecimals = 1;
 
 bool EndsWithLineEnd(const std::vector<uint8_t>& bytes) {
     const size_t n = bytes.size();
@@ -50,9 +50,7 @@ bool AllFilled(std::span<const std::string> texts) {
 }
 
 std::string FormatNumber(float value) {
-    char text[64];
-    std::snprintf(text, sizeof text, kNumberFormat, static_cast<double>(value));
-    return text;
+    return FormatFixed(static_cast<double>(value), kNumberDecimals);
 }
 
 }  // namespace
@@ -192,7 +190,7 @@ bool ModbusAsciiMaster::ReadNumber(SensorCmd cmd, uint8_t& value, bool retry) {
     if (!ReadText(cmd, rest, retry) || rest.empty()) {
         return false;
     }
-    value = static_cast<uint8_t>(std::strtol(rest.c_str(), nullptr, 10) & 0xFF);
+    value = static_cast<uint8_t>(ParseIntText(rest) & 0xFF);
     return true;
 }
 
@@ -247,7 +245,7 @@ bool ModbusAsciiMaster::WriteNumber(SensorCmd cmd, std::string_view code, float&
         rest.empty()) {
         return false;
     }
-    value = std::strtof(rest.c_str(), nullptr);
+    value = ParseFloatText(rest);
     return true;
 }
 

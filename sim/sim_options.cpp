@@ -1,15 +1,14 @@
 #include "sim/sim_options.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
 #include <map>
 #include <sstream>
 
 #include "sim/instrument_registers.h"
+#include "text/whole_number.h"
 
 namespace sim {
 
@@ -41,18 +40,9 @@ std::vector<std::string> SplitAt(const std::string& text, char separator) {
     return parts;
 }
 
-// A whole number within [low, high], decimal or with 0x.
 std::optional<long> Number(const std::string& text, long low, long high) {
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(text.c_str(), &end, 0);
-    if (errno != 0 || *end != '\0' || value < low || value > high) {
-        return std::nullopt;
-    }
-    return value;
+    const auto value = WholeNumber(text, low, high);
+    return value ? std::optional<long>(static_cast<long>(*value)) : std::nullopt;
 }
 
 std::string ParseFill(const std::string& text, SimOptions& options) {

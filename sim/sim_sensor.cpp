@@ -2,12 +2,11 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <numbers>
 
 #include "domain/analyte_table.h"
 #include "modbus/text_fields.h"
+#include "text/number_text.h"
 
 namespace sim {
 
@@ -34,9 +33,7 @@ constexpr double kDefaultHeaterR20 = 10.0;
 constexpr double kGasPeriod = 120.0;  // seconds of one swing of the gas the sensor sees
 
 std::string Fixed(double value, int decimals) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
+    return FormatFixed(value, decimals);
 }
 
 double Wave(double t, double period) {
@@ -261,7 +258,7 @@ std::string SimSensor::CalibrateResistance(const SensorCommand& command, const A
     if (profile_.heaters == 0 || values.size() != 1 || values.front().empty()) {
         return {};
     }
-    const double temperature = std::strtod(values.front().c_str(), nullptr);
+    const double temperature = ParseDoubleText(values.front());
     std::vector<std::string> stored;
     std::vector<std::string> results;
     for (int heater = 0; heater < profile_.heaters; ++heater) {
@@ -285,7 +282,7 @@ std::string SimSensor::HeaterLogLine() {
     }
     std::string line;
     for (size_t i = 0; i < 3; ++i) {
-        const int code = std::atoi(Field(Value("LP"), i).c_str());
+        const int code = ParseIntText(Field(Value("LP"), i));
         if (code == 0) {
             continue;
         }
@@ -316,7 +313,7 @@ bool SimSensor::Measures(std::string_view mnemonic) const {
 }
 
 double SimSensor::Number(std::string_view mnemonic) const {
-    return std::strtod(Value(mnemonic).c_str(), nullptr);
+    return ParseDoubleText(Value(mnemonic));
 }
 
 double SimSensor::Gas() const {
@@ -327,7 +324,7 @@ double SimSensor::Gas() const {
 // taken at the same moment agree exactly.
 double SimSensor::Signal() const {
     const double raw = profile_.signalZero + profile_.signalSlope * Gas();
-    return std::strtod(Fixed(raw, SignalDecimals(profile_.signal)).c_str(), nullptr);
+    return ParseDoubleText(Fixed(raw, SignalDecimals(profile_.signal)));
 }
 
 // The concentration on the sensor's own calibration line; NaN while the line is flat.
@@ -361,7 +358,7 @@ double SimSensor::HeaterTemperature(int heater) const {
 
 double SimSensor::HeaterResistance(int heater) const {
     const std::string r20 = Field(Value("R0"), static_cast<size_t>(heater));
-    const double base = r20.empty() ? kDefaultHeaterR20 : std::strtod(r20.c_str(), nullptr);
+    const double base = r20.empty() ? kDefaultHeaterR20 : ParseDoubleText(r20);
     return base * (1 + kHeaterAlpha * (HeaterTemperature(heater) - kNormalTemperature));
 }
 

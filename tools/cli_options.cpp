@@ -5,8 +5,8 @@
 #include <functional>
 #include <map>
 
+#include "text/whole_number.h"
 #include "tools/sensor_commands.h"
-#include "tools/whole_number.h"
 
 namespace {
 
@@ -218,7 +218,7 @@ Options:
   --baud N             9600 (default), 19200, 38400 or 115200
   --tcp HOST:PORT      Modbus TCP; HOST is an IPv4 address or localhost
   --unit N             Modbus unit id on TCP, 1..247 (default 1)
-  --trace FILE         append the sensor command exchanges to FILE
+  --trace FILE         write the sensor command exchanges to FILE (emptied first)
   --device-code CODE   the instrument's device access code (default: built in)
   --read-pause MS      pause before reading each answer (default 100)
   --attempt-pause MS   pause after a failed attempt (default 500)

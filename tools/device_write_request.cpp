@@ -5,10 +5,11 @@
 #include <optional>
 
 #include "device/raw_bytes.h"
+#include "device/register_map.h"
 #include "domain/date_time.h"
+#include "text/whole_number.h"
 #include "tools/assignment.h"
 #include "tools/device_words.h"
-#include "tools/whole_number.h"
 
 namespace {
 
@@ -41,9 +42,10 @@ const std::map<std::string, ItemParser, std::less<>>& ItemParsers() {
          }},
         {"serial",
          [](const std::string& v, DeviceWriteSet& s) {
+             // The instrument holds eight characters; a longer number would arrive cut.
              s.serialNumber = v;
              s.writeSerialNumber = true;
-             return !v.empty();
+             return !v.empty() && v.size() <= kSerialNumberBytes;
          }},
         {"clear-journals",
          [](const std::string& v, DeviceWriteSet& s) {

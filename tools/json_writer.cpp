@@ -1,5 +1,7 @@
 #include "tools/json_writer.h"
 
+#include "text/number_text.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -145,9 +147,7 @@ JsonWriter& JsonWriter::Number(double value) {
         return Null();
     }
     Separate();
-    char digits[32];
-    std::snprintf(digits, sizeof digits, "%.9g", value);
-    text_ += digits;
+    text_ += FormatSignificant(value, 9);
     return *this;
 }
 

@@ -1,18 +1,21 @@
 #include "tools/sensor_commands.h"
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <ostream>
 
 #include "device/messages.h"
 #include "device/raw_bytes.h"
 #include "domain/date_time.h"
+#include "text/number_text.h"
+#include "text/whole_number.h"
 #include "tools/cli_commands.h"
 #include "tools/device_json.h"
 #include "tools/device_session.h"
 #include "tools/json_writer.h"
 #include "tools/sensor_service_commands.h"
 #include "tools/sensor_write_request.h"
-#include "tools/whole_number.h"
 
 namespace {
 
@@ -58,6 +61,23 @@ bool ParseNumberOperand(const std::string& word, int64_t last, const char* what,
     }
     o.sensorNumber = static_cast<int32_t>(*number);
     return true;
+}
+
+// The kinds whose text the tool turns into a number take nothing else, so that a typing error
+// is refused before anything is sent instead of reaching the sensor as 0.
+bool CheckInternalTexts(const CliOptions& o, std::string& error) {
+    const std::string& text = o.sensorTexts.front();
+    bool good = true;
+    if (o.sensorNumber == kLowerExplosiveLimitKind) {
+        const auto value = WholeDecimalText(text);
+        good = value && std::fabs(*value) <= std::numeric_limits<float>::max();
+    } else if (o.sensorNumber == kChannelKind) {
+        good = WholeNumber(text, 1, kMaxChannels).has_value();
+    }
+    if (!good) {
+        error = "bad value " + text + " for kind " + std::to_string(o.sensorNumber);
+    }
+    return good;
 }
 
 void WriteEntry(JsonWriter& json, const char* name, const PlainEntry& entry) {
@@ -223,7 +243,8 @@ bool ParseSensorCommand(const std::vector<std::string>& words, CliOptions& o, st
         o.command = CliCommand::WriteInternal;
         o.sensorTexts = rest(3);
         ParseChannel(words[1], o, error) &&
-            ParseNumberOperand(words[2], kLastInternalKind, "kind", o, error);
+            ParseNumberOperand(words[2], kLastInternalKind, "kind", o, error) &&
+            CheckInternalTexts(o, error);
     } else if (name == "loop" && operands == 5 && words[2] == "--period" && words[4] == "--for") {
         o.command = CliCommand::Loop;
         const auto period = WholeNumber(words[3], 1, kMaxLoopPeriodMs);

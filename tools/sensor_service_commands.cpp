@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "device/messages.h"
+#include "text/whole_number.h"
 #include "tools/cli_commands.h"
 #include "tools/device_session.h"
 #include "tools/json_writer.h"
-#include "tools/whole_number.h"
 
 namespace {
 

@@ -1,14 +1,15 @@
 #include "tools/sensor_write_request.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <functional>
+#include <limits>
 #include <optional>
 
 #include "domain/analyte_table.h"
 #include "domain/date_time.h"
+#include "text/number_text.h"
+#include "text/whole_number.h"
 #include "tools/assignment.h"
-#include "tools/whole_number.h"
 
 namespace {
 
@@ -57,12 +58,11 @@ Checked Text(const std::string& v) {
 }
 
 std::optional<float> Number(const std::string& v) {
-    char* end = nullptr;
-    const float value = std::strtof(v.c_str(), &end);
-    if (v.empty() || *end != '\0' || !std::isfinite(value)) {
+    const auto value = WholeDecimalText(v);
+    if (!value || std::fabs(*value) > std::numeric_limits<float>::max()) {
         return std::nullopt;
     }
-    return value;
+    return static_cast<float>(*value);
 }
 
 using ItemParser = std::function<bool(const std::string& value, SensorWriteSet& set)>;

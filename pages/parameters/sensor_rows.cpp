@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "config/number_text.h"
 #include "device/raw_bytes.h"
 #include "device/register_map.h"
 #include "domain/analyte_table.h"
@@ -12,6 +11,7 @@
 #include "domain/value_format.h"
 #include "pages/parameters/parameter_values.h"
 #include "resources/string_table.h"
+#include "text/number_text.h"
 
 namespace sensor_rows {
 namespace {

@@ -217,4 +217,39 @@ INSTANTIATE_TEST_SUITE_P(Serial, AddressChangeTest, ::testing::Values(true, fals
                              return byBlock.param ? "ByBlock" : "ByRegister";
                          });
 
+// Over the network the unit address only names the device behind the connection; the
+// instrument stays where it was and the rest of the write must still reach it.
+class TcpAddressChangeTest : public DeviceOperationsTest {
+protected:
+    bool Serial() const override { return false; }
+};
+
+TEST_P(TcpAddressChangeTest, RestOfTheWriteTheClearAndTheLockReachTheInstrument) {
+    DeviceWriteSet values;
+    values.writeUnitAddress = true;
+    values.newUnitAddress = 9;
+    values.writeVerificationDate = true;
+    values.verificationDate = 4321;
+    values.writeDeviceBlock = GetParam();
+    values.deviceBlock = instrument.registers.DeviceBlock();
+    values.deviceBlock[kUnitAddressByte] = 11;
+    values.clearJournals = true;
+    RunToEnd([&] { return engine.WriteDevice(values); });
+
+    EXPECT_EQ(instrument.registers.Unit(), GetParam() ? 11 : 9);
+    EXPECT_EQ(instrument.registers.VerificationDate(), 4321u);
+    EXPECT_EQ(instrument.registers.ClearedMasks(),
+              (std::vector<uint16_t>{command::kAllJournalsMask}));
+    EXPECT_FALSE(instrument.registers.Unlocked());
+    EXPECT_EQ(engine.linkState, Ready);
+    bool someWritten = false;
+    EXPECT_TRUE(engine.GetWriteOutcome(someWritten));
+    EXPECT_TRUE(someWritten);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tcp, TcpAddressChangeTest, ::testing::Values(true, false),
+                         [](const auto& byBlock) {
+                             return byBlock.param ? "ByBlock" : "ByRegister";
+                         });
+
 }  // namespace

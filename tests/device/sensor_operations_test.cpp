@@ -6,6 +6,7 @@
 
 #include "device/messages.h"
 #include "tests/device/sim_instrument.h"
+#include "tests/russian_locale.h"
 
 namespace {
 
@@ -190,7 +191,11 @@ SensorWriteSet PassportWrite() {
     return set;
 }
 
+// Under a Russian desktop's locale, as the tool runs for its users: numbers still travel
+// with a decimal point.
 TEST_P(SensorOperationsTest, PassportWriteStoresWhatTheSensorAcceptedInStatusOrder) {
+    const RussianLocale russian;
+    ASSERT_TRUE(russian.Active());
     Use("Semi");
     RunToEnd([&] { return engine.WriteSensor(1, PassportWrite(), {}); });
 
@@ -235,6 +240,24 @@ TEST_P(SensorOperationsTest, WriteWithoutAccessCodeFailsThatItemOnly) {
     EXPECT_EQ(Status()[0], WriteStatus::Failed);
     EXPECT_EQ(Status()[4], WriteStatus::Written);
     EXPECT_NE(SimValue("IS"), "00012345");
+    bool someWritten = false;
+    EXPECT_FALSE(engine.GetWriteOutcome(someWritten));
+    EXPECT_TRUE(someWritten);
+}
+
+// The instrument refuses the device code: the sensor's own items are written, the channel
+// block is not, and the outcome says so.
+TEST_P(SensorOperationsTest, RefusedDeviceUnlockFailsTheChannelBlock) {
+    Use("Elchem");
+    engine.devicePassword = "wrong";
+    SensorWriteSet set;
+    set.UT = {"ppm", 1};
+    DeviceWriteSet device;
+    device.writeChannel[1] = true;
+    device.channelBlocks[1] = instrument->registers.ChannelBlock(1);
+    RunToEnd([&] { return engine.WriteSensor(1, set, device); });
+    EXPECT_EQ(Status()[4], WriteStatus::Written);
+    EXPECT_EQ(Status()[kFirstChannelItem + 1], WriteStatus::Failed);
     bool someWritten = false;
     EXPECT_FALSE(engine.GetWriteOutcome(someWritten));
     EXPECT_TRUE(someWritten);

@@ -2,6 +2,7 @@
 // the engine against the simulated sensors, over loopback TCP and a pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -153,6 +154,41 @@ TEST_P(SensorServicesTest, LoopFileGetsOneLinePerPoint) {
     std::filesystem::remove(path);
 }
 
+TEST_P(SensorServicesTest, LoopRunsWithoutAFileThatCannotBeOpened) {
+    Use("Elchem");
+    LoopSettings settings = Polling(2);
+    settings.writeFile = 1;
+    settings.filePath =
+        (std::filesystem::path(::testing::TempDir()) / "missing" / "loop.csv").string();
+    ASSERT_TRUE(engine.SetCalibrationLoop(settings));
+    ASSERT_TRUE(poster.WaitFor(MSG_MEASUREMENTS, 2));
+    {
+        TCsLock lock(engine.dataLock);
+        EXPECT_EQ(engine.loopFileError, ENOENT);
+    }
+    EXPECT_EQ(engine.engineState, kStateCalibrationLoop);
+    EXPECT_TRUE(engine.SetCalibrationLoop(LoopSettings{}));
+}
+
+// The graphs show the loop's own points from its start on, none of the poll before it.
+TEST_P(SensorServicesTest, LoopStartsWithAnEmptyHistory) {
+    Use("Elchem");
+    poster.Take();
+    ASSERT_TRUE(engine.StartMeasurements());
+    ASSERT_TRUE(poster.WaitFor(MSG_MEASUREMENTS, 3));
+    std::vector<SensorCalibrationLoopMeasurementsPoint> points;
+    ASSERT_GT(engine.CopyLoopMeasurements(kMaxLoopPoints, points), 0u);
+
+    poster.Take();
+    ASSERT_TRUE(engine.SetCalibrationLoop(Polling(2)));
+    ASSERT_TRUE(poster.WaitFor(MSG_MEASUREMENTS, 3));
+    engine.CopyLoopMeasurements(kMaxLoopPoints, points);
+    for (const auto& point : points) {
+        EXPECT_EQ(point.valid[20], 0);  // a reading of the instrument's first channel
+    }
+    EXPECT_TRUE(engine.SetCalibrationLoop(LoopSettings{}));
+}
+
 TEST_P(SensorServicesTest, InternalSettingsReadByIndex) {
     const struct {
         const char* type;
@@ -201,6 +237,18 @@ TEST_P(SensorServicesTest, InternalSettingsWrittenByKind) {
     const SensorData data = Data();
     EXPECT_EQ(data.BB.valid, 1);
     EXPECT_EQ(data.BB.texts[0], "7");
+}
+
+// The factor goes out in the sensor's number form; a text that is no number never goes out
+// as 0.0.
+TEST_P(SensorServicesTest, ExplosiveLimitFactorThatIsNoNumberIsNotSent) {
+    Use("OptoMIP");
+    const std::string before = SimValue("LE");
+    RunToEnd([&] {
+        return engine.WriteInternalSettings({kLowerExplosiveLimitKind, "abc", "", "", "", ""});
+    });
+    EXPECT_EQ(SimValue("LE"), before);
+    EXPECT_EQ(Data().LE.valid, 0);
 }
 
 TEST_P(SensorServicesTest, HeaterResistanceCalibrationFillsTheFirstTwoFields) {

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "app/tarvik_mc_setup_dlg.h"
-#include "config/number_text.h"
 #include "device/raw_bytes.h"
 #include "domain/date_time.h"
 #include "domain/sensor_type.h"
@@ -18,6 +17,7 @@
 #include "resources/dialogs/sensor_dialog.h"
 #include "resources/string_table.h"
 #include "tests/pages/parameter_page_fixture.h"
+#include "text/number_text.h"
 
 namespace {
 
@@ -93,9 +93,10 @@ TEST_F(SensorDialogTest, ReadFillsTheReadColumnAndTheInformationGrid) {
     EXPECT_EQ(Info(4), Passport("C1"));
     EXPECT_EQ(Info(5), Passport("V2"));
     EXPECT_EQ(Info(6), Passport("C2"));
-    const double slope = (std::stod(Passport("C2")) - std::stod(Passport("C1"))) /
-                         (std::stod(Passport("V2")) - std::stod(Passport("V1")));
-    EXPECT_NEAR(std::stod(Info(7)), slope, 1e-5);
+    // Read as the instrument's texts are, whatever the desktop's locale.
+    const double slope = (ParseDoubleText(Passport("C2")) - ParseDoubleText(Passport("C1"))) /
+                         (ParseDoubleText(Passport("V2")) - ParseDoubleText(Passport("V1")));
+    EXPECT_NEAR(ParseDoubleText(Info(7)), slope, 1e-5);
     EXPECT_EQ(Info(7).size() - Info(7).find('.'), 7U);  // "%f": six decimals
 }
 

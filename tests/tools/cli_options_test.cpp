@@ -63,11 +63,17 @@ TEST(CliOptions, RefusesWhatItCannotRun) {
         {"--tcp", "127.0.0.1:502", "erase-all"},
         {"profile", "load", "a.ini"},
         {"--verbose", "profile", "show", "a.ini"},
+        // The texts the tool itself turns into numbers are checked before anything is sent.
+        {"--tcp", "127.0.0.1:502", "write-internal", "1", "38", "abc"},
+        {"--tcp", "127.0.0.1:502", "write-internal", "1", "38", "4,4"},
+        {"--tcp", "127.0.0.1:502", "write-internal", "1", "39", "9"},
     };
     for (const auto& args : refused) {
         EXPECT_NE(ParseCliOptions(args).error, "") << Joined(args);
     }
     EXPECT_TRUE(ParseCliOptions({"--help"}).options.help);
+    EXPECT_EQ(ParseCliOptions({"--tcp", "127.0.0.1:502", "write-internal", "1", "38", "4.4"}).error,
+              "");
 }
 
 TEST(DeviceWriteRequest, ReadsItemsAndDeviceBlockWords) {
@@ -99,6 +105,7 @@ TEST(DeviceWriteRequest, RefusesBadItems) {
                              "address=x",
                              "clock=12:00",
                              "serial=",
+                             "serial=123456789",  // the instrument holds eight characters
                              "clear-journals=yes",
                              "sleep=-1",
                              "sleep=1.5",

@@ -1,4 +1,4 @@
-#include "config/number_text.h"
+#include "text/number_text.h"
 
 #include <charconv>
 #include <cstdint>
@@ -26,6 +26,25 @@ bool StartsNumber(std::string_view text) {
     return i < text.size() && ((text[i] >= '0' && text[i] <= '9') || text[i] == '.');
 }
 
+// The number that from_chars reads at the start of text, and where it stopped.
+std::optional<double> LeadingDouble(std::string_view text, const char** stop) {
+    if (!StartsNumber(text)) {
+        return std::nullopt;
+    }
+    double value = 0;
+    const auto result =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    if (result.ec != std::errc()) {
+        return std::nullopt;
+    }
+    *stop = result.ptr;
+    return value;
+}
+
+std::string Written(const std::to_chars_result& result, char* begin) {
+    return result.ec == std::errc() ? std::string(begin, result.ptr) : std::string();
+}
+
 }  // namespace
 
 int ParseIntText(std::string_view text) {
@@ -48,17 +67,13 @@ int ParseIntText(std::string_view text) {
     return static_cast<int>(value);
 }
 
+double ParseDoubleText(std::string_view text) {
+    const char* stop = nullptr;
+    return LeadingDouble(DropPlus(SkipBlanks(text)), &stop).value_or(0);
+}
+
 float ParseFloatText(std::string_view text) {
-    text = DropPlus(SkipBlanks(text));
-    if (!StartsNumber(text)) {
-        return 0;
-    }
-    double value = 0;
-    const auto result =
-        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-    if (result.ec != std::errc()) {
-        return 0;
-    }
+    const double value = ParseDoubleText(text);
     constexpr double kMax = std::numeric_limits<float>::max();
     if (value > kMax) {
         return std::numeric_limits<float>::max();
@@ -69,10 +84,31 @@ float ParseFloatText(std::string_view text) {
     return static_cast<float>(value);
 }
 
+std::optional<double> WholeDecimalText(std::string_view text) {
+    text = DropPlus(text);
+    const char* stop = nullptr;
+    const auto value = LeadingDouble(text, &stop);
+    if (!value || stop != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string FormatFixed(double value, int decimals) {
+    // The largest double has 309 integer digits.
+    char buffer[400];
+    return Written(
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals),
+        buffer);
+}
+
 std::string FormatFloatText(float value) {
-    // The largest float has 39 integer digits.
+    return FormatFixed(static_cast<double>(value), 6);
+}
+
+std::string FormatSignificant(double value, int digits) {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
-                                      std::chars_format::fixed, 6);
-    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string();
+    return Written(
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits),
+        buffer);
 }
