@@ -76,6 +76,12 @@ bool ModbusMaster::OpenTcp(uint8_t unit, uint32_t address, uint16_t port) {
     return true;
 }
 
+void ModbusMaster::FollowUnit(uint8_t known, uint8_t unit) {
+    if (tcp_ && connector_ && known != unit) {
+        static_cast<ModbusTcpConnector*>(connector_.get())->RouteLike(unit, known);
+    }
+}
+
 void ModbusMaster::Close() {
     if (connector_) {
         connector_->Close();

@@ -28,6 +28,9 @@ public:
     // Adds an endpoint for unit (address in host byte order); refuses while a serial link
     // is open.
     bool OpenTcp(uint8_t unit, uint32_t address, uint16_t port);
+    // A device that answered to known now answers to unit on the same link: over TCP its
+    // route follows it; a serial bus needs nothing.
+    void FollowUnit(uint8_t known, uint8_t unit);
     void Close();
 
     // Function 4: count registers are read; on success data points at them inside the

@@ -73,6 +73,18 @@ bool ModbusTcpConnector::AddEndpoint(uint8_t unit, uint32_t address, uint16_t po
     return true;
 }
 
+bool ModbusTcpConnector::RouteLike(uint8_t unit, uint8_t known) {
+    auto found = units_.find(known);
+    if (found == units_.end()) {
+        found = units_.find(0);
+    }
+    if (found == units_.end()) {
+        return false;
+    }
+    units_[unit] = found->second;
+    return true;
+}
+
 void ModbusTcpConnector::Close() {
     units_.clear();
     for (const auto& endpoint : endpoints_) {

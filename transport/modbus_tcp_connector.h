@@ -20,6 +20,9 @@ public:
     // Routes unit to address:port (host byte order). A unit already routed keeps its
     // first endpoint. No connection is made here.
     bool AddEndpoint(uint8_t unit, uint32_t address, uint16_t port);
+    // Routes unit to the endpoint that serves known (or the default route): a device that has
+    // taken a new unit address is still reached where it was. False when known has no route.
+    bool RouteLike(uint8_t unit, uint8_t known);
 
     void Close() override;
     bool Write(uint8_t unit, const uint8_t* data, int32_t length) override;
