@@ -99,6 +99,11 @@ void SensorModbusInterface::CopyAverageJournal(SensorMeJournalContent& destinati
     CopyJournal(averageRing, destination, false);
 }
 
+bool SensorModbusInterface::Paged() {
+    TCsLock lock(dataLock);
+    return deviceData.versionNumberValid && deviceData.versionNumber > kExtendedJournalVersion;
+}
+
 // The page base is written only when another page is selected.
 bool SensorModbusInterface::SelectJournalPage(uint32_t base) {
     if (journalPage == base) {
@@ -126,18 +131,12 @@ bool SensorModbusInterface::ReadChunk(const JournalKind& kind, uint32_t start, u
         return true;
     }
     uint32_t offset = start;
-    {
-        TCsLock lock(dataLock);
-        const bool paged =
-            deviceData.versionNumberValid && deviceData.versionNumber > kExtendedJournalVersion;
-        if (paged) {
-            const uint32_t base = start / kind.pageSize * kind.pageSize;
-            lock.Unlock();
-            if (!SelectJournalPage(base)) {
-                return false;
-            }
-            offset = start - base;
+    if (Paged()) {
+        const uint32_t base = start / kind.pageSize * kind.pageSize;
+        if (!SelectJournalPage(base)) {
+            return false;
         }
+        offset = start - base;
     }
     const uint32_t address = kind.windowBase + offset;
     const auto quantity = static_cast<uint16_t>(count * kind.registersPerRecord);
@@ -200,7 +199,7 @@ void SensorModbusInterface::ReadJournal(const JournalKind& kind) {
         uint32_t count = 0;
         {
             TCsLock lock(dataLock);
-            if (!NextChunk(ring, kind.chunkLimit, start, count)) {
+            if (!NextChunk(ring, kind.chunkLimit, Paged() ? kind.pageSize : 0, start, count)) {
                 break;
             }
         }

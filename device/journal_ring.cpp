@@ -109,7 +109,8 @@ bool PrepareJournalRing(JournalRing& ring, uint32_t first, uint32_t next, uint32
     return true;
 }
 
-bool NextChunk(const JournalRing& ring, uint32_t limit, uint32_t& start, uint32_t& count) {
+bool NextChunk(const JournalRing& ring, uint32_t limit, uint32_t pageSize, uint32_t& start,
+               uint32_t& count) {
     if (!Usable(ring) || ring.first == ring.next || limit == 0) {
         return false;
     }
@@ -126,7 +127,11 @@ bool NextChunk(const JournalRing& ring, uint32_t limit, uint32_t& start, uint32_
     }
     start = cur;
     count = 1;
-    while (cur != 0 && cur - 1 != stop && count < limit && !IsRead(ring, cur - 1)) {
+    const auto startsPage = [pageSize](uint32_t index) {
+        return pageSize != 0 && index % pageSize == 0;
+    };
+    while (cur != 0 && !startsPage(cur) && cur - 1 != stop && count < limit &&
+           !IsRead(ring, cur - 1)) {
         start = --cur;
         ++count;
     }

@@ -56,8 +56,10 @@ void ResetJournalRing(JournalRing& ring);
 bool PrepareJournalRing(JournalRing& ring, uint32_t first, uint32_t next, uint32_t capacity);
 
 // The next run of unread records, newest first: at most limit consecutive records, start
-// the lowest index. A chunk never wraps past index 0.
-bool NextChunk(const JournalRing& ring, uint32_t limit, uint32_t& start, uint32_t& count);
+// the lowest index. A chunk never wraps past index 0, nor, with a page size other than 0,
+// reaches back across the start of a page: the instrument serves one page at a time.
+bool NextChunk(const JournalRing& ring, uint32_t limit, uint32_t pageSize, uint32_t& start,
+               uint32_t& count);
 // Stores count records read from start and marks them read.
 void StoreChunk(JournalRing& ring, uint32_t start, uint32_t count, std::span<const uint8_t> bytes);
 

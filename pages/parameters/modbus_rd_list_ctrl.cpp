@@ -28,6 +28,9 @@ void ModbusRdListCtrl::Fill(const DeviceData& read) {
     if (read.journalDescriptorsValid) {
         for (int journal = 0; journal < kJournals; ++journal) {
             const auto* words = &read.journalDescriptors[static_cast<size_t>(3 * journal)];
+            if (!JournalDescriptorsUsable(words[0], words[1], words[2])) {
+                continue;  // a damaged descriptor has no count to show
+            }
             SetValue(kFirstJournalRow + journal,
                      std::to_string(JournalRecordCount(words[0], words[1], words[2])));
         }

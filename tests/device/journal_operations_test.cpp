@@ -79,6 +79,23 @@ protected:
     void ReadEvents() {
         Read(&SensorModbusInterface::StartReadEventJournal, &SensorModbusInterface::eventRing);
     }
+    void ReadJournal(Journal journal) {
+        switch (journal) {
+            case Journal::Events:
+                return ReadEvents();
+            case Journal::Measurements:
+                return ReadMeasurements();
+            case Journal::Averages:
+                return Read(&SensorModbusInterface::StartReadAverageJournal,
+                            &SensorModbusInterface::averageRing);
+        }
+    }
+    static R RingOf(Journal journal) {
+        const R rings[] = {&SensorModbusInterface::eventRing,
+                           &SensorModbusInterface::measurementRing,
+                           &SensorModbusInterface::averageRing};
+        return rings[static_cast<size_t>(journal)];
+    }
     std::vector<std::vector<uint8_t>> Snapshot(Journal journal) {
         std::vector<std::vector<uint8_t>> records;
         TCsLock lock(device.dataLock);
@@ -90,7 +107,8 @@ protected:
             }
         } else {
             SensorMeJournalContent content;
-            device.CopyMeasurementJournal(content, false);
+            journal == Journal::Measurements ? device.CopyMeasurementJournal(content, false)
+                                             : device.CopyAverageJournal(content);
             for (const auto& r : content.records) {
                 records.emplace_back(r.bytes.begin(), r.bytes.end());
             }
@@ -169,6 +187,41 @@ TEST_P(JournalOperationsTest, PagedJournalsSelectEachPageOnce) {
     }
 }
 
+// The instrument refuses a read that runs past the end of its page window, so a whole journal
+// arrives only when no chunk reaches across the start of a page.
+TEST_P(JournalOperationsTest, PagedJournalsArriveWholeAcrossPageStarts) {
+    const PagedCase cases[] = {
+        // 19 999 events: pages 0 and 0x3000.
+        {"events", {0, 19999, 20000, 0, 0, 16000, 0, 0, 64}, Journal::Events, 19999, 2, 0},
+        // 40 000 measurements: pages 0, 0x4000 and 0x8000.
+        {"measurements",
+         {0, 0, 576, 0, 40000, 40001, 0, 0, 64},
+         Journal::Measurements,
+         40000,
+         3,
+         0},
+        // Averages from 0x3FF0 on page 0 over 0x4000 to 0x400F.
+        {"averages", {0, 0, 576, 0, 0, 16000, 0x3FF0, 0x4010, 0x4020}, Journal::Averages, 32, 2, 0},
+    };
+    for (const PagedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        device.Disconnect();
+        Use(Scenario(kPaged, c.journals));
+        ModbusTiming timing = SimInstrument::ShortTiming();
+        timing.readPauseMs = 0;  // thousands of chunks: only the paging is under test
+        device.channel.SetTiming(timing);
+        ReadJournal(c.journal);
+        const JournalReadState state = device.State(RingOf(c.journal));
+        EXPECT_EQ(state.status, kJournalRead);
+        EXPECT_EQ(state.progress, c.records);
+        EXPECT_EQ(state.total, c.records);
+        // Compared whole but reported briefly: a mismatch of 40 000 records is unreadable.
+        EXPECT_TRUE(Snapshot(c.journal) == Newest(c.journal, c.records - 1, c.records));
+        EXPECT_EQ(instrument->registers.JournalPageWrites(), c.pageWrites);
+        EXPECT_EQ(device.journalPage, c.lastPage);
+    }
+}
+
 // A link that goes silent, and an answer shorter than the records asked for, both end the
 // read there.
 TEST_P(JournalOperationsTest, LinkFailureKeepsTheRecordsReadAndANewReadStartsOver) {
@@ -216,21 +269,27 @@ TEST_P(JournalOperationsTest, AbortKeepsThePartialJournal) {
     EXPECT_EQ(Snapshot(Journal::Measurements), Newest(Journal::Measurements, 39, 7));
 }
 
+// A damaged descriptor fails the read of its own journal only.
 TEST_P(JournalOperationsTest, DamagedDescriptorsFailTheReadWithoutARing) {
     const std::array<uint32_t, 9> damaged[] = {
         {0, 0, 0, 0, 0, 16000, 0, 0, 64},           // no capacity
         {0, 5, 0xFFFFFFFF, 0, 0, 16000, 0, 0, 64},  // four billion records
         {600, 5, 576, 0, 0, 16000, 0, 0, 64},       // first beyond the capacity
     };
-    for (const auto& journals : damaged) {
+    for (auto journals : damaged) {
+        journals[4] = 10;  // ten measurements beside the damaged events
         device.Disconnect();
         Use(Scenario(kPaged, journals));
         ReadEvents();
         EXPECT_EQ(device.State(&SensorModbusInterface::eventRing).status, kJournalFailed);
         EXPECT_EQ(device.linkState, LinkError);
-        TCsLock lock(device.dataLock);
-        EXPECT_FALSE(device.deviceData.journalDescriptorsValid);
-        EXPECT_TRUE(device.eventRing.records.empty());
+        {
+            TCsLock lock(device.dataLock);
+            EXPECT_TRUE(device.eventRing.records.empty());
+        }
+        ReadMeasurements();
+        EXPECT_EQ(device.State(&SensorModbusInterface::measurementRing).status, kJournalRead);
+        EXPECT_EQ(Snapshot(Journal::Measurements), Newest(Journal::Measurements, 9, 10));
     }
 }
 

@@ -14,11 +14,11 @@ namespace {
 using Chunk = std::pair<uint32_t, uint32_t>;  // start, count
 
 // Reads the whole ring chunk by chunk, storing records that hold their own index.
-std::vector<Chunk> ReadAll(JournalRing& ring, uint32_t limit) {
+std::vector<Chunk> ReadAll(JournalRing& ring, uint32_t limit, uint32_t pageSize = 0) {
     std::vector<Chunk> chunks;
     uint32_t start = 0;
     uint32_t count = 0;
-    while (NextChunk(ring, limit, start, count)) {
+    while (NextChunk(ring, limit, pageSize, start, count)) {
         chunks.emplace_back(start, count);
         std::vector<uint8_t> bytes(count * ring.recordSize);
         for (uint32_t k = 0; k < count; ++k) {
@@ -55,6 +55,24 @@ TEST(JournalRingTest, ChunksRunNewestFirstAndNeverCrossIndexZero) {
     }
 }
 
+// The instrument serves one page of records at a time, so a chunk ends where a page starts.
+TEST(JournalRingTest, ChunksStopAtPageStarts) {
+    struct PageCase {
+        uint32_t first, next, capacity, limit, pageSize;
+        std::vector<Chunk> chunks;
+    };
+    const PageCase cases[] = {
+        {0, 14, 20, 4, 6, {{12, 2}, {8, 4}, {6, 2}, {2, 4}, {0, 2}}},
+        {17, 3, 20, 4, 10, {{0, 3}, {17, 3}}},  // wrapped, pages 0 and 10
+        {9, 12, 20, 7, 10, {{10, 2}, {9, 1}}},  // two records on one side, one on the other
+    };
+    for (const PageCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << "/" << c.next << "/" << c.pageSize);
+        JournalRing ring = Prepared(c.first, c.next, c.capacity);
+        EXPECT_EQ(ReadAll(ring, c.limit, c.pageSize), c.chunks);
+    }
+}
+
 TEST(JournalRingTest, ChunkSkipsRecordsAlreadyRead) {
     JournalRing ring = Prepared(0, 10, 20);
     const std::vector<uint8_t> one(ring.recordSize);
@@ -66,7 +84,7 @@ TEST(JournalRingTest, SnapshotIsNewestFirstAndStopsAtTheFirstUnreadRecord) {
     JournalRing ring = Prepared(15, 5, 20);
     uint32_t start = 0;
     uint32_t count = 0;
-    ASSERT_TRUE(NextChunk(ring, 3, start, count));  // records 2..4
+    ASSERT_TRUE(NextChunk(ring, 3, 0, start, count));  // records 2..4
     std::vector<uint8_t> bytes(count * ring.recordSize);
     for (uint32_t k = 0; k < count; ++k) {
         StoreLe32(bytes, k * ring.recordSize, start + k);
@@ -98,7 +116,7 @@ TEST(JournalRingTest, ResetEmptiesTheSnapshotUntilTheNextRead) {
     EXPECT_EQ(content.active, 0);
     uint32_t start = 0;
     uint32_t count = 0;
-    EXPECT_FALSE(NextChunk(ring, 7, start, count));
+    EXPECT_FALSE(NextChunk(ring, 7, 0, start, count));
 }
 
 std::vector<uint8_t> MeasurementRecord(uint32_t time, float value, uint32_t flags) {
@@ -149,7 +167,7 @@ TEST(JournalRingTest, DescriptorsBeyondTheBoundAreRefusedWithoutAllocating) {
         EXPECT_TRUE(ring.records.empty());
         uint32_t start = 0;
         uint32_t count = 0;
-        EXPECT_FALSE(NextChunk(ring, 7, start, count));
+        EXPECT_FALSE(NextChunk(ring, 7, 0, start, count));
     }
     JournalRing largest(kMeasurementRecordBytes);
     EXPECT_TRUE(PrepareJournalRing(largest, 0, kMaxJournalCapacity - 1, kMaxJournalCapacity));

@@ -62,6 +62,16 @@ public:
                            : device.ConnectTcp(registers.Unit(), kLoopback, tcp->Port(), true));
     }
 
+    // Short pauses: the protocol's pacing is not under test here.
+    static ModbusTiming ShortTiming() {
+        ModbusTiming timing;
+        timing.readPauseMs = 2;
+        timing.attemptPauseMs = 5;
+        timing.busyPauseMs = 2;
+        timing.tcpLimits.ioMs = 200;
+        return timing;
+    }
+
     // Starts the link and gives the interface the codes and short pauses.
     void Serve(SensorModbusInterface& device, bool serial) {
         if (serial) {
@@ -76,12 +86,7 @@ public:
         device.devicePassword = kTestDeviceCode;
         device.manufacturerPassword = kTestManufacturerCode;
         device.calibrationPassword = kTestCalibrationCode;
-        ModbusTiming timing;  // short pauses: the protocol's pacing is not under test here
-        timing.readPauseMs = 2;
-        timing.attemptPauseMs = 5;
-        timing.busyPauseMs = 2;
-        timing.tcpLimits.ioMs = 200;
-        device.channel.SetTiming(timing);
+        device.channel.SetTiming(ShortTiming());
         device.SetTiming({.pollWait = std::chrono::milliseconds(5),
                           .busyRepeat = std::chrono::milliseconds(2),
                           .clearPoll = std::chrono::milliseconds(2)});

@@ -40,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t capacity = Word(data, size);
     const uint32_t limit = Byte(data, size) % 20;
     const uint8_t flags = Byte(data, size);
+    const uint32_t pageSize = flags & 4 ? Byte(data, size) : 0;
     JournalRing ring(flags & 1 ? kMeasurementRecordBytes : kEventRecordBytes);
     const bool prepared = PrepareJournalRing(ring, first, next, capacity);
     Check(prepared == JournalDescriptorsUsable(first, next, capacity));
@@ -57,9 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t start = 0;
     uint32_t count = 0;
     size_t chunks = 0;
-    while (NextChunk(ring, limit, start, count)) {
+    while (NextChunk(ring, limit, pageSize, start, count)) {
         Check(count >= 1 && count <= limit);
         Check(start < ring.capacity && count <= ring.capacity - start);
+        Check(pageSize == 0 || start / pageSize == (start + count - 1) / pageSize);
         for (uint32_t k = 0; k < count; ++k) {
             Check(ring.readFlags[start + k] == 0);
         }
