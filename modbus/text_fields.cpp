@@ -28,8 +28,9 @@ std::string_view TrimBlanks(std::string_view text) {
 bool SplitFields(std::string_view text, std::span<std::string> fields) {
     std::string_view left = text;
     for (size_t i = 0; i + 1 < fields.size(); ++i) {
-        const size_t comma = FieldEnd(left, kComma);
-        if (comma == std::string_view::npos) {
+        // The field's comma must exist and must not be its first character.
+        const size_t comma = left.find(kComma);
+        if (comma == std::string_view::npos || comma == 0) {
             for (std::string& field : fields) {
                 field.clear();
             }

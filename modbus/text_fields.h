@@ -11,8 +11,9 @@
 std::string_view TrimBlanks(std::string_view text);
 
 // Splits text at commas into exactly fields.size() trimmed fields. Each of the first k - 1
-// fields must end at a comma that is not the first character of what is left; the last
-// field is the remaining text. On failure every field is emptied and the result is false.
+// fields must end at the first comma of what is left, and that comma must not be its first
+// character (",1.5,2" and "1,,2" are damaged); the last field is the remaining text. On
+// failure every field is emptied and the result is false.
 bool SplitFields(std::string_view text, std::span<std::string> fields);
 
 // Splits text at every comma into trimmed items. An empty remainder ends the list; a

@@ -21,9 +21,15 @@ TEST(TextFields, SplitsIntoExactlyKFields) {
         std::vector<std::string> fields;
     };
     const Case cases[] = {
-        {"12.5 , 3 ", 2, true, {"12.5", "3"}}, {",3", 2, false, {"", ""}},
-        {"1,2", 3, false, {"", "", ""}},       {"1,2,3,4", 2, true, {"1", "2,3,4"}},
-        {"a, ,c", 3, true, {"a", "", "c"}},    {" whole, text ", 1, true, {"whole, text"}},
+        {"12.5 , 3 ", 2, true, {"12.5", "3"}},
+        {",3", 2, false, {"", ""}},
+        {"1,2", 3, false, {"", "", ""}},
+        {"1,2,3,4", 2, true, {"1", "2,3,4"}},
+        {"a, ,c", 3, true, {"a", "", "c"}},
+        {" whole, text ", 1, true, {"whole, text"}},
+        // A field's comma may not be its first character, not even after another comma.
+        {",1.5,2,3", 4, false, {"", "", "", ""}},
+        {"1,,2,3", 3, false, {"", "", ""}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> fields(c.k, "old");
