@@ -63,6 +63,9 @@ bool DeviceSession::Pump(const OnMessage& onMessage) {
         if (next->message == MSG_LINK_STATE) {
             engine_.CheckCompletion();
         } else if (next->message == MSG_ENGINE_STATE && next->lParam == kEngineIdle) {
+            // A failing worker announces the link error before its last stores (a journal's
+            // final status); once it has ended, everything it read is in place.
+            engine_.StopWorker();
             return engine_.linkState == Ready;
         } else if (!onMessage(*next)) {
             engine_.StopCurrent();

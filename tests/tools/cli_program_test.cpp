@@ -204,6 +204,17 @@ TEST(TarvikCli, ReadsAndClearsJournalsOverBothLinks) {
     }
 }
 
+// The link fails while the journal is read: the status printed is the read's final one.
+TEST(TarvikCli, FailedJournalReadPrintsItsFinalStatus) {
+    ServedInstrument sim;
+    const auto link = sim.Link(false);
+    ASSERT_FALSE(link.empty());
+    sim.Server().Faults().Inject(sim::Fault::Of(sim::FaultKind::Exception, sim::kUntilCleared, 0x0B));
+    const RunResult run = RunCli(link, {"read-journal", "measurements"});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_TRUE(Contains(run.output, R"("status":2)")) << run.output;
+}
+
 TEST(TarvikCli, ReadsTheSensorAndTalksToItThroughTheTerminal) {
     ServedInstrument sim;
     const auto link = sim.Link(false);
