@@ -26,3 +26,26 @@ function(tarvik_add_test name)
         "endif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_file}")
 endfunction()
+
+option(TARVIK_FUZZ "Link fuzz targets with libFuzzer (clang only)" OFF)
+
+# tarvik_add_fuzz(<name> TEST <test name> LABEL <layer> SOURCE <file> [CORPUS <folder>]
+#                 LIBS ...)
+# A fuzz entry point. With clang and TARVIK_FUZZ=ON it links libFuzzer; otherwise a replay
+# main feeds it the seed corpus (by default the folder "corpus" beside the source) as a test.
+function(tarvik_add_fuzz name)
+    cmake_parse_arguments(F "" "TEST;LABEL;SOURCE;CORPUS" "LIBS" ${ARGN})
+    if(NOT F_CORPUS)
+        set(F_CORPUS corpus)
+    endif()
+    add_executable(${name} ${F_SOURCE})
+    target_link_libraries(${name} PRIVATE tarvik_options ${F_LIBS})
+    if(TARVIK_FUZZ)
+        target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+        target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    else()
+        target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/fuzz_replay_main.cpp)
+        add_test(NAME ${F_TEST} COMMAND ${name} ${CMAKE_CURRENT_SOURCE_DIR}/${F_CORPUS})
+        set_tests_properties(${F_TEST} PROPERTIES LABELS ${F_LABEL} TIMEOUT 120)
+    endif()
+endfunction()
