@@ -25,6 +25,7 @@
 #include "resources/dialogs/main_dialog.h"
 #include "resources/string_table.h"
 #include "tests/platform/gui_wait.h"
+#include "tests/transport/link_peers.h"
 
 namespace {
 
@@ -110,11 +111,18 @@ protected:
         tool_->RunMainWindow();
     }
 
+    // A loopback port bound but not listening: a connect is refused at once, and nothing
+    // else can take the port while the tests run.
+    static uint16_t RefusingPort() {
+        static const LoopbackListener bound(false);
+        return bound.Port();
+    }
+
     static void StoreUsableLink(QtSettingsStore& store, int type) {
         store.WriteInt("Connection", "Type", type);
         store.WriteInt("Connection", "ModbusPort", 3);
         store.WriteInt("Connection", "IP", 0x7F000001);
-        store.WriteInt("Connection", "IpPort", 9);  // nothing listens: the poll fails at once
+        store.WriteInt("Connection", "IpPort", RefusingPort());  // the poll fails at once
     }
 
     std::vector<int> ModalIds() const {
@@ -179,7 +187,8 @@ TEST(VersionTextTest, ShowsTheProductVersionWords) {
 
 TEST_F(MainWindowTest, FirstStartAsksForTheConnectionAndCancellingEndsTheTool) {
     // An empty store, and one whose file is damaged: neither keeps the tool from starting.
-    for (const QByteArray& content : {QByteArray(), QByteArray("\x00\xff[Conn\n=\x01Type", 16)}) {
+    static const char kDamaged[] = "\x00\xff[Conn\n=\x01Type";
+    for (const QByteArray& content : {QByteArray(), QByteArray(kDamaged, sizeof kDamaged - 1)}) {
         prompts.modals.clear();
         QFile file(SettingsPath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

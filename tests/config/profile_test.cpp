@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "config/ini_file_store.h"
-#include "temp_dir.h"
+#include "tests/temp_dir.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "config/build_defaults.h"
 #include "config/ini_file_store.h"
 #include "config/serial_ports.h"
-#include "temp_dir.h"
+#include "tests/temp_dir.h"
 
 namespace {
 

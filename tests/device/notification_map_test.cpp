@@ -40,9 +40,9 @@ TEST_F(NotificationMapTest, UnregisterRemovesTheHandleFromEveryNumber) {
     for (uint32_t message : {MSG_ENGINE_STATE, MSG_LINK_STATE, MSG_WRITE_STATUS}) {
         map.Post(message, 0, 0);
     }
-    for (const Posted& posted : poster.Take()) {
-        EXPECT_EQ(posted.handle, 8u);
-    }
+    EXPECT_EQ(poster.Take(), (std::vector<Posted>{{8, MSG_ENGINE_STATE, 0, 0},
+                                                  {8, MSG_LINK_STATE, 0, 0},
+                                                  {8, MSG_WRITE_STATUS, 0, 0}}));
 }
 
 TEST_F(NotificationMapTest, ClosedWindowIsSkippedAndStaysRegistered) {

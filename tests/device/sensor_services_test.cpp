@@ -8,6 +8,7 @@
 
 #include "device/messages.h"
 #include "tests/device/sim_instrument.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -130,10 +131,8 @@ TEST_P(SensorServicesTest, CyclicLoopCarriesACalibrationPointToTheSensor) {
 
 TEST_P(SensorServicesTest, LoopFileGetsOneLinePerPoint) {
     Use("Elchem");
-    const std::filesystem::path path =
-        std::filesystem::path(::testing::TempDir()) /
-        ("looplog-" + std::string(GetParam() ? "serial" : "tcp") + ".csv");
-    std::filesystem::remove(path);
+    const TempDir dir;
+    const std::filesystem::path path = dir / "looplog.csv";
     LoopSettings settings = Polling(2);
     settings.writeFile = 1;
     settings.filePath = path.string();
@@ -151,15 +150,14 @@ TEST_P(SensorServicesTest, LoopFileGetsOneLinePerPoint) {
         EXPECT_NE(concentration.find(','), std::string::npos) << line;
     }
     EXPECT_GE(lines, 2u);
-    std::filesystem::remove(path);
 }
 
 TEST_P(SensorServicesTest, LoopRunsWithoutAFileThatCannotBeOpened) {
     Use("Elchem");
     LoopSettings settings = Polling(2);
     settings.writeFile = 1;
-    settings.filePath =
-        (std::filesystem::path(::testing::TempDir()) / "missing" / "loop.csv").string();
+    const TempDir dir;
+    settings.filePath = (dir / "missing" / "loop.csv").string();
     ASSERT_TRUE(engine.SetCalibrationLoop(settings));
     ASSERT_TRUE(poster.WaitFor(MSG_MEASUREMENTS, 2));
     {

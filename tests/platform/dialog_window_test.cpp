@@ -186,7 +186,8 @@ TEST(DialogWindowTest, MessagesPostedFromAnotherThreadArriveInOrderOnTheWindowsT
     worker.join();
     EXPECT_TRUE(window.messages.empty());  // posted, not sent
     ASSERT_TRUE(ProcessEventsUntil([&] { return window.messages.size() == 3; }));
-    EXPECT_EQ(window.messages[2], (ProbeWindow::Message{4126, 2, -2}));
+    EXPECT_EQ(window.messages,
+              (std::vector<ProbeWindow::Message>{{4124, 0, 0}, {4125, 1, -1}, {4126, 2, -2}}));
     EXPECT_TRUE(window.onUiThread);
 }
 

@@ -135,9 +135,13 @@ TEST_F(GridTest, DatePickerReadsAndGivesDayMonthYear) {
     Commit(picker);
     EXPECT_EQ(grid.ItemText(0, 5), "01.12.2025");
 
+    // No date: today's, taken around the opening so that midnight cannot come between.
+    const QDate before = QDate::currentDate();
     picker = OpenEditor<QDateEdit>(1, 5);
     ASSERT_NE(picker, nullptr);
-    EXPECT_EQ(picker->date(), QDate::currentDate());
+    const QDate after = QDate::currentDate();
+    EXPECT_TRUE(picker->date() == before || picker->date() == after)
+        << picker->date().toString().toStdString();
 }
 
 TEST_F(GridTest, ClickTogglesCheckBoxImagesOnly) {

@@ -114,15 +114,17 @@ TEST_F(ComConnectorTest, ReadReturnsOnceTheLineIsQuiet) {
         const uint8_t answer[] = {1, 2, 3, 4, 5};
         (void)write(pty.Master(), answer, sizeof answer);
     });
-    uint8_t buffer[250];
+    // Room for 4000 bytes: a total limit of about four seconds, far from what a quiet line
+    // takes even on a loaded machine.
+    std::vector<uint8_t> buffer(4000);
     int32_t received = 0;
     const auto start = Clock::now();
-    const bool ok = connector.Read(1, buffer, sizeof buffer, received);
+    const bool ok = connector.Read(1, buffer.data(), static_cast<int32_t>(buffer.size()), received);
     const long ms = ElapsedMs(start);
     device.join();
     ASSERT_TRUE(ok);
     EXPECT_EQ(received, 5);
-    EXPECT_LT(ms, 200);  // the 250 ms total limit did not run out
+    EXPECT_LT(ms, 2000);  // the total limit did not run out
 }
 
 TEST_F(ComConnectorTest, PurgeInputDiscardsWhatArrived) {

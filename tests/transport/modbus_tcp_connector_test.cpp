@@ -1,6 +1,7 @@
 #include "transport/modbus_tcp_connector.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -49,7 +50,17 @@ TEST(TcpConnector, UnitsOfOneAddressAndPortShareOneConnection) {
     ASSERT_TRUE(connector.AddEndpoint(2, kLoopback, listener.Port()));
     ASSERT_TRUE(Send(connector, 1));
     ASSERT_TRUE(Send(connector, 2));
-    EXPECT_FALSE(RequestsOnceThere(*peer, 1).empty());
+    // The peer serves one connection at a time: a second connection's request would wait
+    // unseen behind the first, so both frames arriving shows that they shared it.
+    Bytes received;
+    for (int i = 0; i < 500 && received.size() < 2 * kFrame.size(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        received.clear();
+        for (const Bytes& request : peer->Requests()) {
+            received.insert(received.end(), request.begin(), request.end());
+        }
+    }
+    EXPECT_EQ(received.size(), 2 * kFrame.size());
     EXPECT_EQ(peer->Connections(), 1);
 }
 
@@ -71,7 +82,9 @@ TEST(TcpConnector, WriteOfNothingStillConnects) {
     ModbusTcpConnector connector;
     ASSERT_TRUE(connector.AddEndpoint(1, kLoopback, listener.Port()));
     EXPECT_TRUE(connector.Write(1, nullptr, 0));
-    const int accepted = accept(listener.Fd(), nullptr, nullptr);  // queued by the connect
+    pollfd waiting{listener.Fd(), POLLIN, 0};
+    ASSERT_EQ(poll(&waiting, 1, 5000), 1);  // queued by the connect
+    const int accepted = accept(listener.Fd(), nullptr, nullptr);
     EXPECT_GE(accepted, 0);
     close(accepted);
 }
