@@ -37,7 +37,7 @@ SensorDialog::SensorDialog(QWidget* parent, Settings& settings, Engine& engine)
 
 QWidget* SensorDialog::CreateCustomControl(const ControlTemplate& control) {
     if (control.id == kWriteGrid) {
-        grid_ = new SensorListCtrl(this, Handle());
+        grid_ = new SensorListCtrl(this, Handle(), settings_.profile);
         return grid_;
     }
     if (control.id == kInfoGrid) {
@@ -59,7 +59,7 @@ void SensorDialog::OnInitDialog() {
         ControlAs<QComboBox>(kChannel)->setCurrentIndex(0);
     }
     TakeChannel();
-    CopyProfileToGrid();
+    ShowProfile();
     UpdateControls();
 }
 
@@ -123,7 +123,7 @@ void SensorDialog::OnOption(int id) {
 void SensorDialog::OnChange(int id) {
     if (id == kChannel) {
         TakeChannel();
-        CopyProfileToGrid();
+        ShowProfile();
         ReadParameters();
     }
 }
@@ -152,5 +152,5 @@ void SensorDialog::OnWriteStatus() {
 
 void SensorDialog::OnProfileLoaded() {
     TakeChannel();
-    CopyProfileToGrid();
+    ShowProfile();
 }
