@@ -133,6 +133,7 @@ void ParameterDialog::OnEngineState(int oldState, int newState) {
     if (oldState == writeState_ && newState != writeState_) {
         OnWriteFinished();
     }
+    OnEngineStateChanged();
     UpdateControls();
 }
 

@@ -57,6 +57,8 @@ protected:
     virtual void OnWriteStatus() = 0;
     // The profile record of the settings changed as a whole.
     virtual void OnProfileLoaded() { ShowProfile(); }
+    // The engine state changed; the controls follow after.
+    virtual void OnEngineStateChanged() {}
 
     Settings& settings_;
     Engine& engine_;

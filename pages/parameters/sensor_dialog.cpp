@@ -91,6 +91,7 @@ void SensorDialog::ClearReadValues() {
 }
 
 void SensorDialog::StartRead() {
+    readPending_ = false;
     engine_.ReadSensor(grid_->channel);
 }
 
@@ -124,6 +125,17 @@ void SensorDialog::OnChange(int id) {
     if (id == kChannel) {
         TakeChannel();
         ShowProfile();
+        readPending_ = !ReadAllowed();
+        PrepareRequest();
+        if (!readPending_) {
+            StartRead();
+        }
+        UpdateControls();
+    }
+}
+
+void SensorDialog::OnEngineStateChanged() {
+    if (readPending_ && ReadAllowed()) {
         ReadParameters();
     }
 }
@@ -135,6 +147,9 @@ void SensorDialog::Deactivate() {
 }
 
 void SensorDialog::OnSensorData() {
+    if (readPending_) {
+        return;
+    }
     const SensorData read = Copied(engine_, engine_.sensorData);
     grid_->FillSensorColumn(read);
     info_->Fill(read);
@@ -142,6 +157,9 @@ void SensorDialog::OnSensorData() {
 }
 
 void SensorDialog::OnDeviceData() {
+    if (readPending_) {
+        return;
+    }
     grid_->FillChannelColumn(Copied(engine_, engine_.deviceData));
     UpdateControls();
 }

@@ -444,6 +444,29 @@ TEST_F(SensorDialogTest, ChannelChangeShowsThatChannelAndRereads) {
     EXPECT_EQ(stored.sensors[1].casIndex, 0);
 }
 
+// The read running when the channel changes belongs to the old channel: nothing of it is
+// shown and nothing can be written until the new channel's read has come in.
+TEST_F(SensorDialogTest, ChannelChangeDuringAReadWaitsForTheNewChannel) {
+    Open();
+    page->ReadParameters();
+    ASSERT_NE(engine.engineState, kEngineIdle);
+    page->ControlAs<QComboBox>(kChannel)->setCurrentIndex(1);
+    bool oldChannelShown = false;
+    bool writableBefore = false;
+    const auto newChannelRead = [&] {
+        const bool shown = Cell(kSerialRow, kReadColumn) == Passport("IS", 2);
+        oldChannelShown |= Cell(kSerialRow, kReadColumn) == Passport("IS", 1);
+        writableBefore |= !shown && page->Control(kWrite)->isEnabled();
+        return shown && ReadTaken() && engine.engineState == kEngineIdle &&
+               page->Control(kRead)->isEnabled();
+    };
+    EXPECT_TRUE(ProcessEventsUntil(newChannelRead));
+    EXPECT_FALSE(oldChannelShown);
+    EXPECT_FALSE(writableBefore);
+    EXPECT_EQ(sim.bank.SelectedChannel(), 2);
+    EXPECT_TRUE(page->Control(kWrite)->isEnabled());
+}
+
 TEST_F(SensorDialogTest, LeavingThePageStopsItsReadAndComingBackReadsAgain) {
     Open();
     page->ReadParameters();
