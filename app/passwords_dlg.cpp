@@ -1,8 +1,11 @@
 #include "app/passwords_dlg.h"
 
+#include "app/access_code_messages.h"
 #include "config/settings.h"
+#include "platform/prompts.h"
 #include "resources/dialogs/dialog_ids.h"
 #include "resources/dialogs/passwords_dialog.h"
+#include "resources/string_table.h"
 
 using namespace passwords_dialog;
 
@@ -21,7 +24,11 @@ void PasswordsDlg::OnOK() {
     settings_.manufacturerPassword = ControlText(kManufacturerCode).toStdString();
     settings_.calibrationPassword = ControlText(kCalibrationCode).toStdString();
     // Codes that cannot be protected are not written in clear; they stay in force for this
-    // run only.
-    settings_.SaveAccessCodes();
+    // run only, and the user hears why.
+    const VaultStatus stored = settings_.SaveAccessCodes();
+    if (stored != VaultStatus::kOk) {
+        ShowMessage(this, AccessCodesNotStoredText(stored, settings_.KeyFile()),
+                    StringText(StringId::kCaptionError), PromptIcon::Error);
+    }
     EndDialog(IDOK);
 }

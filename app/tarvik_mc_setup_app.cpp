@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <iostream>
 
+#include "app/access_code_messages.h"
 #include "app/demo_instrument.h"
 #include "app/tarvik_mc_setup_dlg.h"
 #include "config/access_code_vault.h"
@@ -10,7 +11,9 @@
 #include "config/settings.h"
 #include "device/engine.h"
 #include "platform/hot_key_filter.h"
+#include "platform/prompts.h"
 #include "platform/qt_settings_store.h"
+#include "resources/string_table.h"
 
 std::optional<AppOptions> ParseCommandLine(const QStringList& arguments, std::string& error) {
     AppOptions options;
@@ -68,8 +71,18 @@ bool CTarvikMcSetupApp::Start() {
         demo_->Configure(*settings_, *store_);
     }
     settings_->LoadConnection();
-    settings_->LoadAccessCodes();
+    LoadAccessCodes();
     return true;
+}
+
+// The key file is refused rather than trusted; the user hears once why and what to do, and
+// the run goes on with the built-in codes in place of those that could not be read.
+void CTarvikMcSetupApp::LoadAccessCodes() {
+    const VaultStatus status = settings_->LoadAccessCodes();
+    if (status != VaultStatus::kOk) {
+        ShowMessage(nullptr, AccessCodesNotReadText(status, vault_->KeyFile(), store_->FileName()),
+                    StringText(StringId::kCaptionWarning), PromptIcon::Warning);
+    }
 }
 
 void CTarvikMcSetupApp::RunMainWindow() {

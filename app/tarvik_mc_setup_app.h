@@ -63,6 +63,7 @@ public:
 
 private:
     std::string DemoSettingsFile() const;
+    void LoadAccessCodes();
 
     const AppOptions options_;
     const PageSet pages_;

@@ -63,14 +63,20 @@ bool WriteAll(int fd, const unsigned char* data, size_t size) {
 
 VaultStatus CheckKeyFile(int fd) {
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+    if (fstat(fd, &st) != 0) {
         return VaultStatus::kKeyUnusable;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return VaultStatus::kKeyNotAFile;
+    }
+    if (st.st_uid != geteuid()) {
+        return VaultStatus::kKeyForeign;
     }
     if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
         return VaultStatus::kKeyExposed;
     }
     if (st.st_size != static_cast<off_t>(crypto_secretbox_KEYBYTES)) {
-        return VaultStatus::kKeyUnusable;
+        return VaultStatus::kKeyWrongSize;
     }
     return VaultStatus::kOk;
 }
@@ -103,6 +109,9 @@ VaultStatus AccessCodeVault::LoadKey(bool create) {
         }
         haveKey_ = true;
         return VaultStatus::kOk;
+    }
+    if (errno == ELOOP) {  // a link in place of the key file is not followed
+        return VaultStatus::kKeyNotAFile;
     }
     if (errno != ENOENT) {
         return VaultStatus::kKeyUnusable;

@@ -8,10 +8,13 @@
 // What became of protecting or revealing an access code.
 enum class VaultStatus {
     kOk,
-    kKeyMissing,   // a protected value was found but there is no key file to open it
-    kKeyExposed,   // the key file is readable or writable by other users: it is not used
-    kKeyUnusable,  // the key file is not ours, not a regular file, of the wrong size or unreadable
-    kDamaged,      // a protected value that does not decode or authenticate
+    kKeyMissing,    // a protected value was found but there is no key file to open it
+    kKeyExposed,    // the key file is readable or writable by other users: it is not used
+    kKeyForeign,    // the key file belongs to another user
+    kKeyNotAFile,   // the key file's name is taken by a directory, a link or a device
+    kKeyWrongSize,  // the key file does not hold exactly one key
+    kKeyUnusable,   // the key file cannot be read or created
+    kDamaged,       // a protected value that does not decode or authenticate
 };
 
 // Access codes at rest: crypto_secretbox under a random per-user key kept in a file of mode

@@ -71,6 +71,9 @@ VaultStatus Settings::LoadAccessCodes() {
     for (const CodeKey& k : kCodeKeys) {
         const std::string stored = store_.ReadString(kWords, k.key, k.builtIn);
         const VaultStatus status = vault_.Reveal(stored, this->*k.field);
+        if (status != VaultStatus::kOk) {
+            this->*k.field = k.builtIn;
+        }
         if (first == VaultStatus::kOk) {
             first = status;
         }

@@ -48,10 +48,13 @@ public:
 
     void LoadConnection();
     void SaveConnection();
-    // A code that cannot be revealed reads as empty; the result names the first problem.
+    // A code that cannot be revealed is the built-in code for this run (the stored value
+    // stays); the result names the first problem.
     VaultStatus LoadAccessCodes();
     // Writes all three codes protected, or none of them when they cannot be protected.
     VaultStatus SaveAccessCodes();
+    // The file of the key that protects the stored codes.
+    const std::string& KeyFile() const { return vault_.KeyFile(); }
     void LoadSensorSerial();
     void SaveSensorSerial();
     void LoadDeviceCommon();

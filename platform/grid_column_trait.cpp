@@ -69,7 +69,7 @@ QWidget* GridColumnTraitCombo::CreateEditor(QWidget* parent) const {
 
 void GridColumnTraitCombo::SetEditorText(QWidget* editor, const QString& text) const {
     auto* combo = static_cast<QComboBox*>(editor);
-    combo->setCurrentIndex(std::max<int>(0, static_cast<int>(items_.indexOf(text))));
+    combo->setCurrentIndex(static_cast<int>(items_.indexOf(text)));
 }
 
 GridEditResult GridColumnTraitCombo::EditorResult(QWidget* editor) const {

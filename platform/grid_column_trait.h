@@ -10,6 +10,8 @@ class QWidget;
 struct GridEditResult {
     QString text;
     int index = -1;
+
+    bool operator==(const GridEditResult&) const = default;
 };
 
 // How the cells of a grid column (or a single cell) are edited. A trait makes the in-place
@@ -57,7 +59,8 @@ public:
         : GridColumnTraitEdit(Digits() + "-.", maxLength) {}
 };
 
-// A drop-down list of fixed entries; the result carries the chosen entry's index.
+// A drop-down list of fixed entries; the result carries the chosen entry's index. A cell
+// whose text is none of the entries opens the list with no entry chosen.
 class GridColumnTraitCombo : public GridColumnTrait {
 public:
     explicit GridColumnTraitCombo(QStringList items) : items_(std::move(items)) {}

@@ -9,6 +9,7 @@
 #include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 #include <cmath>
+#include <map>
 
 #include "platform/grid_model.h"
 #include "platform/window_handles.h"
@@ -56,9 +57,13 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         if (const GridColumnTrait* trait = grid_.CellTrait(index.row(), index.column())) {
             trait->SetEditorText(editor, grid_.ItemText(index.row(), index.column()));
+            opened_[editor] = trait->EditorResult(editor);
         }
     }
 
+    // An editor closed with what it showed when it opened (nothing typed or chosen, as when
+    // the user clicks into a cell and away) is no edit: the cell and the grid stay as they
+    // were, however the editor showed the cell's text.
     void setModelData(QWidget* editor, QAbstractItemModel* /*model*/,
                       const QModelIndex& index) const override {
         const GridColumnTrait* trait = grid_.CellTrait(index.row(), index.column());
@@ -66,6 +71,10 @@ public:
             return;
         }
         const GridEditResult result = trait->EditorResult(editor);
+        const auto opened = opened_.find(editor);
+        if (opened != opened_.end() && opened->second == result) {
+            return;
+        }
         const QString previous = grid_.ItemText(index.row(), index.column());
         grid_.SetItemText(index.row(), index.column(), result.text);
         if (!grid_.OnEditComplete(index.row(), index.column(), result)) {
@@ -80,6 +89,11 @@ public:
             return true;
         }
         return QStyledItemDelegate::editorEvent(event, model, option, index);
+    }
+
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
+        opened_.erase(editor);
+        QStyledItemDelegate::destroyEditor(editor, index);
     }
 
 private:
@@ -97,6 +111,8 @@ private:
     }
 
     GridListCtrl& grid_;
+    // What each open editor showed when it was given its cell.
+    mutable std::map<const QWidget*, GridEditResult> opened_;
 };
 
 }  // namespace

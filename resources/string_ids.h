@@ -165,4 +165,16 @@ enum class StringId : uint16_t {
     kRowMaintenancePeriod = 409,
     kRowLastMaintenance = 410,
     kRowLowBatteryLevel = 411,
+
+    // The tool's own texts, numbered apart from those the dialogs and messages refer to.
+    // The access codes at rest: what became of them, and what is wrong with which file (%s).
+    kAccessCodesNotRead = 1001,
+    kAccessCodesNotStored = 1002,
+    kKeyFileExposed = 1003,
+    kKeyFileForeign = 1004,
+    kKeyFileNotAFile = 1005,
+    kKeyFileWrongSize = 1006,
+    kKeyFileUnusable = 1007,
+    kKeyFileMissing = 1008,
+    kAccessCodesDamaged = 1009,
 };

@@ -37,7 +37,7 @@ ModbusDialog::ModbusDialog(QWidget* parent, Settings& settings, Engine& engine)
 
 QWidget* ModbusDialog::CreateCustomControl(const ControlTemplate& control) {
     if (control.id == kWriteGrid) {
-        grid_ = new ModbusListCtrl(this, Handle());
+        grid_ = new ModbusListCtrl(this, Handle(), settings_.profile);
         return grid_;
     }
     if (control.id == kInfoGrid) {
@@ -56,7 +56,7 @@ void ModbusDialog::OnInitDialog() {
     ControlAs<QAbstractButton>(kClearJournals)->setChecked(settings_.clearJournals);
     ControlAs<QAbstractButton>(kSetClock)->setChecked(settings_.setCurrentTime);
     settings_.LoadProfile();
-    CopyProfileToGrid();
+    ShowProfile();
     UpdateControls();
 }
 

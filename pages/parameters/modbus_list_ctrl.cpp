@@ -22,8 +22,8 @@ std::string DateText(uint32_t seconds) {
 
 }  // namespace
 
-ModbusListCtrl::ModbusListCtrl(QWidget* parent, WindowHandle page)
-    : ParameterListCtrl(parent, page) {}
+ModbusListCtrl::ModbusListCtrl(QWidget* parent, WindowHandle page, ProfileRecord& edited)
+    : ParameterListCtrl(parent, page, edited) {}
 
 void ModbusListCtrl::Build() {
     std::vector<StringId> names;

@@ -11,7 +11,7 @@
 // device part of its own profile copy and the serial number), column 3 the values read.
 class ModbusListCtrl : public ParameterListCtrl {
 public:
-    ModbusListCtrl(QWidget* parent, WindowHandle page);
+    ModbusListCtrl(QWidget* parent, WindowHandle page, ProfileRecord& edited);
 
     // Columns and rows, sized to the grid's width; the two dates start at today.
     void Build();

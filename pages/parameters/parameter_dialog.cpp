@@ -43,8 +43,8 @@ void ParameterDialog::PrepareRequest() {
     ClearReadValues();
 }
 
-void ParameterDialog::CopyProfileToGrid() {
-    Grid().CopyProfile(settings_.profile);
+void ParameterDialog::ShowProfile() {
+    Grid().FillWriteColumn();
     Grid().viewport()->update();
 }
 
@@ -115,6 +115,7 @@ void ParameterDialog::OnKey(int key) {
 }
 
 void ParameterDialog::Activate() {
+    ShowProfile();
     UpdateControls();
     PrepareRequest();
     for (const uint32_t message : PageMessages()) {
@@ -132,6 +133,7 @@ void ParameterDialog::OnEngineState(int oldState, int newState) {
     if (oldState == writeState_ && newState != writeState_) {
         OnWriteFinished();
     }
+    OnEngineStateChanged();
     UpdateControls();
 }
 
@@ -156,8 +158,7 @@ void ParameterDialog::OnGridChanged(bool serialChanged) {
     if (serialChanged) {
         StoreSerial(Grid().serial);
     } else {
-        settings_.profile = Grid().profile;
-        settings_.SaveProfile();
+        settings_.SaveProfile();  // the grid edits the settings' own profile record
     }
     Grid().ResetStatusImages();
     UpdateControls();

@@ -38,7 +38,8 @@ protected:
     void UpdateControls();
     // Resets the status images and empties the read values before a request.
     void PrepareRequest();
-    void CopyProfileToGrid();
+    // Column 2 from the profile of the settings, which the other page may have changed.
+    void ShowProfile();
 
     virtual ParameterListCtrl& Grid() const = 0;
     virtual std::span<const uint32_t> PageMessages() const = 0;
@@ -55,7 +56,9 @@ protected:
     virtual void OnDeviceData() = 0;
     virtual void OnWriteStatus() = 0;
     // The profile record of the settings changed as a whole.
-    virtual void OnProfileLoaded() { CopyProfileToGrid(); }
+    virtual void OnProfileLoaded() { ShowProfile(); }
+    // The engine state changed; the controls follow after.
+    virtual void OnEngineStateChanged() {}
 
     Settings& settings_;
     Engine& engine_;

@@ -11,8 +11,8 @@ using parameter_page::Utf8;
 
 const QColor ParameterListCtrl::kNotWrittenColour(200, 200, 200);
 
-ParameterListCtrl::ParameterListCtrl(QWidget* parent, WindowHandle page)
-    : GridListCtrl(parent), page_(page) {
+ParameterListCtrl::ParameterListCtrl(QWidget* parent, WindowHandle page, ProfileRecord& edited)
+    : GridListCtrl(parent), profile(edited), page_(page) {
     SetImageList({StatusImage(0), StatusImage(1), StatusImage(2)});
 }
 
@@ -37,11 +37,6 @@ void ParameterListCtrl::SetRowTrait(int row, std::shared_ptr<const GridColumnTra
 
 void ParameterListCtrl::SetText(int row, int column, std::string_view text) {
     SetItemText(row, column, Utf8(text));
-}
-
-void ParameterListCtrl::CopyProfile(const ProfileRecord& record) {
-    profile = record;
-    FillWriteColumn();
 }
 
 void ParameterListCtrl::ShowSerial() {

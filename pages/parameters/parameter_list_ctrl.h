@@ -16,7 +16,8 @@
 // value row and a check box on every group header, column 2 the values to write with an
 // editor per row, column 3 the values read. Row 1 is the serial number to write. Edits
 // arrive as posted MSG_GRID_VALUE and MSG_GRID_CHECK; each is taken by the derived grid and
-// told to the page by MSG_GRID_CHANGED.
+// told to the page by MSG_GRID_CHANGED. The grids of both pages edit the one profile record
+// of the settings, each its own part of it, so that neither undoes the other's edits.
 class ParameterListCtrl : public GridListCtrl {
 public:
     static constexpr int kNameColumn = 1;
@@ -24,12 +25,10 @@ public:
     static constexpr int kReadColumn = 3;
     static constexpr int kSerialRow = 1;
 
-    ProfileRecord profile;
+    ProfileRecord& profile;
     int serial = 0;
 
-    // Takes a profile record and shows its values to write.
-    void CopyProfile(const ProfileRecord& record);
-    // Column 2 from the profile copy and the serial; the dates keep their texts.
+    // Column 2 from the profile and the serial; the dates keep their texts.
     virtual void FillWriteColumn() = 0;
     void ShowSerial();
     void ResetStatusImages();
@@ -44,7 +43,7 @@ protected:
     // The background of values that are not written.
     static const QColor kNotWrittenColour;
 
-    ParameterListCtrl(QWidget* parent, WindowHandle page);
+    ParameterListCtrl(QWidget* parent, WindowHandle page, ProfileRecord& edited);
 
     // The three columns, sized to the grid's width, and one row per name.
     void BuildRows(std::span<const StringId> names);

@@ -37,7 +37,7 @@ SensorDialog::SensorDialog(QWidget* parent, Settings& settings, Engine& engine)
 
 QWidget* SensorDialog::CreateCustomControl(const ControlTemplate& control) {
     if (control.id == kWriteGrid) {
-        grid_ = new SensorListCtrl(this, Handle());
+        grid_ = new SensorListCtrl(this, Handle(), settings_.profile);
         return grid_;
     }
     if (control.id == kInfoGrid) {
@@ -59,7 +59,7 @@ void SensorDialog::OnInitDialog() {
         ControlAs<QComboBox>(kChannel)->setCurrentIndex(0);
     }
     TakeChannel();
-    CopyProfileToGrid();
+    ShowProfile();
     UpdateControls();
 }
 
@@ -91,6 +91,7 @@ void SensorDialog::ClearReadValues() {
 }
 
 void SensorDialog::StartRead() {
+    readPending_ = false;
     engine_.ReadSensor(grid_->channel);
 }
 
@@ -123,7 +124,18 @@ void SensorDialog::OnOption(int id) {
 void SensorDialog::OnChange(int id) {
     if (id == kChannel) {
         TakeChannel();
-        CopyProfileToGrid();
+        ShowProfile();
+        readPending_ = !ReadAllowed();
+        PrepareRequest();
+        if (!readPending_) {
+            StartRead();
+        }
+        UpdateControls();
+    }
+}
+
+void SensorDialog::OnEngineStateChanged() {
+    if (readPending_ && ReadAllowed()) {
         ReadParameters();
     }
 }
@@ -135,6 +147,9 @@ void SensorDialog::Deactivate() {
 }
 
 void SensorDialog::OnSensorData() {
+    if (readPending_) {
+        return;
+    }
     const SensorData read = Copied(engine_, engine_.sensorData);
     grid_->FillSensorColumn(read);
     info_->Fill(read);
@@ -142,6 +157,9 @@ void SensorDialog::OnSensorData() {
 }
 
 void SensorDialog::OnDeviceData() {
+    if (readPending_) {
+        return;
+    }
     grid_->FillChannelColumn(Copied(engine_, engine_.deviceData));
     UpdateControls();
 }
@@ -152,5 +170,5 @@ void SensorDialog::OnWriteStatus() {
 
 void SensorDialog::OnProfileLoaded() {
     TakeChannel();
-    CopyProfileToGrid();
+    ShowProfile();
 }

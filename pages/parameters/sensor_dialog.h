@@ -35,9 +35,14 @@ protected:
     void OnDeviceData() override;
     void OnWriteStatus() override;
     void OnProfileLoaded() override;
+    void OnEngineStateChanged() override;
 
 private:
     void TakeChannel();
+
+    // A channel was chosen while a request ran: its read starts when that request ends,
+    // and until then what arrives belongs to the channel before.
+    bool readPending_ = false;
 
     SensorListCtrl* grid_ = nullptr;
     SensorRdListCtrl* info_ = nullptr;

@@ -21,8 +21,8 @@ constexpr std::pair<int, PlainEntry SensorData::*> kPassportRows[] = {
 
 }  // namespace
 
-SensorListCtrl::SensorListCtrl(QWidget* parent, WindowHandle page)
-    : ParameterListCtrl(parent, page) {}
+SensorListCtrl::SensorListCtrl(QWidget* parent, WindowHandle page, ProfileRecord& edited)
+    : ParameterListCtrl(parent, page, edited) {}
 
 void SensorListCtrl::Build() {
     std::vector<StringId> names;

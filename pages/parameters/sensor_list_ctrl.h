@@ -14,7 +14,7 @@
 // column 3 what the sensor and the instrument answered.
 class SensorListCtrl : public ParameterListCtrl {
 public:
-    SensorListCtrl(QWidget* parent, WindowHandle page);
+    SensorListCtrl(QWidget* parent, WindowHandle page, ProfileRecord& edited);
 
     // Columns and rows, sized to the grid's width; the two dates start at today.
     void Build();

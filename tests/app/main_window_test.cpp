@@ -2,17 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
 
 #include "app/demo_instrument.h"
 #include "app/tarvik_mc_setup_app.h"
+#include "config/access_code_vault.h"
+#include "config/build_defaults.h"
 #include "config/settings.h"
 #include "device/engine.h"
 #include "device/messages.h"
@@ -402,6 +408,47 @@ TEST_F(MainWindowTest, NewAccessCodesAreInForceAfterOk) {
         EXPECT_EQ(engine->devicePassword, "Abcd1234");
         window.OnCommand(IDCANCEL);
     });
+}
+
+// Stored codes that cannot be opened are told once at start-up, with the file and what to
+// do about it; the run goes on with the built-in codes.
+TEST_F(MainWindowTest, UnreadableAccessCodesAreToldAtStartUp) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& key)> spoil;
+        const char* told;  // part of what the user is told to do
+    };
+    const Case cases[] = {
+        {"exposed", [](const std::string& key) { chmod(key.c_str(), 0644); }, "chmod 600"},
+        {"short",
+         [](const std::string& key) {
+             QFile file(QString::fromStdString(key));
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.write("short");
+         },
+         "Удалите"},
+        {"missing", [](const std::string& key) { std::remove(key.c_str()); }, "заново"},
+    };
+    for (const Case& c : cases) {
+        prompts.messages.clear();
+        std::filesystem::remove(KeyFileBeside(SettingsPath().toStdString()));
+        std::string key;
+        Tool([&](QtSettingsStore& store) {
+            StoreUsableLink(store, 2);
+            key = KeyFileBeside(store.FileName());
+            AccessCodeVault vault(key);
+            Settings saved(store, vault);
+            saved.devicePassword = "Abcd1234";
+            ASSERT_EQ(saved.SaveAccessCodes(), VaultStatus::kOk);
+            c.spoil(key);
+        });
+        ASSERT_EQ(prompts.messages.size(), 1U) << c.name;
+        const MessageRequest& told = prompts.messages[0];
+        EXPECT_NE(told.text.find(key), std::string::npos) << c.name << ": " << told.text;
+        EXPECT_NE(told.text.find(c.told), std::string::npos) << c.name << ": " << told.text;
+        EXPECT_EQ(told.icon, PromptIcon::Warning) << c.name;
+        EXPECT_EQ(tool().GetSettings().devicePassword, build_defaults::kDeviceCode) << c.name;
+    }
 }
 
 TEST_F(MainWindowTest, SecondTimerPressKeepsTheOpenStopwatch) {

@@ -1,6 +1,7 @@
 #include "app/passwords_dlg.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "dialog_fixture.h"
 #include "resources/dialogs/dialog_ids.h"
@@ -73,6 +74,29 @@ TEST_F(PasswordsDlgTest, CancelAfterEditingChangesNothing) {
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(settings.devicePassword, "Abcd1234");
     EXPECT_EQ(StoredText(), before);
+}
+
+// A key file the vault refuses keeps the typed codes out of the store: the dialog says so,
+// with the file and what is wrong with it, and the codes are in force for this run only.
+TEST_F(PasswordsDlgTest, CodesThatCannotBeStoredAreToldAndKeptForTheRun) {
+    const std::string key = dir.filePath("tarvik-setup.key").toStdString();
+    ASSERT_EQ(chmod(key.c_str(), 0604), 0);
+    const std::string before = StoredText();
+    AccessCodeVault refusing(key);  // a new run, which finds the key file exposed
+    Settings run(store, refusing);
+    run.LoadAccessCodes();
+    Script<PasswordsDlg>(IDD_PASSWORDS, [](PasswordsDlg& dialog) {
+        TypeInto(dialog, kDeviceCode, "Zzzz9999");
+        Press(dialog, IDOK);
+    });
+    PasswordsDlg dialog(run, nullptr);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(run.devicePassword, "Zzzz9999");
+    EXPECT_EQ(StoredText(), before);
+    ASSERT_EQ(prompts.messages.size(), 1U);
+    EXPECT_NE(prompts.messages[0].text.find(key), std::string::npos) << prompts.messages[0].text;
+    EXPECT_NE(prompts.messages[0].text.find("chmod 600"), std::string::npos);
+    EXPECT_EQ(prompts.messages[0].icon, PromptIcon::Error);
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <vector>
 
 #include "config/build_defaults.h"
 #include "config/ini_file_store.h"
@@ -116,7 +120,7 @@ TEST_F(SettingsTest, PlainCodesAreTakenAndRewrittenProtected) {
     EXPECT_EQ(settings.devicePassword, "Oldc0042");
 }
 
-TEST_F(SettingsTest, DamagedProtectedValuesReadAsEmptyAndAreReported) {
+TEST_F(SettingsTest, DamagedProtectedValuesReadAsTheBuiltInCodesAndAreReported) {
     settings.devicePassword = "Abcd1234";
     settings.manufacturerPassword = "11223344";
     ASSERT_EQ(settings.SaveAccessCodes(), VaultStatus::kOk);
@@ -130,7 +134,7 @@ TEST_F(SettingsTest, DamagedProtectedValuesReadAsEmptyAndAreReported) {
     for (const std::string& value : damaged) {
         store.WriteString("Words", "MbWr", value);
         EXPECT_EQ(settings.LoadAccessCodes(), VaultStatus::kDamaged) << value;
-        EXPECT_EQ(settings.devicePassword, "") << value;
+        EXPECT_EQ(settings.devicePassword, build_defaults::kDeviceCode) << value;
         EXPECT_EQ(settings.manufacturerPassword, "11223344");  // the others still open
     }
     // A value protected under another user's key does not open either.
@@ -140,7 +144,7 @@ TEST_F(SettingsTest, DamagedProtectedValuesReadAsEmptyAndAreReported) {
     ASSERT_EQ(otherVault.Protect("Abcd1234", foreign), VaultStatus::kOk);
     store.WriteString("Words", "MbWr", foreign);
     EXPECT_EQ(settings.LoadAccessCodes(), VaultStatus::kDamaged);
-    EXPECT_EQ(settings.devicePassword, "");
+    EXPECT_EQ(settings.devicePassword, build_defaults::kDeviceCode);
 }
 
 TEST_F(SettingsTest, KeyFileIsPrivateAndCreatedOnlyWhenSaving) {
@@ -163,7 +167,7 @@ TEST_F(SettingsTest, KeyFileOthersCanReadIsRefused) {
     AccessCodeVault exposedVault((dir / "settings.key").string());
     Settings other(store, exposedVault);
     EXPECT_EQ(other.LoadAccessCodes(), VaultStatus::kKeyExposed);
-    EXPECT_EQ(other.devicePassword, "");
+    EXPECT_EQ(other.devicePassword, build_defaults::kDeviceCode);
     other.devicePassword = "Newc9999";
     EXPECT_EQ(other.SaveAccessCodes(), VaultStatus::kKeyExposed);
     EXPECT_EQ(store.Serialize(), before);  // nothing written, above all nothing in clear
@@ -176,7 +180,7 @@ TEST_F(SettingsTest, ProtectedValueWithoutKeyFileIsReported) {
     AccessCodeVault freshVault((dir / "settings.key").string());
     Settings other(store, freshVault);
     EXPECT_EQ(other.LoadAccessCodes(), VaultStatus::kKeyMissing);
-    EXPECT_EQ(other.devicePassword, "");
+    EXPECT_EQ(other.devicePassword, build_defaults::kDeviceCode);
     EXPECT_FALSE(std::filesystem::exists(dir / "settings.key"));
 }
 
@@ -184,8 +188,67 @@ TEST_F(SettingsTest, KeyFileOfTheWrongSizeIsUnusable) {
     WriteBytes(dir / "settings.key", "short");
     chmod((dir / "settings.key").c_str(), 0600);
     std::string stored;
-    EXPECT_EQ(vault.Protect("x", stored), VaultStatus::kKeyUnusable);
+    EXPECT_EQ(vault.Protect("x", stored), VaultStatus::kKeyWrongSize);
     EXPECT_EQ(stored, "");
+}
+
+// A refused key file is named by what is wrong with it; every code that was protected
+// under it is the built-in default for the run, and saving stores nothing.
+TEST_F(SettingsTest, RefusedKeyFileGivesTheBuiltInCodesAndItsReason) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> spoil;
+        VaultStatus status;
+    };
+    std::vector<Case> cases = {
+        {"exposed", [](const auto& key) { chmod(key.c_str(), 0640); }, VaultStatus::kKeyExposed},
+        {"short",
+         [](const auto& key) {
+             WriteBytes(key, "short");
+             chmod(key.c_str(), 0600);
+         },
+         VaultStatus::kKeyWrongSize},
+        {"directory",
+         [](const auto& key) {
+             std::filesystem::remove(key);
+             std::filesystem::create_directory(key);
+         },
+         VaultStatus::kKeyNotAFile},
+        {"link",
+         [](const auto& key) {
+             std::filesystem::rename(key, key.string() + ".real");
+             std::filesystem::create_symlink(key.string() + ".real", key);
+         },
+         VaultStatus::kKeyNotAFile},
+    };
+    if (geteuid() == 0) {  // only the superuser can give a file away
+        cases.push_back({"foreign", [](const auto& key) { ASSERT_EQ(chown(key.c_str(), 1, 1), 0); },
+                         VaultStatus::kKeyForeign});
+    }
+    for (const Case& c : cases) {
+        TempDir caseDir;
+        const std::filesystem::path key = caseDir / "settings.key";
+        IniFileStore caseStore;
+        {
+            AccessCodeVault saving(key.string());
+            Settings saved(caseStore, saving);
+            saved.devicePassword = "Abcd1234";
+            saved.manufacturerPassword = "11223344";
+            saved.calibrationPassword = "556677";
+            ASSERT_EQ(saved.SaveAccessCodes(), VaultStatus::kOk) << c.name;
+        }
+        c.spoil(key);
+        const std::string before = caseStore.Serialize();
+        AccessCodeVault refused(key.string());
+        Settings loaded(caseStore, refused);
+        EXPECT_EQ(loaded.LoadAccessCodes(), c.status) << c.name;
+        EXPECT_EQ(loaded.devicePassword, build_defaults::kDeviceCode) << c.name;
+        EXPECT_EQ(loaded.manufacturerPassword, build_defaults::kManufacturerCode) << c.name;
+        EXPECT_EQ(loaded.calibrationPassword, build_defaults::kCalibrationCode) << c.name;
+        loaded.devicePassword = "Newc9999";
+        EXPECT_EQ(loaded.SaveAccessCodes(), c.status) << c.name;
+        EXPECT_EQ(caseStore.Serialize(), before) << c.name;
+    }
 }
 
 TEST(KeyFileBeside, ReplacesTheSettingsExtension) {

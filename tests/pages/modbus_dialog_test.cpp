@@ -25,6 +25,8 @@ using namespace modbus_dialog;
 
 constexpr int kSerialRow = 1;
 constexpr int kVerificationRow = 2;
+constexpr int kMaintenanceRow = 3;
+constexpr int kLowBatteryRow = 16;
 constexpr int kStandardPeriodRow = 8;
 constexpr int kAddressRow = 22;
 constexpr int kGroupHeaders[] = {0, 5, 12, 17, 21};
@@ -92,6 +94,34 @@ TEST_F(ModbusDialogTest, EditsAreStoredAtOnceAndCorrected) {
     EXPECT_EQ(store.ReadInt("DeviceCommon", "Serial", 0), 1234);
     EXPECT_EQ(Grid().OnCellBackground(19, kValueColumn), QColor(200, 200, 200));
     EXPECT_FALSE(Grid().OnCellBackground(8, kValueColumn).has_value());
+}
+
+// Values no list entry shows (30 % is not among 5..25, 400 days beyond 12 months) survive a
+// click into their cell and away, and so does every other cell; the next write sends them.
+TEST_F(ModbusDialogTest, LeavingAnEditorWithoutAChoiceChangesNothing) {
+    settings.profile.device.lowBattery = 30;
+    settings.profile.device.maintenPeriod = 400;
+    settings.SaveProfile();
+    Open();
+    WriteStatusTable written;
+    written.fill(WriteStatus::Written);
+    Grid().ShowWriteStatus(written);
+    const auto shown = WriteColumn();
+    const ProfileRecord before = StoredProfile();
+    for (const int row : {kLowBatteryRow, kMaintenanceRow, kStandardPeriodRow, kAddressRow,
+                          kSerialRow, kVerificationRow}) {
+        OpenAndLeave(row);
+    }
+    EXPECT_EQ(WriteColumn(), shown);
+    EXPECT_EQ(StoredProfile(), before);
+    EXPECT_EQ(Grid().profile, before);
+
+    SetOption(kClearJournals, false);
+    SetOption(kSetClock, false);
+    Write();
+    const RawBlock after = sim.registers.DeviceBlock();
+    EXPECT_EQ(DeviceBlockWord(after, kLowBatteryWord), 30U);
+    EXPECT_EQ(DeviceBlockWord(after, kMaintenancePeriodWord), 400U);
 }
 
 TEST_F(ModbusDialogTest, WriteSendsOnlyCheckedGroupsAndIncrementsTheSerial) {

@@ -125,8 +125,13 @@ protected:
     // waits for the page to take the change.
     template <class Editor>
     void EditRow(int row, const std::function<void(Editor&)>& edit) {
-        Grid().EditCell(row, kValueColumn);
-        QPointer<Editor> editor = Grid().viewport()->template findChild<Editor*>();
+        EditRowOf<Editor>(Grid(), row, edit);
+    }
+
+    template <class Editor>
+    void EditRowOf(ParameterListCtrl& grid, int row, const std::function<void(Editor&)>& edit) {
+        grid.EditCell(row, kValueColumn);
+        QPointer<Editor> editor = grid.viewport()->template findChild<Editor*>();
         ASSERT_FALSE(editor.isNull());
         edit(*editor);
         if (auto* combo = qobject_cast<QComboBox*>(editor.data())) {
@@ -139,8 +144,24 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    void Choose(int row, int entry) {
-        EditRow<QComboBox>(row, [entry](QComboBox& combo) { combo.setCurrentIndex(entry); });
+    void Choose(int row, int entry) { ChooseIn(Grid(), row, entry); }
+
+    void ChooseIn(ParameterListCtrl& grid, int row, int entry) {
+        EditRowOf<QComboBox>(grid, row,
+                             [entry](QComboBox& combo) { combo.setCurrentIndex(entry); });
+    }
+
+    // Opens a cell's editor and clicks into the read column of the first row, as a user who
+    // changes nothing does; then lets the page take whatever the grid told it.
+    void OpenAndLeave(int row) {
+        const QModelIndex cell = Grid().model()->index(row, kValueColumn);
+        Grid().EditCell(row, kValueColumn);
+        ASSERT_NE(Grid().indexWidget(cell), nullptr) << row;
+        const QRect away = Grid().visualRect(Grid().model()->index(0, kReadColumn));
+        QTest::mouseClick(Grid().viewport(), Qt::LeftButton, {}, away.center());
+        ASSERT_EQ(Grid().indexWidget(cell), nullptr) << row;  // the editor was closed
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
     }
 
     void Type(int row, const QString& text) {
@@ -231,6 +252,16 @@ protected:
     void WriteDirectly(const DeviceWriteSet& set) {
         ASSERT_TRUE(engine.WriteDevice(set));
         ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == kEngineIdle; }));
+    }
+
+    // Column 2 and the images of column 1, row by row.
+    std::vector<std::pair<QString, int>> WriteColumn() {
+        std::vector<std::pair<QString, int>> cells;
+        for (int row = 0; row < Grid().ItemCount(); ++row) {
+            cells.emplace_back(Grid().ItemText(row, kValueColumn),
+                               Grid().CellImage(row, ParameterListCtrl::kNameColumn));
+        }
+        return cells;
     }
 
     ProfileRecord StoredProfile() {

@@ -10,6 +10,8 @@
 #include "device/raw_bytes.h"
 #include "domain/date_time.h"
 #include "domain/sensor_type.h"
+#include "pages/parameters/modbus_dialog.h"
+#include "pages/parameters/modbus_list_ctrl.h"
 #include "pages/parameters/sensor_list_ctrl.h"
 #include "pages/parameters/sensor_rd_list_ctrl.h"
 #include "pages/parameters/sensor_rows.h"
@@ -173,6 +175,81 @@ TEST_F(SensorDialogTest, TypedValuesAreCorrectedAndStoredAtOnce) {
     EXPECT_EQ(Cell(kSerialRow), "00001234");
     EXPECT_EQ(Grid().OnCellBackground(kFirstThresholdRow, kValueColumn), kGrey);
     EXPECT_FALSE(Grid().OnCellBackground(kHighLimitRow, kValueColumn).has_value());
+}
+
+// A click into a cell and away changes nothing: the number cell keeps its unrounded value,
+// the unit keeps following the range and the status images stay.
+TEST_F(SensorDialogTest, LeavingAnEditorWithoutAChoiceChangesNothing) {
+    settings.profile.sensors[0].casIndex = kNh3;
+    settings.profile.sensors[0].rangeIndex = 1;  // 0..200 мг/м3
+    settings.profile.sensors[0].ch = 150.7F;
+    settings.SaveProfile();
+    Open();
+    ASSERT_EQ(Cell(kHighLimitRow), "151");
+    WriteStatusTable written;
+    written.fill(WriteStatus::Written);
+    Grid().ShowWriteStatus(written);
+    const auto shown = WriteColumn();
+    const ProfileRecord before = StoredProfile();
+    for (const int row : {kHighLimitRow, kUnitRow, kAnalyteRow, kRangeRow, kFirstThresholdRow,
+                          kManufacturerRow, kProductionDateRow, kSerialRow}) {
+        OpenAndLeave(row);
+    }
+    EXPECT_EQ(WriteColumn(), shown);
+    EXPECT_EQ(StoredProfile(), before);
+    EXPECT_EQ(Grid().Sensor().ch, 150.7F);
+    EXPECT_EQ(Grid().Sensor().utCode, -1);
+}
+
+// Both parameter pages work on the one profile of the settings: an edit on either page
+// keeps the other page's edits, in the per-user store and in a saved profile file, and a
+// profile loaded on one page is what the other shows when it is enabled again.
+TEST_F(SensorDialogTest, BothParameterPagesKeepEachOthersEdits) {
+    constexpr int kStandardPeriodRow = 8;
+    constexpr int kBrightnessRow = 19;
+    Open();
+    ModbusDialog device(nullptr, settings, engine);
+    device.Create();
+    device.show();
+    // Switches pages as the tab control does: one enabled at a time.
+    const auto showDevice = [&](bool shown) {
+        (shown ? *page : static_cast<QWidget&>(device)).setEnabled(false);
+        (shown ? static_cast<QWidget&>(device) : *page).setEnabled(true);
+        ASSERT_TRUE(ProcessEventsUntil([&] {
+            return engine.engineState == kEngineIdle &&
+                   (shown ? device.WriteGrid().deviceDataRead : ReadTaken());
+        }));
+    };
+    Choose(kAnalyteRow, kNh3);
+    showDevice(true);
+    ChooseIn(device.WriteGrid(), kStandardPeriodRow, 6);  // 30 s
+    ChooseIn(device.WriteGrid(), kBrightnessRow, 2);
+    showDevice(false);
+    ClickCheckBox(kChannelHeaderRow);
+    Type(kHighLimitRow, "150");
+
+    const ProfileRecord stored = StoredProfile();
+    EXPECT_EQ(stored.sensors[0].casIndex, kNh3);
+    EXPECT_EQ(stored.sensors[0].ch, 150.0F);
+    EXPECT_FALSE(stored.wrModbus);
+    EXPECT_EQ(stored.device.mePeriod, 30);
+    EXPECT_EQ(stored.device.brightness, 2);
+    EXPECT_EQ(settings.profile, stored);
+    EXPECT_EQ(LoadProfile(std::filesystem::path(SaveProfileFile())), stored);
+
+    ProfileRecord other;
+    other.sensors[0].casIndex = kO2;
+    other.device.brightness = 5;
+    const std::string file = dir.filePath("other.ini").toStdString();
+    ASSERT_TRUE(SaveProfile(std::filesystem::path(file), other));
+    showDevice(true);
+    prompts.fileAnswers.push_back(file);
+    device.OnCommand(parameter_controls::kLoadProfile);
+    showDevice(false);
+    EXPECT_EQ(Cell(kAnalyteRow).substr(0, 3), "O2 ");
+    Choose(kPollTypeRow, 0);
+    EXPECT_EQ(StoredProfile().device.brightness, 5);
+    EXPECT_EQ(StoredProfile().sensors[0].casIndex, kO2);
 }
 
 struct WriteCase {
@@ -366,6 +443,29 @@ TEST_F(SensorDialogTest, ChannelChangeShowsThatChannelAndRereads) {
     const ProfileRecord stored = StoredProfile();
     EXPECT_EQ(stored.sensors[0].casIndex, kNh3);
     EXPECT_EQ(stored.sensors[1].casIndex, 0);
+}
+
+// The read running when the channel changes belongs to the old channel: nothing of it is
+// shown and nothing can be written until the new channel's read has come in.
+TEST_F(SensorDialogTest, ChannelChangeDuringAReadWaitsForTheNewChannel) {
+    Open();
+    page->ReadParameters();
+    ASSERT_NE(engine.engineState, kEngineIdle);
+    page->ControlAs<QComboBox>(kChannel)->setCurrentIndex(1);
+    bool oldChannelShown = false;
+    bool writableBefore = false;
+    const auto newChannelRead = [&] {
+        const bool shown = Cell(kSerialRow, kReadColumn) == Passport("IS", 2);
+        oldChannelShown |= Cell(kSerialRow, kReadColumn) == Passport("IS", 1);
+        writableBefore |= !shown && page->Control(kWrite)->isEnabled();
+        return shown && ReadTaken() && engine.engineState == kEngineIdle &&
+               page->Control(kRead)->isEnabled();
+    };
+    EXPECT_TRUE(ProcessEventsUntil(newChannelRead));
+    EXPECT_FALSE(oldChannelShown);
+    EXPECT_FALSE(writableBefore);
+    EXPECT_EQ(sim.bank.SelectedChannel(), 2);
+    EXPECT_TRUE(page->Control(kWrite)->isEnabled());
 }
 
 TEST_F(SensorDialogTest, LeavingThePageStopsItsReadAndComingBackReadsAgain) {

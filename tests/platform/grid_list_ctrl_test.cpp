@@ -123,6 +123,49 @@ TEST_F(GridTest, ListChoiceGivesItsIndexAndARefusedEditKeepsTheCell) {
     EXPECT_EQ(grid.ItemText(1, 4), "x");
 }
 
+// An editor left by a click elsewhere, with nothing typed or chosen, reports no edit and
+// leaves its cell as it was, whatever the editor could make of the cell's text.
+TEST_F(GridTest, EditorLeftWithoutAChoiceChangesNothing) {
+    struct Case {
+        int column;
+        const char* text;
+    };
+    const Case cases[] = {
+        {2, "151"},        {2, "не установлен"},  // letters the number editor would drop
+        {3, "123456789"},                         // longer than the editor takes
+        {4, "30"},                                // not in the list
+        {4, "y"},          {4, ""},
+        {5, "31.02.2024"},  // no date: the picker opens at today
+        {5, "05.03.2024"},
+    };
+    grid.InsertItem(0);
+    grid.InsertItem(1);
+    for (const Case& c : cases) {
+        grid.SetItemText(0, c.column, QString::fromUtf8(c.text));
+        const QModelIndex cell = grid.model()->index(0, c.column);
+        grid.EditCell(0, c.column);
+        ASSERT_NE(grid.indexWidget(cell), nullptr) << c.text;
+        ClickCell(1, 1);
+        EXPECT_EQ(grid.indexWidget(cell), nullptr) << c.text;  // the editor was closed
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid.ItemText(0, c.column).toStdString(), c.text);
+    }
+    EXPECT_TRUE(grid.edits.empty());
+}
+
+TEST_F(GridTest, ListOpensWithoutAChoiceForATextNotInIt) {
+    grid.InsertItem(0);
+    grid.SetItemText(0, 4, "30");
+    auto* combo = OpenEditor<QComboBox>(0, 4);
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->currentIndex(), -1);
+    combo->setCurrentIndex(0);
+    Commit(combo);
+    ASSERT_EQ(grid.edits.size(), 1U);
+    EXPECT_EQ(grid.edits[0].result.index, 0);
+    EXPECT_EQ(grid.ItemText(0, 4), "x");
+}
+
 TEST_F(GridTest, DatePickerReadsAndGivesDayMonthYear) {
     grid.InsertItem(0);
     grid.InsertItem(1);
