@@ -229,6 +229,18 @@ TEST_F(JournalPagesTest, SavedFilesHoldTheGridSortedOrNot) {
     EXPECT_TRUE(prompts.messages.empty());
 }
 
+TEST_F(JournalPagesTest, ARefusedReadIsShownInTheEmptyEventGrid) {
+    Show(*events);
+    WaitIdle();
+    ASSERT_GT(events->List().ItemCount(), 0);
+    engine.tcpPort = 0;  // the link is no longer configured: the request cannot start
+    events->OnKey(VK_F2);
+    EXPECT_EQ(engine.engineState, kEngineIdle);
+    EXPECT_EQ(events->List().ItemCount(), 0);
+    EXPECT_EQ(events->List().EmptyText(), "Чтение журнала не удалось");
+    EXPECT_FALSE(events->Control(kSave)->isEnabled());
+}
+
 TEST_F(JournalPagesTest, AFileThatCannotBeWrittenIsReported) {
     Show(*events);
     WaitIdle();
