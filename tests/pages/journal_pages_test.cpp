@@ -326,6 +326,31 @@ TEST_F(LongJournalTest, AbortKeepsTheRowsReadInTheGridAndTheFile) {
     EXPECT_EQ(grid.ItemCount(), static_cast<int>(kLong / 2));
 }
 
+// Rows keep coming after a sort; a record still fills the row of its time, wherever the
+// sort moved it.
+TEST_F(JournalPagesTest, SortingDuringTheReadKeepsFillingTheRightRows) {
+    ModbusTiming slower;  // time for the page to show each chunk before the next arrives
+    slower.readPauseMs = 20;
+    engine.channel.SetTiming(slower);
+    Show(*measurementsPage);
+    MeJournalListCtrl& grid = measurementsPage->List();
+    // An odd number of records shown: the last row waits for its second record.
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        TCsLock lock(engine.dataLock);
+        const uint32_t read = engine.measurementRing.state.progress;
+        return read >= 21 && read % 2 == 1 && grid.index.size() == (read + 1) / 2;
+    }));
+    grid.SortBy(JournalGridBase::kTimeColumn);
+    WaitIdle();
+    ASSERT_EQ(grid.ItemCount(), static_cast<int>(kMeasurements / 2));
+    for (int row = 0; row < grid.ItemCount(); ++row) {
+        for (size_t channel = 0; channel < kJournalChannels; ++channel) {
+            EXPECT_FALSE(grid.ItemText(row, MeJournalListCtrl::ChannelColumn(channel)).isEmpty())
+                << row << " " << channel;
+        }
+    }
+}
+
 TEST_F(JournalPagesTest, TheCommandLineWritesTheFileThePageSaves) {
     struct Case {
         JournalPage* page;
