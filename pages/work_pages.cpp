@@ -1,6 +1,8 @@
 #include "pages/work_pages.h"
 
 #include "app/tarvik_mc_setup_app.h"
+#include "pages/journals/channel_journal_dialog.h"
+#include "pages/journals/journal_dialog.h"
 #include "pages/parameters/modbus_dialog.h"
 #include "pages/parameters/sensor_dialog.h"
 
@@ -15,11 +17,22 @@ PageMaker MakerOf(const std::function<CTarvikMcSetupApp&()>& tool) {
     };
 }
 
+// A page made on the engine alone.
+template <class Page>
+PageMaker EngineMakerOf(const std::function<CTarvikMcSetupApp&()>& tool) {
+    return [tool](QWidget* parent) -> std::unique_ptr<TabPage> {
+        return std::make_unique<Page>(parent, tool().GetEngine());
+    };
+}
+
 }  // namespace
 
 PageSet WorkPages(std::function<CTarvikMcSetupApp&()> tool) {
     PageSet pages;
     pages.Set(PageKind::Modbus, MakerOf<ModbusDialog>(tool));
     pages.Set(PageKind::Sensor, MakerOf<SensorDialog>(tool));
+    pages.Set(PageKind::EventJournal, EngineMakerOf<JournalDialog>(tool));
+    pages.Set(PageKind::MeJournal, EngineMakerOf<MeJournalDialog>(tool));
+    pages.Set(PageKind::AvJournal, EngineMakerOf<AvJournalDialog>(tool));
     return pages;
 }

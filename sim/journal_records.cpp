@@ -19,7 +19,7 @@ constexpr uint32_t kRecordsPerTime = 2;       // eight channels in records of fi
 constexpr uint32_t kValuesPerRecord = 5;
 constexpr uint32_t kChannels = 8;
 constexpr uint32_t kFirstChannelShift = 24;
-constexpr uint32_t kUnitPpm = 2;
+constexpr uint32_t kUnitPpm = 3;
 constexpr uint32_t kPowerOff = 2;  // its first argument is the time the power went off
 // Positions counted back from the epoch: more than any journal holds.
 constexpr uint32_t kHistoryLength = 1u << 16;

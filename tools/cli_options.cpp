@@ -197,8 +197,11 @@ Commands:
                          units=percentV|mgm3|gm3|ppm|LEL, upper-limit=NUMBER,
                          lower-limit=NUMBER, lel-factor=NUMBER (optical sensors
                          only), manufacturer=TEXT
-  read-journal events|measurements|averages
-                       the journal's records, newest first, with their raw words
+  read-journal events|measurements|averages [--csv FILE] [--only-exceedances]
+                       the journal's records, newest first, with their raw words and
+                       texts; --csv writes them as the journal pages save them (UTF-8,
+                       ";" between fields); --only-exceedances keeps the measurements
+                       that crossed a threshold
   clear-journals JOURNAL...
                        clears the named journals
   terminal CH TEXT     sends TEXT to the sensor on channel CH and prints its answer

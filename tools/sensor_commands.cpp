@@ -2,12 +2,15 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <ostream>
 
+#include "device/journal_words.h"
 #include "device/messages.h"
 #include "device/raw_bytes.h"
 #include "domain/date_time.h"
+#include "domain/journal_texts.h"
 #include "text/number_text.h"
 #include "text/whole_number.h"
 #include "tools/cli_commands.h"
@@ -25,12 +28,17 @@ constexpr int64_t kLastInternalKind = 39;
 constexpr size_t kInternalTexts = 5;
 constexpr int64_t kMaxLoopPeriodMs = 3'600'000;
 
+constexpr int32_t kEventsJournal = 0;
+constexpr int32_t kMeasurementsJournal = 1;
+constexpr int32_t kAveragesJournal = 2;
+
 struct JournalName {
     const char* name;
-    int32_t index;  // events 0, measurements 1, averages 2
+    int32_t index;
 };
-constexpr std::array<JournalName, 3> kJournals = {
-    {{"events", 0}, {"measurements", 1}, {"averages", 2}}};
+constexpr std::array<JournalName, 3> kJournals = {{{"events", kEventsJournal},
+                                                   {"measurements", kMeasurementsJournal},
+                                                   {"averages", kAveragesJournal}}};
 
 const JournalName* FindJournal(const std::string& word) {
     for (const JournalName& journal : kJournals) {
@@ -39,6 +47,21 @@ const JournalName* FindJournal(const std::string& word) {
         }
     }
     return nullptr;
+}
+
+// read-journal's options after the journal's name: --csv FILE, and --only-exceedances for
+// measurements.
+void ParseJournalOptions(const std::vector<std::string>& words, CliOptions& o, std::string& error) {
+    for (size_t i = 0; i < words.size() && error.empty(); ++i) {
+        if (words[i] == "--csv" && i + 1 < words.size() && !words[i + 1].empty()) {
+            o.csvPath = words[++i];
+        } else if (words[i] == "--only-exceedances" && o.sensorNumber == kMeasurementsJournal) {
+            o.onlyExceedances = true;
+        } else {
+            error = "bad read-journal option " + words[i] +
+                    ", expected --csv FILE or, for measurements, --only-exceedances";
+        }
+    }
 }
 
 // Channels are numbered 1..8 on the command line.
@@ -118,57 +141,103 @@ void WriteSensorData(JsonWriter& json, const SensorData& d) {
     json.EndObject();
 }
 
-// Each record's 32-bit words as they were stored, and its time both ways.
+// A record's time and its 32-bit words as they were stored; the object stays open for the
+// record's texts.
 template <typename Record>
-void WriteRecords(JsonWriter& json, const std::vector<Record>& records) {
-    json.BeginArray();
-    for (const Record& record : records) {
-        const uint32_t time = LoadLe32(record.bytes, 0);
-        json.BeginObject()
-            .Field("time", time)
-            .Field("timeText", FormatSeconds(time, kTimeFormat))
-            .Key("words")
-            .BeginArray();
-        for (size_t w = 0; w < record.bytes.size() / 4; ++w) {
-            json.Number(int64_t{LoadLe32(record.bytes, 4 * w)});
-        }
-        json.EndArray().EndObject();
+void BeginRecord(JsonWriter& json, const Record& record) {
+    const uint32_t time = LoadLe32(record.bytes, 0);
+    json.BeginObject()
+        .Field("time", time)
+        .Field("timeText", FormatSeconds(time, kTimeFormat))
+        .Key("words")
+        .BeginArray();
+    for (size_t w = 0; w < record.bytes.size() / 4; ++w) {
+        json.Number(int64_t{LoadLe32(record.bytes, 4 * w)});
     }
     json.EndArray();
 }
 
+// Events with the time and text of the events page; the CSV file in the same order.
+std::string WriteEvents(JsonWriter& json, const SensorJournalContent& content) {
+    const std::vector<JournalEvent> events = EventsOf(content.records);
+    json.BeginArray();
+    for (size_t i = 0; i < events.size(); ++i) {
+        BeginRecord(json, content.records[i]);
+        json.Field("shownTime", EventTimeText(events[i]))
+            .Field("text", EventText(events[i]))
+            .EndObject();
+    }
+    json.EndArray();
+    return EventJournalCsv(events);
+}
+
+// Measurement or averaging records with the cell of each channel they cover (null for the
+// others); the CSV file in the same order.
+std::string WriteMeasurements(JsonWriter& json, const SensorMeJournalContent& content,
+                              CellRule rule) {
+    const std::vector<JournalMeasurement> records = MeasurementsOf(content.records);
+    json.BeginArray();
+    for (size_t i = 0; i < records.size(); ++i) {
+        BeginRecord(json, content.records[i]);
+        json.Key("cells").BeginArray();
+        for (size_t channel = 0; channel < kJournalChannels; ++channel) {
+            const auto cell = MeasurementCell(records[i], channel, rule);
+            cell ? json.String(*cell) : json.Null();
+        }
+        json.EndArray().EndObject();
+    }
+    json.EndArray();
+    return MeasurementJournalCsv(records, rule);
+}
+
+CellRule RuleOf(const CliOptions& o) {
+    if (o.sensorNumber == kAveragesJournal) {
+        return CellRule::Value;
+    }
+    return o.onlyExceedances ? CellRule::OnlyMarked : CellRule::Marked;
+}
+
+// Whatever was read, also after a failure or an abort, goes into the file.
 int ReadJournal(DeviceSession& session, const CliOptions& o, JsonWriter& json) {
     Engine& engine = session.Device();
     const bool finished = session.Run([&] {
         switch (o.sensorNumber) {
-            case 0:
+            case kEventsJournal:
                 return engine.ReadEventJournal();
-            case 1:
+            case kMeasurementsJournal:
                 return engine.ReadMeasurementJournal();
             default:
                 return engine.ReadAverageJournal();
         }
     });
     TCsLock lock(engine.dataLock);
-    const JournalRing& ring = o.sensorNumber == 0   ? engine.eventRing
-                              : o.sensorNumber == 1 ? engine.measurementRing
-                                                    : engine.averageRing;
+    const JournalRing& ring = o.sensorNumber == kEventsJournal         ? engine.eventRing
+                              : o.sensorNumber == kMeasurementsJournal ? engine.measurementRing
+                                                                       : engine.averageRing;
     json.Field("finished", finished)
         .Field("status", ring.state.status)
         .Field("progress", ring.state.progress)
         .Field("total", ring.state.total)
         .Key("records");
-    if (o.sensorNumber == 0) {
+    std::string csv;
+    if (o.sensorNumber == kEventsJournal) {
         SensorJournalContent content;
         engine.CopyEventJournal(content);
-        WriteRecords(json, content.records);
+        csv = WriteEvents(json, content);
     } else {
         SensorMeJournalContent content;
-        o.sensorNumber == 1 ? engine.CopyMeasurementJournal(content, false)
-                            : engine.CopyAverageJournal(content);
-        WriteRecords(json, content.records);
+        o.sensorNumber == kMeasurementsJournal
+            ? engine.CopyMeasurementJournal(content, o.onlyExceedances)
+            : engine.CopyAverageJournal(content);
+        csv = WriteMeasurements(json, content, RuleOf(o));
     }
-    return finished ? kExitFinished : kExitNotFinished;
+    lock.Unlock();
+    bool saved = true;
+    if (o.csvPath) {
+        saved = SaveJournalFile(std::filesystem::path(*o.csvPath), csv);
+        json.Key("csv").BeginObject().Field("file", *o.csvPath).Field("written", saved).EndObject();
+    }
+    return finished && saved ? kExitFinished : kExitNotFinished;
 }
 
 // Finished when every item asked for was written: LE is not written to a sensor that is not
@@ -220,9 +289,10 @@ bool ParseSensorCommand(const std::vector<std::string>& words, CliOptions& o, st
         if (error.empty()) {
             error = ParseSensorWrite(o.assignments).error;
         }
-    } else if (name == "read-journal" && operands == 1 && FindJournal(words[1])) {
+    } else if (name == "read-journal" && operands >= 1 && FindJournal(words[1])) {
         o.command = CliCommand::ReadJournal;
         o.sensorNumber = FindJournal(words[1])->index;
+        ParseJournalOptions(rest(2), o, error);
     } else if (name == "clear-journals" && operands >= 1) {
         o.command = CliCommand::ClearJournals;
         o.sensorTexts = rest(1);

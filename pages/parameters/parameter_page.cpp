@@ -1,7 +1,6 @@
 #include "pages/parameters/parameter_page.h"
 
 #include <QWidget>
-#include <algorithm>
 #include <fstream>
 
 #include "config/settings.h"
@@ -9,8 +8,6 @@
 
 namespace parameter_page {
 namespace {
-
-constexpr int kStartStates[] = {1, 3, 5, 6, 7, 11, 14, 16, 19};
 
 constexpr const char* kProfileName = "profile.ini";
 constexpr const char* kProfileExtension = "ini";
@@ -28,10 +25,6 @@ FileRequest ProfileFileRequest(bool save) {
 }
 
 }  // namespace
-
-bool InStartSet(int state) {
-    return std::ranges::find(kStartStates, state) != std::end(kStartStates);
-}
 
 bool OptionsAllowed(int state) {
     return state != kSensorWriteState && state != kDeviceWriteState;

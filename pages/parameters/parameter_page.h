@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "device/engine.h"
+#include "pages/page_states.h"
 #include "platform/prompts.h"
 #include "resources/string_ids.h"
 
@@ -17,8 +18,6 @@ namespace parameter_page {
 inline constexpr int kSensorWriteState = 4;
 inline constexpr int kDeviceWriteState = 10;
 
-// Whether a new request may start in this engine state.
-bool InStartSet(int state);
 // The options and profile buttons wait while either page writes.
 bool OptionsAllowed(int state);
 

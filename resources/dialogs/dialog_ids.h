@@ -4,6 +4,7 @@
 inline constexpr int IDD_TARVIKMCSETUP_DIALOG = 102;
 inline constexpr int IDD_CONNECTION = 131;
 inline constexpr int IDD_PASSWORDS = 134;
+inline constexpr int IDD_CLEAR_JOURNALS = 136;
 inline constexpr int IDD_MEASUREMENT = 139;
 inline constexpr int IDD_SENSOR = 141;
 inline constexpr int IDD_EVENT_JOURNAL = 143;

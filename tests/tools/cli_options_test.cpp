@@ -199,4 +199,29 @@ TEST(CliOptions, ReadsTheSensorWriteAndHeaterLogCommands) {
     }
 }
 
+TEST(CliOptions, ReadsTheJournalFileOptions) {
+    const auto csv = ParseCliOptions({"--tcp", "127.0.0.1:502", "read-journal", "measurements",
+                                      "--only-exceedances", "--csv", "me.csv"});
+    ASSERT_EQ(csv.error, "");
+    EXPECT_EQ(csv.options.command, CliCommand::ReadJournal);
+    EXPECT_EQ(csv.options.csvPath, "me.csv");
+    EXPECT_TRUE(csv.options.onlyExceedances);
+    const auto plain = ParseCliOptions({"--tcp", "127.0.0.1:502", "read-journal", "events"});
+    ASSERT_EQ(plain.error, "");
+    EXPECT_FALSE(plain.options.csvPath);
+    EXPECT_FALSE(plain.options.onlyExceedances);
+
+    const std::vector<std::vector<std::string>> refused = {
+        {"read-journal", "events", "--csv"},
+        {"read-journal", "events", "--only-exceedances"},
+        {"read-journal", "averages", "--only-exceedances"},
+        {"read-journal", "measurements", "--filter"},
+        {"read-journal", "all"},
+    };
+    for (auto args : refused) {
+        args.insert(args.begin(), {"--tcp", "127.0.0.1:502"});
+        EXPECT_NE(ParseCliOptions(args).error, "") << Joined(args);
+    }
+}
+
 }  // namespace

@@ -209,10 +209,41 @@ TEST(TarvikCli, FailedJournalReadPrintsItsFinalStatus) {
     ServedInstrument sim;
     const auto link = sim.Link(false);
     ASSERT_FALSE(link.empty());
-    sim.Server().Faults().Inject(sim::Fault::Of(sim::FaultKind::Exception, sim::kUntilCleared, 0x0B));
+    sim.Server().Faults().Inject(
+        sim::Fault::Of(sim::FaultKind::Exception, sim::kUntilCleared, 0x0B));
     const RunResult run = RunCli(link, {"read-journal", "measurements"});
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_TRUE(Contains(run.output, R"("status":2)")) << run.output;
+}
+
+// The records carry the texts of the journal pages; the filter keeps the exceedances.
+TEST(TarvikCli, JournalRecordsCarryTheirTexts) {
+    ServedInstrument sim;
+    const auto link = sim.Link(false);
+    const RunResult events = RunCli(link, {"read-journal", "events"});
+    EXPECT_EQ(events.status, 0) << events.output;
+    EXPECT_TRUE(Contains(events.output, R"("text":"Питание включено")")) << events.output;
+    EXPECT_TRUE(Contains(events.output, R"("text":"Выполнена калибровка канала 2 в точке C2, )"
+                                        R"(значение 450.000000")"))
+        << events.output;
+
+    const RunResult all = RunCli(link, {"read-journal", "measurements"});
+    EXPECT_EQ(all.status, 0) << all.output;
+    // Channels 6-8 in one record, channels 1-5 in the other.
+    EXPECT_TRUE(Contains(all.output, R"("cells":[null,null,null,null,null,")")) << all.output;
+    const RunResult marked = RunCli(link, {"read-journal", "measurements", "--only-exceedances"});
+    EXPECT_EQ(marked.status, 0) << marked.output;
+    EXPECT_TRUE(Contains(marked.output, R"(%НКПР П1")")) << marked.output;
+    EXPECT_FALSE(Contains(marked.output, R"("cells":[null,null,null,null,null,")"))
+        << marked.output;
+    EXPECT_LT(marked.output.size(), all.output.size() / 2);
+
+    const RunResult unwritable =
+        RunCli(link, {"read-journal", "averages", "--csv", "/nonexistent/dir/av.csv"});
+    EXPECT_EQ(unwritable.status, 1) << unwritable.output;
+    EXPECT_TRUE(
+        Contains(unwritable.output, R"("csv":{"file":"/nonexistent/dir/av.csv","written":false})"))
+        << unwritable.output;
 }
 
 TEST(TarvikCli, ReadsTheSensorAndTalksToItThroughTheTerminal) {

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The texts of the instrument's journal records as the journal pages show them and the CSV
+// files hold them: the time and event text of an event, the cell of each channel of a
+// measurement or averaging record, the rows records with the same time share, and whole
+// CSV files.
+
+// One event: four 32-bit words.
+struct JournalEvent {
+    uint32_t time = 0;  // seconds since 1970-01-01 00:00:00 on the instrument's clock
+    uint32_t code = 0;
+    uint32_t first = 0;   // channel index, settings sub-code, a time or flags, by code
+    uint32_t second = 0;  // a state, a value or a float's bits, by code
+};
+
+inline constexpr size_t kJournalChannels = 8;
+inline constexpr size_t kValuesPerRecord = 5;
+
+// One measurement or averaging record: the values of up to five consecutive channels.
+struct JournalMeasurement {
+    uint32_t time = 0;
+    std::array<uint32_t, kValuesPerRecord> values{};  // float bits; all ones: no value
+    uint32_t layout = 0;  // unit code of value k in bits 4k..4k+3, first channel in bits 24..31
+    uint32_t flags = 0;   // threshold flags of value k in bits 4k..4k+3
+};
+
+// What a channel cell shows: the value alone (averages), the value with its threshold marks
+// (measurements), or only the cells that carry marks (measurements that exceeded a threshold).
+enum class CellRule { Value, Marked, OnlyMarked };
+
+// "%Y.%m.%d %H:%M:%S" of the seconds, without a time-zone shift.
+std::string JournalTimeText(uint32_t seconds);
+// The time column of an event: a power-off event tells the time of the power-off in its
+// first word.
+std::string EventTimeText(const JournalEvent& event);
+// The event text of the string table for the code; "?" for an unknown code.
+std::string EventText(const JournalEvent& event);
+
+// "П1", "П2", "П1(вн)" or "П2(вн)" for the four threshold flags of one value, or nothing.
+std::string_view ThresholdMarks(uint32_t flags);
+// The cell of channel 0..7, or nothing when the record does not cover the channel.
+std::optional<std::string> MeasurementCell(const JournalMeasurement& record, size_t channel,
+                                           CellRule rule);
+
+// "Канал 1" .. "Канал 8", the title of a channel's column.
+std::string ChannelColumnTitle(uint32_t channel);
+
+// Records in a row: records one after another with the same time share one row.
+struct MeasurementLine {
+    uint32_t time = 0;
+    size_t first = 0;  // position of the record that opened the row
+    std::array<std::optional<std::string>, kJournalChannels> cells;  // nothing: not covered
+};
+std::vector<MeasurementLine> MeasurementLines(std::span<const JournalMeasurement> records,
+                                              CellRule rule);
+
+// Whole CSV files: a header line, then one line per event or per row of records, in the
+// order given. UTF-8 with a byte-order mark and CR LF line ends, fields separated by ";".
+std::string EventJournalCsv(std::span<const JournalEvent> events);
+std::string MeasurementJournalCsv(std::span<const JournalMeasurement> records, CellRule rule);
+
+// Creates or replaces the file with the text; false when it cannot be written whole.
+bool SaveJournalFile(const std::filesystem::path& path, std::string_view text);

@@ -1,0 +1,141 @@
+#include "pages/journals/channel_journal_dialog.h"
+
+#include <ranges>
+
+#include "device/journal_words.h"
+#include "device/messages.h"
+#include "pages/journals/journal_list_ctrl.h"
+#include "pages/parameters/parameter_page.h"
+#include "resources/dialogs/journal_dialogs.h"
+#include "resources/string_table.h"
+
+namespace {
+
+using parameter_page::Utf8;
+
+const JournalKind kMeasurements = {
+    .read = EngineRequest::ReadMeasurementJournal,
+    .startRead = &Engine::ReadMeasurementJournal,
+    .readOperation = kOpReadMeasurementJournal,
+    .ring = &SensorModbusInterface::measurementRing,
+    .stateMessage = MSG_ME_JOURNAL_STATE,
+    .recordsMessage = MSG_ME_JOURNAL_RECORDS,
+    .clearPreset = {false, true, false},
+    .fileName = "mejournal.csv",
+};
+
+const JournalKind kAverages = {
+    .read = EngineRequest::ReadAverageJournal,
+    .startRead = &Engine::ReadAverageJournal,
+    .readOperation = kOpReadAverageJournal,
+    .ring = &SensorModbusInterface::averageRing,
+    .stateMessage = MSG_AV_JOURNAL_STATE,
+    .recordsMessage = MSG_AV_JOURNAL_RECORDS,
+    .clearPreset = {false, false, true},
+    .fileName = "avjournal.csv",
+};
+
+void WriteCells(MeJournalListCtrl& grid, int row, const MeasurementLine& line) {
+    for (size_t channel = 0; channel < kJournalChannels; ++channel) {
+        if (line.cells[channel]) {
+            grid.SetItemText(row, MeJournalListCtrl::ChannelColumn(channel),
+                             Utf8(*line.cells[channel]));
+        }
+    }
+}
+
+}  // namespace
+
+ChannelJournalDialog::ChannelJournalDialog(const DialogTemplate& layout, QWidget* parent,
+                                           Engine& engine, const JournalKind& kind)
+    : JournalPage(layout, parent, engine, kind) {}
+
+QWidget* ChannelJournalDialog::CreateCustomControl(const ControlTemplate& control) {
+    if (control.id == journal_dialog::kGrid) {
+        grid_ = new MeJournalListCtrl(this);
+        return grid_;
+    }
+    return nullptr;
+}
+
+void ChannelJournalDialog::OnInitDialog() {
+    grid_->Build();
+    JournalPage::OnInitDialog();
+}
+
+JournalGridBase& ChannelJournalDialog::Grid() const {
+    return *grid_;
+}
+
+size_t ChannelJournalDialog::TakeSnapshot() {
+    TCsLock lock(engine_.dataLock);
+    CopyJournal(snapshot_);
+    return snapshot_.records.size();
+}
+
+// From the record after the one that opened the last row on; a record of the last row's time
+// fills that row.
+void ChannelJournalDialog::AddNewRows() {
+    const size_t start =
+        grid_->index.empty() ? 0 : static_cast<size_t>(grid_->index.back().ordinal) + 1;
+    if (start >= snapshot_.records.size()) {
+        return;
+    }
+    const auto lines =
+        MeasurementLines(MeasurementsOf(std::span(snapshot_.records).subspan(start)), Rule());
+    for (const MeasurementLine& line : lines) {
+        const bool joins = &line == &lines.front() && !grid_->index.empty() &&
+                           grid_->index.back().time == line.time;
+        const int row = joins
+                            ? grid_->LastAddedRow()
+                            : grid_->AddRow(Utf8(JournalTimeText(line.time)),
+                                            {line.time, static_cast<int32_t>(start + line.first)});
+        WriteCells(*grid_, row, line);
+    }
+}
+
+void ChannelJournalDialog::ClearRows() {
+    grid_->Clear();
+}
+
+std::string ChannelJournalDialog::CsvText(bool reversed) const {
+    auto records = MeasurementsOf(snapshot_.records);
+    if (reversed) {
+        std::ranges::reverse(records);
+    }
+    return MeasurementJournalCsv(records, Rule());
+}
+
+MeJournalDialog::MeJournalDialog(QWidget* parent, Engine& engine)
+    : ChannelJournalDialog(kMeJournalDialogTemplate, parent, engine, kMeasurements) {
+    BuildControls();
+}
+
+// The filter rebuilds every row under its new value.
+void MeJournalDialog::OnCommand(int id) {
+    if (id != journal_dialog::kOnlyExceedances) {
+        ChannelJournalDialog::OnCommand(id);
+        return;
+    }
+    onlyExceedances_ = IsChecked(id);
+    Grid().SetEmptyText(Utf8(StringText(StringId::kJournalEmpty)));
+    ClearRows();
+    RefreshList();
+}
+
+void MeJournalDialog::CopyJournal(SensorMeJournalContent& destination) {
+    engine_.CopyMeasurementJournal(destination, onlyExceedances_);
+}
+
+CellRule MeJournalDialog::Rule() const {
+    return onlyExceedances_ ? CellRule::OnlyMarked : CellRule::Marked;
+}
+
+AvJournalDialog::AvJournalDialog(QWidget* parent, Engine& engine)
+    : ChannelJournalDialog(kAvJournalDialogTemplate, parent, engine, kAverages) {
+    BuildControls();
+}
+
+void AvJournalDialog::CopyJournal(SensorMeJournalContent& destination) {
+    engine_.CopyAverageJournal(destination);
+}

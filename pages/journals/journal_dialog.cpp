@@ -1,0 +1,94 @@
+#include "pages/journals/journal_dialog.h"
+
+#include <ranges>
+
+#include "device/journal_words.h"
+#include "device/messages.h"
+#include "pages/journals/journal_list_ctrl.h"
+#include "pages/parameters/parameter_page.h"
+#include "resources/dialogs/journal_dialogs.h"
+#include "resources/string_table.h"
+
+namespace {
+
+using parameter_page::Utf8;
+
+const JournalKind kEvents = {
+    .read = EngineRequest::ReadEventJournal,
+    .startRead = &Engine::ReadEventJournal,
+    .readOperation = kOpReadEventJournal,
+    .ring = &SensorModbusInterface::eventRing,
+    .stateMessage = MSG_EVENT_JOURNAL_STATE,
+    .recordsMessage = MSG_EVENT_JOURNAL_RECORDS,
+    .clearPreset = {true, false, false},
+    .fileName = "evjournal.csv",
+};
+
+}  // namespace
+
+JournalDialog::JournalDialog(QWidget* parent, Engine& engine)
+    : JournalPage(kJournalDialogTemplate, parent, engine, kEvents) {
+    BuildControls();
+}
+
+QWidget* JournalDialog::CreateCustomControl(const ControlTemplate& control) {
+    if (control.id == journal_dialog::kGrid) {
+        grid_ = new JournalListCtrl(this);
+        return grid_;
+    }
+    return nullptr;
+}
+
+void JournalDialog::OnInitDialog() {
+    grid_->Build();
+    JournalPage::OnInitDialog();
+}
+
+JournalGridBase& JournalDialog::Grid() const {
+    return *grid_;
+}
+
+size_t JournalDialog::TakeSnapshot() {
+    TCsLock lock(engine_.dataLock);
+    engine_.CopyEventJournal(snapshot_);
+    return snapshot_.records.size();
+}
+
+// The record at position n of the snapshot becomes row n; rows shown are never changed.
+void JournalDialog::AddNewRows() {
+    const auto shown = static_cast<size_t>(grid_->ItemCount());
+    if (shown >= snapshot_.records.size()) {
+        return;
+    }
+    const auto events = EventsOf(std::span(snapshot_.records).subspan(shown));
+    for (const JournalEvent& event : events) {
+        const int row = grid_->InsertItem(grid_->ItemCount());
+        grid_->SetItemText(row, JournalListCtrl::kTimeColumn, Utf8(EventTimeText(event)));
+        grid_->SetItemText(row, JournalListCtrl::kEventColumn, Utf8(EventText(event)));
+    }
+}
+
+void JournalDialog::ClearRows() {
+    grid_->DeleteAllItems();
+}
+
+std::string JournalDialog::CsvText(bool reversed) const {
+    auto events = EventsOf(snapshot_.records);
+    if (reversed) {
+        std::ranges::reverse(events);
+    }
+    return EventJournalCsv(events);
+}
+
+void JournalDialog::OnReadStarted() {
+    ShowReadText(StringId::kJournalReading);
+}
+
+void JournalDialog::OnReadRefused() {
+    ShowReadText(StringId::kJournalReadFailed);
+}
+
+void JournalDialog::ShowReadText(StringId text) {
+    grid_->SetEmptyText(Utf8(StringText(text)));
+    ClearRows();
+}

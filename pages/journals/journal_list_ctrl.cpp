@@ -1,0 +1,72 @@
+#include "pages/journals/journal_list_ctrl.h"
+
+#include <QStyle>
+
+#include "domain/journal_texts.h"
+#include "pages/parameters/parameter_page.h"
+#include "resources/string_table.h"
+
+using parameter_page::Utf8;
+
+namespace {
+
+constexpr int kTimeWidth = 200;
+
+}  // namespace
+
+bool JournalGridBase::SortedAscendingByTime() const {
+    return SortColumn() == kTimeColumn && SortAscending();
+}
+
+void JournalGridBase::BuildColumns(const std::vector<QString>& titles) {
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const int rest = ClientWidth() - scrollBar - kTimeWidth;
+    const int width = rest / static_cast<int>(titles.size());
+    InsertColumn(Utf8(StringText(StringId::kColumnDateTime)), kTimeWidth,
+                 std::make_shared<GridColumnTraitText>());
+    for (const QString& title : titles) {
+        InsertColumn(title, width, std::make_shared<GridColumnTraitText>());
+    }
+    SetSortable(kTimeColumn, true);
+    SetSelectionRefused(true);
+    setEditTriggers(NoEditTriggers);
+    SetEmptyText(Utf8(StringText(StringId::kJournalNotRead)));
+}
+
+void JournalListCtrl::Build() {
+    BuildColumns({Utf8(StringText(StringId::kColumnEvent))});
+}
+
+void MeJournalListCtrl::Build() {
+    std::vector<QString> titles;
+    for (uint32_t channel = 1; channel <= kJournalChannels; ++channel) {
+        titles.push_back(Utf8(ChannelColumnTitle(channel)));
+    }
+    BuildColumns(titles);
+}
+
+void MeJournalListCtrl::Clear() {
+    DeleteAllItems();
+    index.clear();
+}
+
+int MeJournalListCtrl::LastAddedRow() const {
+    if (index.empty()) {
+        return -1;
+    }
+    const auto last = static_cast<intptr_t>(index.size() - 1);
+    for (int row = ItemCount() - 1; row >= 0; --row) {
+        if (ItemData(row) == last) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+int MeJournalListCtrl::AddRow(const QString& timeText, IndexRecord entry) {
+    const int row = InsertItem(ItemCount());
+    SetItemText(row, kTimeColumn, timeText);
+    SetItemData(row, static_cast<intptr_t>(index.size()));
+    index.push_back(entry);
+    return row;
+}

@@ -1,0 +1,216 @@
+#include "pages/journals/journal_page.h"
+
+#include <QProgressBar>
+#include <algorithm>
+#include <filesystem>
+
+#include "device/messages.h"
+#include "domain/journal_texts.h"
+#include "pages/journals/journal_list_ctrl.h"
+#include "pages/page_states.h"
+#include "pages/parameters/parameter_page.h"
+#include "platform/hot_key_filter.h"
+#include "platform/prompts.h"
+#include "resources/dialogs/journal_dialogs.h"
+#include "resources/string_table.h"
+
+namespace {
+
+using namespace journal_dialog;
+using parameter_page::ShowText;
+using parameter_page::Utf8;
+
+constexpr const char* kCsvExtension = "csv";
+constexpr const char* kCsvFilter = "Comma Separated Files (*.csv);;All Files (*.*)";
+
+StringId StatusText(int32_t status) {
+    switch (status) {
+        case kJournalReading:
+            return StringId::kJournalReading;
+        case kJournalFailed:
+            return StringId::kJournalReadFailed;
+        case kJournalRead:
+            return StringId::kJournalEmpty;
+        default:
+            return StringId::kJournalNotRead;
+    }
+}
+
+}  // namespace
+
+JournalPage::JournalPage(const DialogTemplate& layout, QWidget* parent, Engine& engine,
+                         const JournalKind& kind)
+    : TabPage(layout, parent, DeferBuild{}), engine_(engine), kind_(kind) {}
+
+int JournalPage::ReadState() const {
+    return RequestInfo(kind_.read).state;
+}
+
+void JournalPage::OnInitDialog() {
+    ControlAs<QProgressBar>(kProgress)->setTextVisible(false);
+    UpdateButtons();
+    UpdateProgress();
+}
+
+bool JournalPage::OnMessage(uint32_t message, intptr_t /*wParam*/, intptr_t /*lParam*/) {
+    if (message == MSG_ENGINE_STATE) {
+        RefreshList();
+        UpdateButtons();
+    } else if (message == kind_.stateMessage) {
+        UpdateProgress();
+    } else if (message == kind_.recordsMessage) {
+        RefreshList();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void JournalPage::OnCommand(int id) {
+    switch (id) {
+        case kRead:
+            ReadJournal();
+            break;
+        case kAbort:
+            AbortRead();
+            break;
+        case kClear:
+            ClearJournals();
+            break;
+        case kSave:
+            SaveJournal();
+            break;
+        default:  // Enter and ESC do nothing on the page
+            break;
+    }
+}
+
+void JournalPage::OnKey(int key) {
+    if (key == VK_F2) {
+        ReadJournal();
+    } else if (key == VK_ESCAPE) {
+        AbortRead();
+    }
+}
+
+void JournalPage::Activate() {
+    RefreshList();
+    UpdateButtons();
+    UpdateProgress();
+    for (const uint32_t message : {MSG_ENGINE_STATE, kind_.stateMessage, kind_.recordsMessage}) {
+        engine_.Register(Handle(), message);
+    }
+    if (Grid().ItemCount() == 0) {
+        ReadJournal();
+    }
+}
+
+void JournalPage::Deactivate() {
+    engine_.Unregister(Handle());
+    engine_.StopCurrent();
+}
+
+void JournalPage::ReadJournal() {
+    if (!InStartSet(engine_.engineState)) {
+        return;
+    }
+    if ((engine_.*kind_.startRead)()) {
+        OnReadStarted();
+    } else {
+        OnReadRefused();
+    }
+    UpdateButtons();
+}
+
+// The worker stops without a notification of its own, so the page ends the request itself.
+void JournalPage::AbortRead() {
+    if (engine_.engineState != ReadState()) {
+        return;
+    }
+    if (engine_.linkState == kind_.readOperation) {
+        engine_.StopWorker();
+        engine_.engineState = kEngineIdle;
+        engine_.Post(MSG_ENGINE_STATE, ReadState(), kEngineIdle);
+    }
+    UpdateButtons();
+}
+
+void JournalPage::ClearJournals() {
+    if (!InClearSet(engine_.engineState)) {
+        return;
+    }
+    ClearJournalsDlg dialog(this, kind_.clearPreset);
+    if (dialog.DoModal() == IDOK) {
+        const auto& [events, measurements, averages] = dialog.Chosen();
+        engine_.ClearJournals(events, measurements, averages);
+    }
+    UpdateButtons();
+}
+
+void JournalPage::SaveJournal() {
+    if (engine_.engineState == ReadState() || TakeSnapshot() == 0) {
+        return;
+    }
+    FileRequest request;
+    request.save = true;
+    request.defaultName = kind_.fileName;
+    request.extension = kCsvExtension;
+    request.filter = kCsvFilter;
+    request.overwritePrompt = true;
+    const auto path = CurrentPrompts().File(this, request);
+    if (!path) {
+        return;
+    }
+    if (!SaveJournalFile(std::filesystem::path(*path), CsvText(Grid().SortedAscendingByTime()))) {
+        ShowText(this, StringText(StringId::kFileSaveFailed), StringId::kCaptionError,
+                 PromptIcon::Error);
+    }
+}
+
+void JournalPage::RefreshList() {
+    JournalGridBase& grid = Grid();
+    if (TakeSnapshot() == 0) {
+        grid.SetEmptyText(Utf8(StringText(StatusText(ReadStatus().status))));
+        ClearRows();
+        return;
+    }
+    grid.SetEmptyText(Utf8(StringText(StringId::kJournalEmpty)));
+    grid.SetRedraw(false);
+    AddNewRows();
+    grid.SetRedraw(true);
+}
+
+JournalReadState JournalPage::ReadStatus() const {
+    TCsLock lock(engine_.dataLock);
+    return (engine_.*kind_.ring).state;
+}
+
+void JournalPage::UpdateButtons() {
+    const int state = engine_.engineState;
+    EnableControl(kRead, InStartSet(state));
+    EnableControl(kAbort, state == ReadState());
+    EnableControl(kClear, InClearSet(state));
+    EnableControl(kSave, state != ReadState() && Grid().ItemCount() > 0);
+}
+
+void JournalPage::UpdateProgress() {
+    const JournalReadState read = ReadStatus();
+    auto* bar = ControlAs<QProgressBar>(kProgress);
+    switch (read.status) {
+        case kJournalNotRead:
+            bar->setValue(0);
+            SetControlText(kProgressText, {});
+            break;
+        case kJournalReading:
+        case kJournalFailed:
+        case kJournalRead:
+            // A range of 0..0 would make the bar a busy indicator.
+            bar->setRange(0, std::max(static_cast<int>(read.total), 1));
+            bar->setValue(static_cast<int>(read.progress));
+            SetControlText(kProgressText, QString("%1/%2").arg(read.progress).arg(read.total));
+            break;
+        default:
+            SetControlText(kProgressText, {});
+            break;
+    }
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <string>
+
+#include "app/tab_page.h"
+#include "device/engine.h"
+#include "pages/journals/clear_journals_dlg.h"
+
+class JournalGridBase;
+
+// What sets one journal page apart from the others.
+struct JournalKind {
+    EngineRequest read;
+    bool (Engine::*startRead)();
+    OperationCode readOperation;  // linkState while its read runs
+    JournalRing SensorModbusInterface::*ring;
+    uint32_t stateMessage;    // progress
+    uint32_t recordsMessage;  // refresh
+    ClearJournalsDlg::Choice clearPreset;
+    const char* fileName;
+};
+
+// What the three journal pages do alike: read on showing an empty page, F2 and ESC, the
+// buttons by engine state, abort, clearing through the journal choice dialog, the progress,
+// the empty-list texts by read status and the saving of a CSV file. The pages take snapshots
+// of the journal under the engine's data lock and lay out only records they have not shown.
+class JournalPage : public TabPage {
+public:
+    bool OnMessage(uint32_t message, intptr_t wParam, intptr_t lParam) override;
+    void OnCommand(int id) override;
+    void OnKey(int key) override;
+    void ReadCommand() override { ReadJournal(); }
+
+    void ReadJournal();
+    void AbortRead();
+    void ClearJournals();
+    void SaveJournal();
+
+protected:
+    JournalPage(const DialogTemplate& layout, QWidget* parent, Engine& engine,
+                const JournalKind& kind);
+
+    void OnInitDialog() override;
+    void Activate() override;
+    void Deactivate() override;
+
+    // The engine state of this page's read.
+    int ReadState() const;
+    // Takes a new snapshot, adds the rows of the records not shown yet or, without records,
+    // shows the read status in the empty grid.
+    void RefreshList();
+
+    virtual JournalGridBase& Grid() const = 0;
+    // Takes the journal's records under the data lock; how many there are.
+    virtual size_t TakeSnapshot() = 0;
+    // Adds rows for the records of the snapshot the grid does not show yet.
+    virtual void AddNewRows() = 0;
+    virtual void ClearRows() = 0;
+    // The CSV file of the snapshot, its records in the order given.
+    virtual std::string CsvText(bool reversed) const = 0;
+    // The page's read request was accepted or refused.
+    virtual void OnReadStarted() {}
+    virtual void OnReadRefused() {}
+
+    Engine& engine_;
+
+private:
+    JournalReadState ReadStatus() const;
+    void UpdateButtons();
+    void UpdateProgress();
+
+    const JournalKind& kind_;
+};

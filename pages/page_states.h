@@ -1,0 +1,9 @@
+#pragma once
+
+// The engine states in which the work pages let the user start something.
+
+// A read or write of a page may start: idle, or while a journal read, the measurement poll,
+// the calibration loop or the heater log runs (the new request stops it).
+bool InStartSet(int state);
+// The journals may be cleared: as above, but not while a journal is being read.
+bool InClearSet(int state);

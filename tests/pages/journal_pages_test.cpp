@@ -1,0 +1,379 @@
+// The three journal pages against the simulated instrument over loopback TCP.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "device/raw_bytes.h"
+#include "pages/journals/channel_journal_dialog.h"
+#include "pages/journals/journal_dialog.h"
+#include "pages/journals/journal_list_ctrl.h"
+#include "resources/dialogs/journal_dialogs.h"
+#include "sim/journal_records.h"
+#include "tests/pages/parameter_page_fixture.h"
+#include "tests/sim/child_process.h"
+
+namespace {
+
+using namespace journal_dialog;
+
+constexpr uint32_t kEvents = 40;
+constexpr uint32_t kMeasurements = 400;  // 200 times, two records each
+constexpr uint32_t kAverages = 30;
+
+sim::InstrumentScenario Scenario(uint32_t measurements) {
+    sim::InstrumentScenario scenario;
+    scenario.channels = 8;
+    scenario.journals = {0, kEvents, 576, 0, measurements, 16000, 0, kAverages, 64};
+    return scenario;
+}
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class JournalPagesTest : public testing::Test {
+protected:
+    explicit JournalPagesTest(uint32_t measurements = kMeasurements)
+        : sim(Scenario(measurements), {}) {
+        sim.Attach(engine, false);
+        engine.Register(completion.handle, MSG_LINK_STATE);
+        events = Made<JournalDialog>();
+        measurementsPage = Made<MeJournalDialog>();
+        averages = Made<AvJournalDialog>();
+    }
+    ~JournalPagesTest() override {
+        engine.StopCurrent();
+        engine.Unregister(completion.handle);
+    }
+
+    template <class Page>
+    std::unique_ptr<Page> Made() {
+        auto page = std::make_unique<Page>(nullptr, engine);
+        page->Create();
+        return page;
+    }
+
+    // Shows the page as the tab control does, after hiding the one shown before.
+    void Show(JournalPage& page) {
+        for (JournalPage* other : Pages()) {
+            if (other != &page && other->isEnabled()) {
+                other->setEnabled(false);
+                other->hide();
+            }
+        }
+        page.show();
+        page.setEnabled(true);
+    }
+
+    // Waits for the request to end and the page to take its end.
+    void WaitIdle() {
+        ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == kEngineIdle; }));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    std::vector<JournalPage*> Pages() {
+        return {events.get(), measurementsPage.get(), averages.get()};
+    }
+
+    // The page's CSV file as saved through its button.
+    std::string Save(JournalPage& page) {
+        const std::string path = dir.filePath("saved.csv").toStdString();
+        std::filesystem::remove(path);
+        prompts.fileAnswers.push_back(path);
+        page.ControlAs<QAbstractButton>(kSave)->click();
+        return FileText(path);
+    }
+
+    // The file the grid's rows make in their present order.
+    static std::string GridFile(const GridListCtrl& grid) {
+        std::string text = "\xEF\xBB\xBF";
+        for (int row = -1; row < grid.ItemCount(); ++row) {
+            for (int column = 1; column < grid.ColumnCount(); ++column) {
+                const QString cell =
+                    row < 0 ? grid.model()->headerData(column, Qt::Horizontal).toString()
+                            : grid.ItemText(row, column);
+                if (column > 1) {
+                    text += ';';
+                }
+                text += cell.toStdString();
+            }
+            text += "\r\n";
+        }
+        return text;
+    }
+
+    QTemporaryDir dir;
+    ScriptedPrompts prompts;
+    PromptsGuard guard{prompts};
+    QtMessagePoster poster;
+    SimInstrument sim;
+    Engine engine{poster};
+    CompletionWindow completion{engine};
+    std::unique_ptr<JournalDialog> events;
+    std::unique_ptr<MeJournalDialog> measurementsPage;
+    std::unique_ptr<AvJournalDialog> averages;
+};
+
+TEST_F(JournalPagesTest, ShowingAnEmptyPageReadsItAndShowingItAgainDoesNot) {
+    struct Case {
+        JournalPage* page;
+        GridListCtrl* grid;
+        int rows;
+    };
+    const Case cases[] = {
+        {events.get(), &events->List(), kEvents},
+        {measurementsPage.get(), &measurementsPage->List(), kMeasurements / 2},
+        {averages.get(), &averages->List(), kAverages / 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.grid->EmptyText(), "Журнал не прочитан");
+        Show(*c.page);
+        EXPECT_NE(engine.engineState, kEngineIdle);
+        EXPECT_FALSE(c.page->Control(kSave)->isEnabled());
+        WaitIdle();
+        EXPECT_EQ(c.grid->ItemCount(), c.rows);
+        EXPECT_TRUE(c.page->Control(kSave)->isEnabled());
+        EXPECT_EQ(c.page->ControlText(kProgressText),
+                  QString("%1/%1").arg(c.page == events.get()     ? kEvents
+                                       : c.page == averages.get() ? kAverages
+                                                                  : kMeasurements));
+    }
+    for (const Case& c : cases) {
+        Show(*c.page);
+        EXPECT_EQ(engine.engineState, kEngineIdle);
+        EXPECT_EQ(c.grid->ItemCount(), c.rows);
+    }
+    // Every measurement row holds its two records: all eight channels.
+    for (int row = 0; row < measurementsPage->List().ItemCount(); ++row) {
+        for (size_t channel = 0; channel < kJournalChannels; ++channel) {
+            EXPECT_FALSE(measurementsPage->List()
+                             .ItemText(row, MeJournalListCtrl::ChannelColumn(channel))
+                             .isEmpty());
+        }
+    }
+}
+
+TEST_F(JournalPagesTest, EventRowsShowTheNewestEventFirst) {
+    Show(*events);
+    WaitIdle();
+    const std::vector<uint8_t> newest = sim::JournalRecord(sim::Journal::Events, kEvents - 1);
+    const JournalEvent event{LoadLe32(newest, 0), LoadLe32(newest, 4), LoadLe32(newest, 8),
+                             LoadLe32(newest, 12)};
+    EXPECT_EQ(events->List().ItemText(0, 1).toStdString(), EventTimeText(event));
+    EXPECT_EQ(events->List().ItemText(0, 2).toStdString(), EventText(event));
+    EXPECT_FALSE(EventText(event).empty());
+}
+
+TEST_F(JournalPagesTest, FilterShowsOnlyMarkedCellsAndRebuildsTheWholeList) {
+    Show(*measurementsPage);
+    WaitIdle();
+    const MeJournalListCtrl& grid = measurementsPage->List();
+    const auto marked = [&](int row, size_t channel) {
+        const QString cell = grid.ItemText(row, MeJournalListCtrl::ChannelColumn(channel));
+        return cell.contains(" П1") || cell.contains(" П2");
+    };
+    int markedRows = 0;
+    for (int row = 0; row < grid.ItemCount(); ++row) {
+        bool any = false;
+        for (size_t channel = 0; channel < kJournalChannels; ++channel) {
+            any = any || marked(row, channel);
+        }
+        markedRows += any ? 1 : 0;
+    }
+    ASSERT_GT(markedRows, 0);
+    ASSERT_LT(markedRows, grid.ItemCount());
+
+    measurementsPage->ControlAs<QAbstractButton>(kOnlyExceedances)->click();
+    EXPECT_EQ(grid.ItemCount(), markedRows);
+    EXPECT_EQ(grid.index.size(), static_cast<size_t>(markedRows));
+    for (int row = 0; row < grid.ItemCount(); ++row) {
+        for (size_t channel = 0; channel < kJournalChannels; ++channel) {
+            const QString cell = grid.ItemText(row, MeJournalListCtrl::ChannelColumn(channel));
+            EXPECT_TRUE(cell.isEmpty() || marked(row, channel)) << cell.toStdString();
+        }
+    }
+    const std::string filtered = Save(*measurementsPage);
+    EXPECT_EQ(filtered, GridFile(grid));
+
+    measurementsPage->ControlAs<QAbstractButton>(kOnlyExceedances)->click();
+    EXPECT_EQ(grid.ItemCount(), static_cast<int>(kMeasurements / 2));
+    EXPECT_EQ(engine.engineState, kEngineIdle);  // rebuilt from what was read
+}
+
+TEST_F(JournalPagesTest, SavedFilesHoldTheGridSortedOrNot) {
+    for (JournalPage* page : Pages()) {
+        Show(*page);
+        WaitIdle();
+        auto& grid = dynamic_cast<JournalDialog*>(page) != nullptr
+                         ? static_cast<GridListCtrl&>(events->List())
+                         : static_cast<ChannelJournalDialog*>(page)->List();
+        const std::string unsorted = Save(*page);
+        EXPECT_EQ(unsorted, GridFile(grid));
+        EXPECT_EQ(prompts.files.back().defaultName, page == events.get()     ? "evjournal.csv"
+                                                    : page == averages.get() ? "avjournal.csv"
+                                                                             : "mejournal.csv");
+        grid.SortBy(JournalGridBase::kTimeColumn);  // ascending: oldest first
+        const std::string sorted = Save(*page);
+        EXPECT_EQ(sorted, GridFile(grid));
+        EXPECT_NE(sorted, unsorted);
+        grid.SortBy(JournalGridBase::kTimeColumn);  // descending: back to the order read
+        EXPECT_EQ(Save(*page), unsorted);
+    }
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(JournalPagesTest, ARefusedReadIsShownInTheEmptyEventGrid) {
+    Show(*events);
+    WaitIdle();
+    ASSERT_GT(events->List().ItemCount(), 0);
+    engine.tcpPort = 0;  // the link is no longer configured: the request cannot start
+    events->OnKey(VK_F2);
+    EXPECT_EQ(engine.engineState, kEngineIdle);
+    EXPECT_EQ(events->List().ItemCount(), 0);
+    EXPECT_EQ(events->List().EmptyText(), "Чтение журнала не удалось");
+    EXPECT_FALSE(events->Control(kSave)->isEnabled());
+}
+
+TEST_F(JournalPagesTest, AFileThatCannotBeWrittenIsReported) {
+    Show(*events);
+    WaitIdle();
+    prompts.fileAnswers.push_back(dir.filePath("missing/evjournal.csv").toStdString());
+    events->ControlAs<QAbstractButton>(kSave)->click();
+    ASSERT_EQ(prompts.messages.size(), 1U);
+    EXPECT_EQ(prompts.messages[0].caption, "Ошибка!");
+    EXPECT_EQ(prompts.messages[0].text, "Сохранение файла не удалось.");
+    EXPECT_EQ(prompts.messages[0].icon, PromptIcon::Error);
+}
+
+TEST_F(JournalPagesTest, ClearingEmptiesOnlyTheChosenJournals) {
+    Show(*measurementsPage);
+    WaitIdle();
+    Show(*events);
+    WaitIdle();
+    // Nothing checked: OK leaves the dialog open; then Cancel.
+    prompts.dialogScripts[IDD_CLEAR_JOURNALS] = [](DialogWindow& dialog) {
+        EXPECT_TRUE(dialog.IsChecked(clear_journals_dialog::kEvents));
+        EXPECT_FALSE(dialog.IsChecked(clear_journals_dialog::kMeasurements));
+        dialog.ControlAs<QAbstractButton>(clear_journals_dialog::kEvents)->click();
+        dialog.OnCommand(IDOK);
+        EXPECT_FALSE(dialog.Ended());
+        dialog.OnCommand(IDCANCEL);
+    };
+    events->ControlAs<QAbstractButton>(kClear)->click();
+    EXPECT_EQ(engine.engineState, kEngineIdle);
+    EXPECT_TRUE(sim.registers.ClearedMasks().empty());
+
+    // Events as preset, and averages.
+    prompts.dialogScripts[IDD_CLEAR_JOURNALS] = [](DialogWindow& dialog) {
+        dialog.ControlAs<QAbstractButton>(clear_journals_dialog::kAverages)->click();
+        dialog.OnCommand(IDOK);
+    };
+    events->ControlAs<QAbstractButton>(kClear)->click();
+    WaitIdle();
+    EXPECT_EQ(sim.registers.ClearedMasks(), std::vector<uint16_t>{0b101});
+    EXPECT_EQ(events->List().ItemCount(), 0);
+    EXPECT_EQ(events->List().EmptyText(), "Журнал не прочитан");
+
+    Show(*measurementsPage);
+    EXPECT_EQ(engine.engineState, kEngineIdle);
+    EXPECT_EQ(measurementsPage->List().ItemCount(), static_cast<int>(kMeasurements / 2));
+    Show(*averages);  // its journal was cleared in the instrument too
+    WaitIdle();
+    EXPECT_EQ(averages->List().ItemCount(), 0);
+    EXPECT_EQ(averages->List().EmptyText(), "Журнал пуст");
+}
+
+// Enough measurements that a read can be stopped halfway.
+class LongJournalTest : public JournalPagesTest {
+protected:
+    static constexpr uint32_t kLong = 3000;
+    LongJournalTest() : JournalPagesTest(kLong) {}
+
+    uint32_t Progress() {
+        TCsLock lock(engine.dataLock);
+        return engine.measurementRing.state.progress;
+    }
+};
+
+TEST_F(LongJournalTest, AbortKeepsTheRowsReadInTheGridAndTheFile) {
+    Show(*measurementsPage);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Progress() >= 70; }));
+    // ESC while another request runs does nothing.
+    events->OnKey(VK_ESCAPE);
+    EXPECT_EQ(engine.engineState, RequestInfo(EngineRequest::ReadMeasurementJournal).state);
+    measurementsPage->OnKey(VK_ESCAPE);
+    EXPECT_EQ(engine.engineState, kEngineIdle);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    const MeJournalListCtrl& grid = measurementsPage->List();
+    const int rows = grid.ItemCount();
+    EXPECT_GE(rows, 35);
+    EXPECT_LT(rows, static_cast<int>(kLong / 2));
+    EXPECT_EQ(measurementsPage->ControlText(kProgressText),
+              QString("%1/%2").arg(Progress()).arg(kLong));
+    EXPECT_EQ(Save(*measurementsPage), GridFile(grid));
+
+    measurementsPage->OnKey(VK_F2);  // read again, whole
+    EXPECT_EQ(grid.ItemCount(), 0);
+    WaitIdle();
+    EXPECT_EQ(grid.ItemCount(), static_cast<int>(kLong / 2));
+}
+
+// Rows keep coming after a sort; a record still fills the row of its time, wherever the
+// sort moved it.
+TEST_F(JournalPagesTest, SortingDuringTheReadKeepsFillingTheRightRows) {
+    ModbusTiming slower;  // time for the page to show each chunk before the next arrives
+    slower.readPauseMs = 20;
+    engine.channel.SetTiming(slower);
+    Show(*measurementsPage);
+    MeJournalListCtrl& grid = measurementsPage->List();
+    // An odd number of records shown: the last row waits for its second record.
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        TCsLock lock(engine.dataLock);
+        const uint32_t read = engine.measurementRing.state.progress;
+        return read >= 21 && read % 2 == 1 && grid.index.size() == (read + 1) / 2;
+    }));
+    grid.SortBy(JournalGridBase::kTimeColumn);
+    WaitIdle();
+    ASSERT_EQ(grid.ItemCount(), static_cast<int>(kMeasurements / 2));
+    for (int row = 0; row < grid.ItemCount(); ++row) {
+        for (size_t channel = 0; channel < kJournalChannels; ++channel) {
+            EXPECT_FALSE(grid.ItemText(row, MeJournalListCtrl::ChannelColumn(channel)).isEmpty())
+                << row << " " << channel;
+        }
+    }
+}
+
+TEST_F(JournalPagesTest, TheCommandLineWritesTheFileThePageSaves) {
+    struct Case {
+        JournalPage* page;
+        const char* journal;
+    };
+    const Case cases[] = {
+        {events.get(), "events"},
+        {measurementsPage.get(), "measurements"},
+        {averages.get(), "averages"},
+    };
+    for (const Case& c : cases) {
+        Show(*c.page);
+        WaitIdle();
+        const std::string saved = Save(*c.page);
+        ASSERT_FALSE(saved.empty());
+        const std::string file = dir.filePath("cli.csv").toStdString();
+        const RunResult run =
+            RunToEnd({TARVIK_CLI_PATH, "--tcp", "127.0.0.1:" + std::to_string(sim.tcp->Port()),
+                      "--read-pause", "2", "read-journal", c.journal, "--csv", file},
+                     std::chrono::seconds(60));
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(FileText(file), saved) << c.journal;
+    }
+}
+
+}  // namespace
