@@ -355,11 +355,17 @@ void SensorModbusInterface::SetAccessCodes(std::string device, std::string manuf
     calibrationPassword = std::move(calibration);
 }
 
-bool SensorModbusInterface::UnlockDevice() {
+bool SensorModbusInterface::UnlockDevice(const DeviceWriteSet* failItems) {
     if (Aborted()) {
         return false;
     }
-    return channel.Unlock(unitAddress, DeviceCode(), true) || FailLink();
+    if (channel.Unlock(unitAddress, DeviceCode(), true)) {
+        return true;
+    }
+    if (failItems != nullptr) {
+        FailUnattemptedItems(*failItems);
+    }
+    return FailLink();
 }
 
 bool SensorModbusInterface::LockDevice() {
@@ -390,9 +396,10 @@ bool SensorModbusInterface::WriteCommandRegister(bool strict, uint16_t mask) {
 // command clears journals only when this write asks for it, and then all three (the device
 // page offers one option for all journals); otherwise its mask is 0, so flags of an
 // earlier journal clear never carry over.
-bool SensorModbusInterface::WriteDeviceItems(const DeviceWriteSet& values) {
+bool SensorModbusInterface::WriteDeviceItems(const DeviceWriteSet& values,
+                                             bool failItemsOnRefusal) {
     const bool anyItem = AnyDeviceItemEnabled(values);
-    if (anyItem && !UnlockDevice()) {
+    if (anyItem && !UnlockDevice(failItemsOnRefusal ? &values : nullptr)) {
         return false;
     }
     const uint16_t mask = values.clearJournals ? command::kAllJournalsMask : 0;
@@ -433,9 +440,9 @@ void SensorModbusInterface::FailUnattemptedItems(const DeviceWriteSet& values) {
 }
 
 // Without a known unit address nothing can be written: every enabled item failed.
-bool SensorModbusInterface::WriteDeviceHalf(const DeviceWriteSet& values) {
+bool SensorModbusInterface::WriteDeviceHalf(const DeviceWriteSet& values, bool failItemsOnRefusal) {
     if (unitAddressKnown) {
-        return WriteDeviceItems(values);
+        return WriteDeviceItems(values, failItemsOnRefusal);
     }
     FailUnattemptedItems(values);
     return true;
@@ -448,7 +455,7 @@ void SensorModbusInterface::WriteDevice() {
         values = deviceWriteValues;
         InvalidateWrittenDeviceValues(values);
     }
-    if (ReadUnitAddress(true) && WriteDeviceHalf(values)) {
+    if (ReadUnitAddress(true) && WriteDeviceHalf(values, false)) {
         Finish();
     }
 }

@@ -215,10 +215,12 @@ private:
     bool WriteChannelItem(size_t n);
     bool WriteAllChannelItems();
     bool WriteChannelBlock(size_t n, const RawBlock& block);
-    bool UnlockDevice();
+    // A refused unlock ends the operation with LinkError; the enabled items of failItems are
+    // marked failed before that is announced.
+    bool UnlockDevice(const DeviceWriteSet* failItems = nullptr);
     bool WriteCommandRegister(bool strict, uint16_t mask);
     bool LockDevice();
-    bool WriteDeviceItems(const DeviceWriteSet& values);
+    bool WriteDeviceItems(const DeviceWriteSet& values, bool failItemsOnRefusal);
 
     // Measurement requests.
     bool ReadEnvironment();
@@ -248,7 +250,7 @@ private:
                          PlainEntry SensorData::*entry);
     bool WriteSensorItems();
     void FailUnattemptedItems(const DeviceWriteSet& values);
-    bool WriteDeviceHalf(const DeviceWriteSet& values);
+    bool WriteDeviceHalf(const DeviceWriteSet& values, bool failItemsOnRefusal);
     void InvalidateWrittenDeviceValues(const DeviceWriteSet& values);
 
     // Journal requests.

@@ -329,18 +329,12 @@ void SensorModbusInterface::WriteSensor() {
         values = deviceWriteValues;
         InvalidateWrittenDeviceValues(values);
     }
-    if (!ReadUnitAddress(true) || !WriteSensorItems()) {
-        return;
-    }
     // The sensor items' outcome is already shown; a device half that could not even be
     // unlocked must not leave its items looking untouched beside them.
-    if (!WriteDeviceHalf(values)) {
-        if (linkState == LinkError) {
-            FailUnattemptedItems(values);
-        }
-        return;
-    }
-    if (!values.clearJournals || ReadJournalDescriptors(false)) {
+    const bool done = ReadUnitAddress(true) && WriteSensorItems() &&
+                      WriteDeviceHalf(values, true) &&
+                      (!values.clearJournals || ReadJournalDescriptors(false));
+    if (done) {
         Finish();
     }
 }
