@@ -1,6 +1,7 @@
 #include "pages/work_pages.h"
 
 #include "app/tarvik_mc_setup_app.h"
+#include "pages/measurement/measurement_dialog.h"
 #include "pages/parameters/modbus_dialog.h"
 #include "pages/parameters/sensor_dialog.h"
 
@@ -19,6 +20,7 @@ PageMaker MakerOf(const std::function<CTarvikMcSetupApp&()>& tool) {
 
 PageSet WorkPages(std::function<CTarvikMcSetupApp&()> tool) {
     PageSet pages;
+    pages.Set(PageKind::Measurement, MakerOf<MeasurementDialog>(tool));
     pages.Set(PageKind::Modbus, MakerOf<ModbusDialog>(tool));
     pages.Set(PageKind::Sensor, MakerOf<SensorDialog>(tool));
     return pages;
