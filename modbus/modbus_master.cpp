@@ -67,7 +67,7 @@ bool ModbusMaster::OpenTcp(uint8_t unit, uint32_t address, uint16_t port) {
     }
     tcp_ = true;
     if (!connector_) {
-        connector_ = std::make_unique<ModbusTcpConnector>(timing_.tcpLimits);
+        connector_ = std::make_unique<ModbusTcpConnector>(timing_.tcpLimits, stop_);
     }
     if (!static_cast<ModbusTcpConnector*>(connector_.get())->AddEndpoint(unit, address, port)) {
         return false;
@@ -129,7 +129,7 @@ ModbusStatus ModbusMaster::Transact(uint8_t unit, uint8_t function, uint16_t sta
 ModbusStatus ModbusMaster::Exchange(uint8_t unit, bool retry, size_t wanted,
                                     const AnswerJudge& judge) {
     const int attempts = retry ? kAttemptsWithRetry : 1;
-    for (int attempt = 0; attempt < attempts; ++attempt) {
+    for (int attempt = 0; attempt < attempts && (attempt == 0 || !Stopped()); ++attempt) {
         if (!connector_->Write(unit, request_.data(), static_cast<int32_t>(request_.size()))) {
             if (!tcp_) {
                 return ModbusStatus::LinkFailure;
@@ -149,7 +149,7 @@ ModbusStatus ModbusMaster::Exchange(uint8_t unit, bool retry, size_t wanted,
 ModbusMaster::PassResult ModbusMaster::CollectAnswer(uint8_t unit, size_t wanted,
                                                      const AnswerJudge& judge) {
     response_.clear();
-    for (int32_t pass = 0; pass < readPasses_; ++pass) {
+    for (int32_t pass = 0; pass < readPasses_ && (pass == 0 || !Stopped()); ++pass) {
         if (response_.size() < wanted) {
             Pause(timing_.readPauseMs);
             if (!ReadMore(unit, wanted)) {
@@ -181,9 +181,20 @@ bool ModbusMaster::ReadMore(uint8_t unit, size_t wanted) {
     return ok;
 }
 
-void ModbusMaster::Pause(int ms) {
-    if (ms > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+bool ModbusMaster::Stopped() const {
+    return stop_ && stop_();
+}
+
+// A stop ends the pause within one step, so that a stopped operation ends soon even while
+// the device stays silent.
+void ModbusMaster::Pause(int ms) const {
+    constexpr int kStepMs = 10;
+    if (!stop_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(ms, 0)));
+        return;
+    }
+    for (int left = ms; left > 0 && !Stopped(); left -= kStepMs) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(left, kStepMs)));
     }
 }
 
