@@ -186,15 +186,14 @@ bool ModbusMaster::Stopped() const {
 }
 
 // A stop ends the pause within one step, so that a stopped operation ends soon even while
-// the device stays silent.
+// the device stays silent. The steps run to one deadline, so the pause keeps its length.
 void ModbusMaster::Pause(int ms) const {
-    constexpr int kStepMs = 10;
-    if (!stop_) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(ms, 0)));
-        return;
-    }
-    for (int left = ms; left > 0 && !Stopped(); left -= kStepMs) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(left, kStepMs)));
+    constexpr auto kStep = std::chrono::milliseconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (auto now = std::chrono::steady_clock::now(); now < deadline && !Stopped();
+         now = std::chrono::steady_clock::now()) {
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(deadline - now, kStep));
     }
 }
 
