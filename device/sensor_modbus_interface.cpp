@@ -212,7 +212,11 @@ bool SensorModbusInterface::Aborted() {
     return true;
 }
 
+// An exchange cut short by a stop is no link failure: the operation ends as aborted.
 bool SensorModbusInterface::FailLink() {
+    if (Aborted()) {
+        return false;
+    }
     linkState = LinkError;
     OnLinkState();
     return false;
@@ -229,6 +233,9 @@ bool SensorModbusInterface::Request(bool strict, const Exchange& exchange, const
         return false;
     }
     const bool ok = exchange();
+    if (!ok && Aborted()) {
+        return false;  // cut short by a stop: nothing was read, nothing failed
+    }
     {
         TCsLock lock(dataLock);
         store(ok);

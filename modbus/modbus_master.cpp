@@ -67,7 +67,7 @@ bool ModbusMaster::OpenTcp(uint8_t unit, uint32_t address, uint16_t port) {
     }
     tcp_ = true;
     if (!connector_) {
-        connector_ = std::make_unique<ModbusTcpConnector>(timing_.tcpLimits);
+        connector_ = std::make_unique<ModbusTcpConnector>(timing_.tcpLimits, stop_);
     }
     if (!static_cast<ModbusTcpConnector*>(connector_.get())->AddEndpoint(unit, address, port)) {
         return false;
@@ -135,7 +135,7 @@ ModbusStatus ModbusMaster::Transact(uint8_t unit, uint8_t function, uint16_t sta
 ModbusStatus ModbusMaster::Exchange(uint8_t unit, bool retry, size_t wanted,
                                     const AnswerJudge& judge) {
     const int attempts = retry ? kAttemptsWithRetry : 1;
-    for (int attempt = 0; attempt < attempts; ++attempt) {
+    for (int attempt = 0; attempt < attempts && (attempt == 0 || !Stopped()); ++attempt) {
         if (!connector_->Write(unit, request_.data(), static_cast<int32_t>(request_.size()))) {
             if (!tcp_) {
                 return ModbusStatus::LinkFailure;
@@ -155,7 +155,7 @@ ModbusStatus ModbusMaster::Exchange(uint8_t unit, bool retry, size_t wanted,
 ModbusMaster::PassResult ModbusMaster::CollectAnswer(uint8_t unit, size_t wanted,
                                                      const AnswerJudge& judge) {
     response_.clear();
-    for (int32_t pass = 0; pass < readPasses_; ++pass) {
+    for (int32_t pass = 0; pass < readPasses_ && (pass == 0 || !Stopped()); ++pass) {
         if (response_.size() < wanted) {
             Pause(timing_.readPauseMs);
             if (!ReadMore(unit, wanted)) {
@@ -187,9 +187,19 @@ bool ModbusMaster::ReadMore(uint8_t unit, size_t wanted) {
     return ok;
 }
 
-void ModbusMaster::Pause(int ms) {
-    if (ms > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+bool ModbusMaster::Stopped() const {
+    return stop_ && stop_();
+}
+
+// A stop ends the pause within one step, so that a stopped operation ends soon even while
+// the device stays silent. The steps run to one deadline, so the pause keeps its length.
+void ModbusMaster::Pause(int ms) const {
+    constexpr auto kStep = std::chrono::milliseconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (auto now = std::chrono::steady_clock::now(); now < deadline && !Stopped();
+         now = std::chrono::steady_clock::now()) {
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(deadline - now, kStep));
     }
 }
 

@@ -42,7 +42,9 @@ public:
                           const uint8_t*& data, int32_t& dataLength, bool retry);
 
     void SetTiming(const ModbusTiming& timing) { timing_ = timing; }
-    // Asked between repetitions of writes that the device answers as busy.
+    // Asked between repetitions of writes that the device answers as busy, between attempts,
+    // during pauses and while a TCP answer is awaited: once it holds, the exchange ends.
+    // Set before the link opens.
     void SetStopPredicate(std::function<bool()> stop) { stop_ = std::move(stop); }
     // Maps a serial port number to a device path for the next OpenSerial.
     void SetPortResolver(std::function<std::string(int)> resolver) {
@@ -84,7 +86,8 @@ protected:
     bool IsTcp() const { return tcp_; }
     int32_t ReadPasses() const { return readPasses_; }
     const ModbusTiming& Timing() const { return timing_; }
-    static void Pause(int ms);
+    void Pause(int ms) const;
+    bool Stopped() const;
     std::vector<uint8_t>& RequestBuffer() { return request_; }
     std::vector<uint8_t>& ResponseBuffer() { return response_; }
 

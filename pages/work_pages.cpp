@@ -3,6 +3,7 @@
 #include "app/tarvik_mc_setup_app.h"
 #include "pages/journals/channel_journal_dialog.h"
 #include "pages/journals/journal_dialog.h"
+#include "pages/measurement/measurement_dialog.h"
 #include "pages/parameters/modbus_dialog.h"
 #include "pages/parameters/sensor_dialog.h"
 
@@ -29,6 +30,7 @@ PageMaker EngineMakerOf(const std::function<CTarvikMcSetupApp&()>& tool) {
 
 PageSet WorkPages(std::function<CTarvikMcSetupApp&()> tool) {
     PageSet pages;
+    pages.Set(PageKind::Measurement, MakerOf<MeasurementDialog>(tool));
     pages.Set(PageKind::Modbus, MakerOf<ModbusDialog>(tool));
     pages.Set(PageKind::Sensor, MakerOf<SensorDialog>(tool));
     pages.Set(PageKind::EventJournal, EngineMakerOf<JournalDialog>(tool));

@@ -377,6 +377,9 @@ float InstrumentRegisters::ChannelValue(size_t channel) const {
 
 uint8_t InstrumentRegisters::ChannelStatus(size_t channel) const {
     namespace cs = channel_status;
+    if (const auto& pinned = pinnedChannels_[channel]) {
+        return pinned->status;
+    }
     const RawBlock& block = channelBlocks_[channel];
     if (block[channel_block::kPolling] == 0) {
         return cs::kOff;
@@ -416,6 +419,10 @@ std::vector<uint8_t> InstrumentRegisters::ValueBytes() const {
     const size_t channels = std::min(scenario_.channels, kMaxChannels);
     std::vector<uint8_t> bytes(4 * channels);
     for (size_t n = 0; n < channels; ++n) {
+        if (const auto& pinned = pinnedChannels_[n]) {
+            StoreLe32(bytes, 4 * n, pinned->valueBits);
+            continue;
+        }
         const bool noValue = (ChannelStatus(n) & (channel_status::kOff | channel_status::kFaulty));
         if (noValue) {
             StoreLe32(bytes, 4 * n, kAbsentBits);
@@ -428,16 +435,34 @@ std::vector<uint8_t> InstrumentRegisters::ValueBytes() const {
 
 std::vector<uint8_t> InstrumentRegisters::EnvironmentBytes() const {
     namespace env = environment;
-    const double t = seconds_();
+    EnvironmentReading reading;
+    if (pinnedEnvironment_) {
+        reading = *pinnedEnvironment_;
+    } else {
+        const double t = seconds_();
+        reading.chamberTemperature = static_cast<float>(22.5 + std::sin(t / 30));
+        reading.chamberHumidity = static_cast<float>(45 + 3 * std::cos(t / 40));
+        reading.batteryCharge = static_cast<uint8_t>(87 - static_cast<int>(t / 600) % 10);
+    }
     std::vector<uint8_t> bytes(kEnvironmentBytes);
-    StoreLeFloat(bytes, env::kChamberTemperature, static_cast<float>(22.5 + std::sin(t / 30)));
-    StoreLeFloat(bytes, env::kChamberHumidity, static_cast<float>(45 + 3 * std::cos(t / 40)));
-    bytes[env::kBatteryState] = 0;  // discharging, charge shown
-    bytes[env::kBatteryCharge] = static_cast<uint8_t>(87 - static_cast<int>(t / 600) % 10);
-    StoreLe32(bytes, env::kBatteryVoltage, 4020);
-    StoreLe32(bytes, env::kBatteryTemperature1, 231);
-    StoreLe32(bytes, env::kBatteryTemperature2, static_cast<uint32_t>(-100));  // not fitted
+    StoreLeFloat(bytes, env::kChamberTemperature, reading.chamberTemperature);
+    StoreLeFloat(bytes, env::kChamberHumidity, reading.chamberHumidity);
+    bytes[env::kBatteryState] = reading.batteryState;
+    bytes[env::kBatteryCharge] = reading.batteryCharge;
+    StoreLe32(bytes, env::kBatteryVoltage, reading.batteryVoltage);
+    StoreLe32(bytes, env::kBatteryTemperature1, static_cast<uint32_t>(reading.batteryTemperature1));
+    StoreLe32(bytes, env::kBatteryTemperature2, static_cast<uint32_t>(reading.batteryTemperature2));
     return bytes;
+}
+
+void InstrumentRegisters::PinChannel(size_t channel, uint8_t status, uint32_t valueBits) {
+    std::lock_guard lock(mutex_);
+    pinnedChannels_.at(channel) = PinnedChannel{status, valueBits};
+}
+
+void InstrumentRegisters::PinEnvironment(const EnvironmentReading& reading) {
+    std::lock_guard lock(mutex_);
+    pinnedEnvironment_ = reading;
 }
 
 std::vector<uint8_t> InstrumentRegisters::DescriptorBytes() const {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -29,6 +30,17 @@ struct InstrumentScenario {
     // first, next, capacity of events, measurements and averages
     std::array<uint32_t, kJournalDescriptorWords> journals = {0,     120, 576, 0, 3000,
                                                               16000, 0,   40,  64};
+};
+
+// The environment block's values: chamber, then battery.
+struct EnvironmentReading {
+    float chamberTemperature = 22.5f;
+    float chamberHumidity = 45;
+    uint8_t batteryState = 0;  // 0 discharging, 1 charging, 2 full, 3 too cold, 4 too hot, 5 none
+    uint8_t batteryCharge = 87;
+    uint32_t batteryVoltage = 4020;     // mV
+    int32_t batteryTemperature1 = 231;  // tenths of a degree; -100 and below: not fitted
+    int32_t batteryTemperature2 = -100;
 };
 
 // Firmware with short journal descriptors, and with paged journals (above 0x20000).
@@ -63,6 +75,11 @@ public:
     size_t JournalPageWrites() const;
     // Journals cleared through the command register so far, by mask, oldest first.
     std::vector<uint16_t> ClearedMasks() const;
+
+    // A channel's status byte and value bits (all ones: no reading) held in place of the
+    // moving ones, and the environment block likewise, as a test wants them.
+    void PinChannel(size_t channel, uint8_t status, uint32_t valueBits);
+    void PinEnvironment(const EnvironmentReading& reading);
 
 private:
     enum class RegionKind {
@@ -124,6 +141,12 @@ private:
     uint32_t journalPage_ = 0;
     size_t journalPageWrites_ = 0;  // page base of record windows, above 0x20000 only
     std::vector<uint16_t> clearedMasks_;
+    struct PinnedChannel {
+        uint8_t status;
+        uint32_t valueBits;
+    };
+    std::array<std::optional<PinnedChannel>, kMaxChannels> pinnedChannels_;
+    std::optional<EnvironmentReading> pinnedEnvironment_;
 };
 
 }  // namespace sim

@@ -8,7 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 namespace {
 
@@ -48,7 +50,8 @@ bool ConnectWithin(int socket, const sockaddr_in& to, int timeoutMs) {
 
 }  // namespace
 
-ModbusTcpConnector::ModbusTcpConnector(TcpTimeLimits limits) : limits_(limits) {}
+ModbusTcpConnector::ModbusTcpConnector(TcpTimeLimits limits, std::function<bool()> stop)
+    : limits_(limits), stop_(std::move(stop)) {}
 
 ModbusTcpConnector::~ModbusTcpConnector() {
     Close();
@@ -167,6 +170,10 @@ bool ModbusTcpConnector::Read(uint8_t unit, uint8_t* buffer, int32_t capacity, i
     if (endpoint == nullptr || capacity < 0) {
         return false;
     }
+    if (!AwaitAnswer(endpoint->socket)) {
+        Drop(*endpoint);  // a late answer must not meet the next request
+        return false;
+    }
     ssize_t n = 0;
     do {
         n = recv(endpoint->socket, buffer, static_cast<size_t>(capacity), 0);
@@ -177,4 +184,27 @@ bool ModbusTcpConnector::Read(uint8_t unit, uint8_t* buffer, int32_t capacity, i
     }
     received = static_cast<int32_t>(n);
     return true;
+}
+
+// Waits in short steps so that a stop is seen within one step.
+bool ModbusTcpConnector::AwaitAnswer(int socket) const {
+    constexpr int kStepMs = 20;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(limits_.ioMs);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        if (left <= 0 || (stop_ && stop_())) {
+            return false;
+        }
+        pollfd p{socket, POLLIN, 0};
+        const int rc = poll(&p, 1, static_cast<int>(std::min<long long>(left, kStepMs)));
+        if (rc > 0) {
+            return true;  // readable, closed or failed: recv tells which
+        }
+        if (rc < 0 && errno != EINTR) {
+            return false;
+        }
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -12,7 +13,9 @@
 // error; the next operation on that endpoint connects again.
 class ModbusTcpConnector : public IConnector {
 public:
-    explicit ModbusTcpConnector(TcpTimeLimits limits = {});
+    // stop, when given, is asked while an answer is awaited: once it holds, the read gives
+    // up without waiting out the time limit.
+    explicit ModbusTcpConnector(TcpTimeLimits limits = {}, std::function<bool()> stop = {});
     ~ModbusTcpConnector() override;
     ModbusTcpConnector(const ModbusTcpConnector&) = delete;
     ModbusTcpConnector& operator=(const ModbusTcpConnector&) = delete;
@@ -40,8 +43,11 @@ private:
     Endpoint* ConnectedEndpoint(uint8_t unit);
     bool Connect(Endpoint& endpoint) const;
     static void Drop(Endpoint& endpoint);
+    // Whether bytes arrive within the receive limit, unless stopped first.
+    bool AwaitAnswer(int socket) const;
 
     TcpTimeLimits limits_;
+    std::function<bool()> stop_;
     std::vector<std::unique_ptr<Endpoint>> endpoints_;
     std::map<uint8_t, Endpoint*> units_;
 };

@@ -2,6 +2,9 @@
 // a stop at a request boundary or during the cycle wait, and a link that fails.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "device/messages.h"
 #include "device/raw_bytes.h"
 #include "sim/fault_plan.h"
@@ -85,6 +88,19 @@ TEST_F(PollingTest, StopEndsAnOperationAtTheNextRequestBoundary) {
     EXPECT_LT(std::ranges::count(posted, MSG_DEVICE_DATA), 8);
     TCsLock lock(engine.dataLock);
     EXPECT_TRUE(engine.deviceData.versionTextValid);  // what was read stays
+}
+
+// A silent instrument: the stop cuts the exchange short and the operation ends as stopped,
+// not as a failed link.
+TEST_F(PollingTest, StopWhileTheInstrumentIsSilentEndsTheOperationQuietly) {
+    ASSERT_TRUE(engine.StartMeasurements());
+    ASSERT_TRUE(poster.WaitFor(MSG_MEASUREMENTS, 2));
+    instrument.server.Faults().Inject({.kind = sim::FaultKind::NoAnswer});
+    poster.Take();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // into a silent exchange
+    engine.StopCurrent();
+    EXPECT_EQ(engine.linkState, Ready);
+    EXPECT_EQ(std::ranges::count(poster.Messages(), MSG_LINK_STATE), 0);
 }
 
 TEST_F(PollingTest, WithoutChannelsNoPointIsKept) {

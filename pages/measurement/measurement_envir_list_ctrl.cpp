@@ -1,0 +1,64 @@
+#include "pages/measurement/measurement_envir_list_ctrl.h"
+
+#include "pages/measurement/measurement_text.h"
+
+namespace {
+
+constexpr int kNameWidth = 150;
+
+constexpr StringId kRowNames[kEnvironmentRows] = {
+    StringId::kRowChamber,
+    StringId::kRowChamberTemperature,
+    StringId::kRowChamberHumidity,
+    StringId::kRowBattery,
+    StringId::kRowBatteryState,
+    StringId::kRowBatteryVoltage,
+    StringId::kRowBatteryTemperature1,
+    StringId::kRowBatteryTemperature2,
+};
+
+bool Heading(int row) {
+    return row == 0 || row == 3;
+}
+
+}  // namespace
+
+void MeasurementEnvirListCtrl::Setup() {
+    const auto text = std::make_shared<GridColumnTraitText>();
+    InsertColumn(Text(StringId::kColumnEnvironmentParameter), kNameWidth, text);
+    InsertColumn(Text(StringId::kColumnReading), ClientWidth() - kNameWidth, text);
+    for (int row = 0; row < static_cast<int>(kEnvironmentRows); ++row) {
+        InsertItem(row);
+        SetItemText(row, kNameColumn, Text(kRowNames[row]));
+    }
+    SetSelectionRefused(true);
+    bold_ = BoldOf(font());
+}
+
+void MeasurementEnvirListCtrl::Refresh(const MeasurementSnapshot& snapshot) {
+    const bool shown = !LinkProblem(snapshot.linkState) && snapshot.data.environmentValid;
+    shown_ = shown ? snapshot.data : DeviceData{};
+    const auto cells =
+        shown ? EnvironmentCells(shown_) : std::array<std::string, kEnvironmentRows>{};
+    for (int row = 0; row < static_cast<int>(kEnvironmentRows); ++row) {
+        if (!Heading(row)) {
+            SetCellText(*this, row, kValueColumn, Utf8(cells[static_cast<size_t>(row)]));
+        }
+    }
+}
+
+// Only the value cells turn red; their texts change with what colours them, so setting the
+// texts repaints the colour too.
+std::optional<QColor> MeasurementEnvirListCtrl::OnCellBackground(int row, int column) const {
+    if (column == kValueColumn && row >= 0 && EnvironmentAlarm(shown_, static_cast<size_t>(row))) {
+        return kAlarmBackground;
+    }
+    return std::nullopt;
+}
+
+std::optional<QFont> MeasurementEnvirListCtrl::OnCellFont(int row, int column) const {
+    if (Heading(row) && column == kNameColumn) {
+        return bold_;
+    }
+    return std::nullopt;
+}
