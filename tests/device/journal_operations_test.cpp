@@ -66,9 +66,12 @@ protected:
     // Starts a read and waits until it has ended one way or another.
     void Read(bool (SensorModbusInterface::*start)(bool), R ring) {
         ASSERT_TRUE((device.*start)(true));
+        // Ended: the final status stored and the link state the operation left behind.
         ASSERT_TRUE(device.WaitUntil([&] {
             const int32_t status = device.State(ring).status;
-            return status == kJournalFailed || status == kJournalRead;
+            const int link = device.linkState;
+            return (status == kJournalFailed || status == kJournalRead) &&
+                   (link == LinkError || link == Ready);
         }));
         device.StopWorker();
     }
