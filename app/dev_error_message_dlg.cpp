@@ -5,8 +5,8 @@
 
 #include "app/sensor_errors.h"
 #include "device/engine.h"
-#include "device/messages.h"
 #include "resources/dialogs/dev_error_message_dialog.h"
+#include "resources/window_messages.h"
 
 using dev_error_message_dialog::kErrorList;
 

@@ -6,13 +6,13 @@
 #include "app/sensor_errors.h"
 #include "config/settings.h"
 #include "device/engine.h"
-#include "device/messages.h"
 #include "platform/hot_key_filter.h"
 #include "platform/icons.h"
 #include "platform/prompts.h"
 #include "platform/tab_control.h"
 #include "resources/dialogs/main_dialog.h"
 #include "resources/string_table.h"
+#include "resources/window_messages.h"
 
 namespace {
 
@@ -20,7 +20,6 @@ namespace {
 constexpr uint32_t kMainWindowMessages[] = {MSG_ENGINE_STATE, MSG_LINK_STATE, MSG_SENSOR_DATA};
 
 // The engine state of a sensor read request, after which port problems are reported.
-constexpr int kSensorReadState = 2;
 
 }  // namespace
 
@@ -189,7 +188,7 @@ void CTarvikMcSetupDlg::OnHotKey(int key) {
 }
 
 void CTarvikMcSetupDlg::OnEngineState(int oldState, int newState) {
-    if (oldState != kSensorReadState || newState != kEngineIdle || !reportLinkProblem_) {
+    if (oldState != kStateReadSensor || newState != kEngineIdle || !reportLinkProblem_) {
         return;
     }
     const int link = engine_.linkState;

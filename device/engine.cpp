@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "device/messages.h"
+#include "resources/window_messages.h"
 
 bool Engine::Connect(bool reset) {
     switch (linkType) {
@@ -185,8 +185,7 @@ bool Engine::StartMeasurements() {
 
 void Engine::CheckCompletion() {
     const int state = linkState;
-    const bool requestRunning = engineState >= 2 && engineState <= 22;
-    if (requestRunning && (state == LinkError || state == Ready)) {
+    if (RequestRunning(engineState) && (state == LinkError || state == Ready)) {
         const int old = engineState;
         engineState = kEngineIdle;
         Post(MSG_ENGINE_STATE, old, kEngineIdle);

@@ -13,29 +13,36 @@ struct Row {
 };
 
 // clang-format off
-const std::vector<int> kAfterContinuous = {1, 5, 6, 7, 11, 16, 19};
-const std::vector<int> kClearStates = {1, 11, 16, 19};
-const std::vector<int> kOutsideLoop = {1, 5, 6, 7, 11};
-const std::vector<int> kWithLoop = {1, 5, 6, 7, 11, 16};
+const std::vector<int> kAfterContinuous = {
+    kEngineIdle, kStateReadEventJournal, kStateReadMeasurementJournal, kStateReadAverageJournal,
+    kStateMeasurements, kStateCalibrationLoop, kStateIntlog};
+const std::vector<int> kClearStates = {kEngineIdle, kStateMeasurements, kStateCalibrationLoop,
+                                       kStateIntlog};
+const std::vector<int> kOutsideLoop = {kEngineIdle, kStateReadEventJournal,
+                                       kStateReadMeasurementJournal, kStateReadAverageJournal,
+                                       kStateMeasurements};
+const std::vector<int> kWithLoop = {kEngineIdle, kStateReadEventJournal,
+                                    kStateReadMeasurementJournal, kStateReadAverageJournal,
+                                    kStateMeasurements, kStateCalibrationLoop};
 
 const Row kRows[] = {
-    {EngineRequest::ReadSensor,             {2, true},   kAfterContinuous, false},
-    {EngineRequest::WriteSensor,            {4, true},   kAfterContinuous, false},
-    {EngineRequest::ReadEventJournal,       {5, true},   kAfterContinuous, false},
-    {EngineRequest::ReadMeasurementJournal, {6, true},   kAfterContinuous, false},
-    {EngineRequest::ReadAverageJournal,     {7, true},   kAfterContinuous, false},
-    {EngineRequest::ClearJournals,          {8, true},   kClearStates,     false},
-    {EngineRequest::ReadDevice,             {9, true},   kAfterContinuous, false},
-    {EngineRequest::WriteDevice,            {10, true},  kAfterContinuous, false},
-    {EngineRequest::StartMeasurements,      {11, true},  kAfterContinuous, false},
-    {EngineRequest::ReadSensorSettings,     {15, true},  kAfterContinuous, false},
-    {EngineRequest::SetCalibrationLoop,     {16, false}, kWithLoop,        false},
-    {EngineRequest::ReadInternalSettings,   {17, false}, kOutsideLoop,     true},
-    {EngineRequest::WriteInternalSettings,  {18, false}, kOutsideLoop,     true},
-    {EngineRequest::StartIntlog,            {19, true},  kOutsideLoop,     false},
-    {EngineRequest::SendTerminalCommand,    {20, true},  kAfterContinuous, false},
-    {EngineRequest::FactoryLoad,            {21, true},  kOutsideLoop,     true},
-    {EngineRequest::FactorySave,            {22, true},  kOutsideLoop,     true},
+    {EngineRequest::ReadSensor,             {kStateReadSensor, true},             kAfterContinuous, false},
+    {EngineRequest::WriteSensor,            {kStateWriteSensor, true},            kAfterContinuous, false},
+    {EngineRequest::ReadEventJournal,       {kStateReadEventJournal, true},       kAfterContinuous, false},
+    {EngineRequest::ReadMeasurementJournal, {kStateReadMeasurementJournal, true}, kAfterContinuous, false},
+    {EngineRequest::ReadAverageJournal,     {kStateReadAverageJournal, true},     kAfterContinuous, false},
+    {EngineRequest::ClearJournals,          {kStateClearJournals, true},          kClearStates,     false},
+    {EngineRequest::ReadDevice,             {kStateReadDevice, true},             kAfterContinuous, false},
+    {EngineRequest::WriteDevice,            {kStateWriteDevice, true},            kAfterContinuous, false},
+    {EngineRequest::StartMeasurements,      {kStateMeasurements, true},           kAfterContinuous, false},
+    {EngineRequest::ReadSensorSettings,     {kStateReadSensorSettings, true},     kAfterContinuous, false},
+    {EngineRequest::SetCalibrationLoop,     {kStateCalibrationLoop, false},       kWithLoop,        false},
+    {EngineRequest::ReadInternalSettings,   {kStateReadInternalSettings, false},  kOutsideLoop,     true},
+    {EngineRequest::WriteInternalSettings,  {kStateWriteInternalSettings, false}, kOutsideLoop,     true},
+    {EngineRequest::StartIntlog,            {kStateIntlog, true},                 kOutsideLoop,     false},
+    {EngineRequest::SendTerminalCommand,    {kStateTerminalCommand, true},        kAfterContinuous, false},
+    {EngineRequest::FactoryLoad,            {kStateFactoryLoad, true},            kOutsideLoop,     true},
+    {EngineRequest::FactorySave,            {kStateFactorySave, true},            kOutsideLoop,     true},
 };
 // clang-format on
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "device/engine_state.h"
+
 // The requests the user interface makes of the engine, with the engineState each one
 // runs under and the states in which it is accepted.
 enum class EngineRequest {
@@ -25,12 +27,8 @@ enum class EngineRequest {
     FactorySave,
 };
 
-inline constexpr int kEngineOff = 0;  // before start-up and after closing
-inline constexpr int kEngineIdle = 1;
-inline constexpr int kStateCalibrationLoop = 16;
-
 struct EngineRequestInfo {
-    int state;            // engineState while the request runs
+    EngineState state;    // engineState while the request runs
     bool resetOnConnect;  // the connect before it forgets what was read
 };
 

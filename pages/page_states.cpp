@@ -3,10 +3,19 @@
 #include <algorithm>
 #include <iterator>
 
+#include "device/engine_state.h"
+
 namespace {
 
-constexpr int kStartStates[] = {1, 3, 5, 6, 7, 11, 14, 16, 19};
-constexpr int kClearStates[] = {1, 3, 11, 14, 16, 19};
+constexpr int kStartStates[] = {kEngineIdle,
+                                kStateReadEventJournal,
+                                kStateReadMeasurementJournal,
+                                kStateReadAverageJournal,
+                                kStateMeasurements,
+                                kStateCalibrationLoop,
+                                kStateIntlog};
+constexpr int kClearStates[] = {kEngineIdle, kStateMeasurements, kStateCalibrationLoop,
+                                kStateIntlog};
 
 template <size_t N>
 bool In(const int (&states)[N], int state) {

@@ -4,9 +4,8 @@
 #include <cstdint>
 
 #include "device/message_poster.h"
+#include "resources/window_messages.h"
 
-// The hot-key message: wParam the virtual key code, lParam 0.
-inline constexpr uint32_t MSG_HOTKEY = 1124;
 inline constexpr int VK_ESCAPE = 27;
 inline constexpr int VK_F1 = 112;
 inline constexpr int VK_F2 = 113;

@@ -1,7 +1,7 @@
 #include "tools/device_session.h"
 
 #include "config/build_defaults.h"
-#include "device/messages.h"
+#include "resources/window_messages.h"
 
 namespace {
 

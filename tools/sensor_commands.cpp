@@ -7,10 +7,10 @@
 #include <ostream>
 
 #include "device/journal_words.h"
-#include "device/messages.h"
 #include "device/raw_bytes.h"
 #include "domain/date_time.h"
 #include "domain/journal_texts.h"
+#include "resources/window_messages.h"
 #include "text/number_text.h"
 #include "text/whole_number.h"
 #include "tools/cli_commands.h"

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "device/messages.h"
+#include "resources/window_messages.h"
 #include "text/whole_number.h"
 #include "tools/cli_commands.h"
 #include "tools/device_session.h"

@@ -3,11 +3,11 @@
 #include <ranges>
 
 #include "device/journal_words.h"
-#include "device/messages.h"
 #include "pages/journals/journal_list_ctrl.h"
 #include "pages/parameters/parameter_page.h"
 #include "resources/dialogs/journal_dialogs.h"
 #include "resources/string_table.h"
+#include "resources/window_messages.h"
 
 namespace {
 

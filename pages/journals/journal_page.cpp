@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "device/messages.h"
 #include "domain/journal_texts.h"
 #include "pages/journals/journal_list_ctrl.h"
 #include "pages/page_states.h"
@@ -13,6 +12,7 @@
 #include "platform/prompts.h"
 #include "resources/dialogs/journal_dialogs.h"
 #include "resources/string_table.h"
+#include "resources/window_messages.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "pages/measurement/measurement_dialog.h"
 
 #include "device/engine.h"
-#include "device/messages.h"
 #include "pages/measurement/measurement_envir_list_ctrl.h"
 #include "pages/measurement/measurement_graphs_wnd.h"
 #include "pages/measurement/measurement_list_ctrl.h"
 #include "platform/hot_key_filter.h"
 #include "resources/dialogs/measurement_dialog.h"
+#include "resources/window_messages.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "pages/measurement/measurement_graphs_wnd.h"
 
 #include "device/engine.h"
-#include "device/messages.h"
 #include "pages/measurement/measurement_cells.h"
+#include "resources/window_messages.h"
 
 namespace {
 

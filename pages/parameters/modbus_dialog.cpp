@@ -5,11 +5,11 @@
 
 #include "config/settings.h"
 #include "device/engine.h"
-#include "device/messages.h"
 #include "pages/parameters/modbus_list_ctrl.h"
 #include "pages/parameters/modbus_rd_list_ctrl.h"
 #include "pages/parameters/parameter_page.h"
 #include "resources/dialogs/modbus_dialog.h"
+#include "resources/window_messages.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ uint32_t WorkstationSeconds() {
 }  // namespace
 
 ModbusDialog::ModbusDialog(QWidget* parent, Settings& settings, Engine& engine)
-    : ParameterDialog(kModbusDialogTemplate, parent, settings, engine, kDeviceWriteState,
+    : ParameterDialog(kModbusDialogTemplate, parent, settings, engine, kStateWriteDevice,
                       kSerialNumberItem) {
     BuildControls();
 }

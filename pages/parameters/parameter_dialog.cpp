@@ -2,12 +2,11 @@
 
 #include "config/settings.h"
 #include "device/engine.h"
-#include "device/messages.h"
-#include "pages/parameters/grid_messages.h"
 #include "pages/parameters/parameter_list_ctrl.h"
 #include "pages/parameters/parameter_page.h"
 #include "platform/hot_key_filter.h"
 #include "resources/dialogs/parameter_controls.h"
+#include "resources/window_messages.h"
 
 using namespace parameter_controls;
 using namespace parameter_page;

@@ -1,11 +1,11 @@
 #include "pages/parameters/parameter_list_ctrl.h"
 
-#include "pages/parameters/grid_messages.h"
 #include "pages/parameters/parameter_page.h"
 #include "pages/parameters/parameter_values.h"
 #include "platform/icons.h"
 #include "platform/window_handles.h"
 #include "resources/string_table.h"
+#include "resources/window_messages.h"
 
 using parameter_page::Utf8;
 

@@ -27,7 +27,7 @@ FileRequest ProfileFileRequest(bool save) {
 }  // namespace
 
 bool OptionsAllowed(int state) {
-    return state != kSensorWriteState && state != kDeviceWriteState;
+    return state != kStateWriteSensor && state != kStateWriteDevice;
 }
 
 QString Utf8(std::string_view text) {

@@ -15,9 +15,6 @@ class Settings;
 // a request or touch their options, the outcome of a write, and the profile files.
 namespace parameter_page {
 
-inline constexpr int kSensorWriteState = 4;
-inline constexpr int kDeviceWriteState = 10;
-
 // The options and profile buttons wait while either page writes.
 bool OptionsAllowed(int state);
 

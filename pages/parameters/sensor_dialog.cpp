@@ -7,13 +7,13 @@
 
 #include "config/settings.h"
 #include "device/engine.h"
-#include "device/messages.h"
 #include "pages/parameters/parameter_page.h"
 #include "pages/parameters/sensor_list_ctrl.h"
 #include "pages/parameters/sensor_rd_list_ctrl.h"
 #include "pages/parameters/sensor_rows.h"
 #include "resources/dialogs/sensor_dialog.h"
 #include "resources/string_table.h"
+#include "resources/window_messages.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ constexpr const char* kNotWritable =
 }  // namespace
 
 SensorDialog::SensorDialog(QWidget* parent, Settings& settings, Engine& engine)
-    : ParameterDialog(kSensorDialogTemplate, parent, settings, engine, kSensorWriteState,
+    : ParameterDialog(kSensorDialogTemplate, parent, settings, engine, kStateWriteSensor,
                       sensor_rows::kSerialItem) {
     BuildControls();
 }

@@ -21,7 +21,6 @@
 #include "config/build_defaults.h"
 #include "config/settings.h"
 #include "device/engine.h"
-#include "device/messages.h"
 #include "device/register_map.h"
 #include "platform/hot_key_filter.h"
 #include "platform/qt_settings_store.h"
@@ -30,6 +29,7 @@
 #include "resources/dialogs/dialog_ids.h"
 #include "resources/dialogs/main_dialog.h"
 #include "resources/string_table.h"
+#include "resources/window_messages.h"
 #include "tests/platform/gui_wait.h"
 #include "tests/transport/link_peers.h"
 
@@ -469,7 +469,7 @@ TEST_F(MainWindowTest, EngineNotificationsEndRequestsAndOpenTheSensorErrorWindow
     Tool([](QtSettingsStore& store) { StoreUsableLink(store, 2); });
     Run([&](CTarvikMcSetupDlg& window) {
         QCoreApplication::processEvents();
-        engine->engineState = 9;  // a device read whose worker has just finished
+        engine->engineState = kStateReadDevice;  // a device read whose worker has just finished
         engine->linkState = Ready;
         engine->OnLinkState();
         QCoreApplication::processEvents();
@@ -513,7 +513,7 @@ TEST_F(MainWindowTest, DemoStartReachesMeasurementPollingAndClosesCleanly) {
             ProbePage& page = *probes[PageKind::Measurement];
             ASSERT_TRUE(ProcessEventsUntil([&] { return page.measurements >= 3; }));
             EXPECT_EQ(engine->linkState, kOpPollMeasurements);
-            EXPECT_EQ(engine->engineState, 11);
+            EXPECT_EQ(engine->engineState, kStateMeasurements);
             window.OnCommand(IDCANCEL);
             EXPECT_EQ(engine->linkState, Closed);
             EXPECT_EQ(engine->engineState, kEngineOff);

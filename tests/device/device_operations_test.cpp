@@ -2,8 +2,8 @@
 // loopback TCP and over a pseudo-terminal.
 #include <gtest/gtest.h>
 
-#include "device/messages.h"
 #include "device/raw_bytes.h"
+#include "resources/window_messages.h"
 #include "tests/device/sim_instrument.h"
 
 namespace {
@@ -75,11 +75,12 @@ TEST_P(DeviceOperationsTest, ReadDeviceFillsEveryValueAndReportsItsEnd) {
     EXPECT_EQ(std::ranges::count(poster.Messages(), MSG_DEVICE_DATA), 8);  // one per request
     const auto all = poster.Take();
     using Posted = RecordingPoster::Posted;
-    const auto start = std::ranges::find(all, Posted{kWindow, MSG_ENGINE_STATE, 1, 9});
+    const auto start =
+        std::ranges::find(all, Posted{kWindow, MSG_ENGINE_STATE, kEngineIdle, kStateReadDevice});
     const auto end = std::ranges::find(all, MSG_LINK_STATE, &Posted::message);
     EXPECT_LT(start, end);
     EXPECT_EQ(end + 1, all.end() - 1);
-    EXPECT_EQ(all.back(), (Posted{kWindow, MSG_ENGINE_STATE, 9, 1}));
+    EXPECT_EQ(all.back(), (Posted{kWindow, MSG_ENGINE_STATE, kStateReadDevice, kEngineIdle}));
     EXPECT_EQ(engine.engineState, kEngineIdle);
 }
 
@@ -161,7 +162,8 @@ TEST_P(DeviceOperationsTest, WrongDeviceCodeEndsTheWriteWithLinkError) {
     EXPECT_EQ(engine.linkState, LinkError);
     EXPECT_EQ(Status(kSerialNumberItem), WriteStatus::NotAttempted);
     EXPECT_EQ(instrument.registers.SerialNumber(), "TM240017");
-    EXPECT_EQ(poster.Take().back(), (RecordingPoster::Posted{kWindow, MSG_ENGINE_STATE, 10, 1}));
+    EXPECT_EQ(poster.Take().back(),
+              (RecordingPoster::Posted{kWindow, MSG_ENGINE_STATE, kStateWriteDevice, kEngineIdle}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, DeviceOperationsTest, ::testing::Values(false, true),

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "device/messages.h"
+#include "resources/window_messages.h"
 #include "tests/device/recording_poster.h"
 
 namespace {
@@ -24,25 +24,25 @@ TEST_P(AcceptanceTest, RequestIsAcceptedOnlyInItsStates) {
 using R = EngineRequest;
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Table, AcceptanceTest, ::testing::Values(
-    AcceptanceCase{R::ReadDevice, 1, false, true},
-    AcceptanceCase{R::ReadDevice, 5, false, true},      // stops a journal read
-    AcceptanceCase{R::ReadDevice, 19, false, true},
-    AcceptanceCase{R::ReadDevice, 0, false, false},     // before start-up
-    AcceptanceCase{R::ReadDevice, 9, false, false},     // itself running
-    AcceptanceCase{R::WriteDevice, 2, false, false},
-    AcceptanceCase{R::StartMeasurements, 11, false, true},
-    AcceptanceCase{R::ClearJournals, 5, false, false},  // not while a journal is read
-    AcceptanceCase{R::ClearJournals, 16, false, true},
-    AcceptanceCase{R::StartIntlog, 16, false, false},
-    AcceptanceCase{R::StartIntlog, 7, false, true},
-    AcceptanceCase{R::ReadInternalSettings, 16, false, true},
-    AcceptanceCase{R::ReadInternalSettings, 16, true, false},
-    AcceptanceCase{R::FactorySave, 19, false, false},
-    AcceptanceCase{R::WriteInternalSettings, 16, true, false},
-    AcceptanceCase{R::SetCalibrationLoop, 16, true, true},
-    AcceptanceCase{R::SetCalibrationLoop, 19, false, false},
-    AcceptanceCase{R::SendTerminalCommand, 19, false, true},
-    AcceptanceCase{R::SendTerminalCommand, 20, false, false}));
+    AcceptanceCase{R::ReadDevice, kEngineIdle, false, true},
+    AcceptanceCase{R::ReadDevice, kStateReadEventJournal, false, true},      // stops a journal read
+    AcceptanceCase{R::ReadDevice, kStateIntlog, false, true},
+    AcceptanceCase{R::ReadDevice, kEngineOff, false, false},     // before start-up
+    AcceptanceCase{R::ReadDevice, kStateReadDevice, false, false},     // itself running
+    AcceptanceCase{R::WriteDevice, kStateReadSensor, false, false},
+    AcceptanceCase{R::StartMeasurements, kStateMeasurements, false, true},
+    AcceptanceCase{R::ClearJournals, kStateReadEventJournal, false, false},  // not while a journal is read
+    AcceptanceCase{R::ClearJournals, kStateCalibrationLoop, false, true},
+    AcceptanceCase{R::StartIntlog, kStateCalibrationLoop, false, false},
+    AcceptanceCase{R::StartIntlog, kStateReadAverageJournal, false, true},
+    AcceptanceCase{R::ReadInternalSettings, kStateCalibrationLoop, false, true},
+    AcceptanceCase{R::ReadInternalSettings, kStateCalibrationLoop, true, false},
+    AcceptanceCase{R::FactorySave, kStateIntlog, false, false},
+    AcceptanceCase{R::WriteInternalSettings, kStateCalibrationLoop, true, false},
+    AcceptanceCase{R::SetCalibrationLoop, kStateCalibrationLoop, true, true},
+    AcceptanceCase{R::SetCalibrationLoop, kStateIntlog, false, false},
+    AcceptanceCase{R::SendTerminalCommand, kStateIntlog, false, true},
+    AcceptanceCase{R::SendTerminalCommand, kStateTerminalCommand, false, false}));
 // clang-format on
 
 class EngineTest : public ::testing::Test {
@@ -56,10 +56,10 @@ protected:
 };
 
 TEST_F(EngineTest, RequestInAStateThatRefusesItPostsNothing) {
-    engine.engineState = 9;
+    engine.engineState = kStateReadDevice;
     EXPECT_FALSE(engine.ReadDevice());
     EXPECT_FALSE(engine.StartMeasurements());
-    EXPECT_EQ(engine.engineState, 9);
+    EXPECT_EQ(engine.engineState, kStateReadDevice);
     EXPECT_TRUE(poster.Take().empty());
 }
 
@@ -73,8 +73,8 @@ TEST_F(EngineTest, RequestThatCannotConnectIsReportedAsEnded) {
         EXPECT_FALSE(engine.WriteDevice({}));
         EXPECT_EQ(engine.linkState, c.linkState);
         EXPECT_EQ(engine.engineState, kEngineIdle);
-        EXPECT_EQ(poster.Take(),
-                  (std::vector<RecordingPoster::Posted>{{1, MSG_ENGINE_STATE, 10, 1}}));
+        EXPECT_EQ(poster.Take(), (std::vector<RecordingPoster::Posted>{
+                                     {1, MSG_ENGINE_STATE, kStateWriteDevice, kEngineIdle}}));
     }
 }
 

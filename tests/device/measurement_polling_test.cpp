@@ -5,8 +5,8 @@
 #include <chrono>
 #include <thread>
 
-#include "device/messages.h"
 #include "device/raw_bytes.h"
+#include "resources/window_messages.h"
 #include "sim/fault_plan.h"
 #include "tests/device/sim_instrument.h"
 
@@ -68,7 +68,8 @@ TEST_F(PollingTest, LinkFailureEndsPollingWithLinkErrorAndKeepsTheValues) {
     ASSERT_TRUE(poster.WaitFor(MSG_LINK_STATE));
     EXPECT_EQ(engine.linkState, LinkError);
     engine.CheckCompletion();
-    EXPECT_EQ(poster.Take().back(), (RecordingPoster::Posted{kWindow, MSG_ENGINE_STATE, 11, 1}));
+    EXPECT_EQ(poster.Take().back(), (RecordingPoster::Posted{kWindow, MSG_ENGINE_STATE,
+                                                             kStateMeasurements, kEngineIdle}));
     TCsLock lock(engine.dataLock);
     EXPECT_TRUE(engine.deviceData.environmentValid);
     EXPECT_TRUE(engine.deviceData.deviceBlockValid);

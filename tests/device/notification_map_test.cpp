@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "device/messages.h"
+#include "resources/window_messages.h"
 #include "tests/device/recording_poster.h"
 
 namespace {

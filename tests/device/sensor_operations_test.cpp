@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "device/messages.h"
+#include "resources/window_messages.h"
 #include "tests/device/sim_instrument.h"
 #include "tests/russian_locale.h"
 

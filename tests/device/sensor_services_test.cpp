@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "device/messages.h"
+#include "resources/window_messages.h"
 #include "tests/device/sim_instrument.h"
 #include "tests/temp_dir.h"
 
@@ -80,7 +80,8 @@ TEST_P(SensorServicesTest, LoopCollectsPointsUntilSwitchedOff) {
     EXPECT_EQ(engine.linkState, Ready);
     EXPECT_EQ(engine.CopyLoopMeasurements(10, points), 0u);
     const auto all = poster.Take();
-    EXPECT_NE(std::ranges::find(all, RecordingPoster::Posted{kWindow, MSG_ENGINE_STATE, 16, 1}),
+    EXPECT_NE(std::ranges::find(all, RecordingPoster::Posted{kWindow, MSG_ENGINE_STATE,
+                                                             kStateCalibrationLoop, kEngineIdle}),
               all.end());
 }
 

@@ -7,7 +7,6 @@
 
 #include "app/tarvik_mc_setup_dlg.h"
 #include "device/instrument_clock.h"
-#include "device/messages.h"
 #include "device/raw_bytes.h"
 #include "domain/date_time.h"
 #include "pages/parameters/modbus_list_ctrl.h"
@@ -16,6 +15,7 @@
 #include "platform/window_handles.h"
 #include "resources/dialogs/modbus_dialog.h"
 #include "resources/string_table.h"
+#include "resources/window_messages.h"
 #include "tests/pages/parameter_page_fixture.h"
 #include "tests/platform/gui_wait.h"
 
