@@ -16,7 +16,6 @@
 
 #include "bench/end_to_end.h"
 #include "device/engine.h"
-#include "device/messages.h"
 #include "modbus/modbus_timing.h"
 #include "pages/journals/channel_journal_dialog.h"
 #include "pages/journals/journal_list_ctrl.h"
@@ -24,6 +23,7 @@
 #include "platform/scripted_prompts.h"
 #include "platform/window_handles.h"
 #include "resources/dialogs/journal_dialogs.h"
+#include "resources/window_messages.h"
 #include "sim/journal_records.h"
 
 namespace {

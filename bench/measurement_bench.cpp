@@ -20,12 +20,12 @@
 
 #include "config/settings.h"
 #include "device/engine.h"
-#include "device/messages.h"
 #include "pages/measurement/measurement_dialog.h"
 #include "pages/measurement/measurement_graphs_wnd.h"
 #include "platform/fonts.h"
 #include "platform/qt_settings_store.h"
 #include "platform/window_handles.h"
+#include "resources/window_messages.h"
 #include "sim/simulated_instrument.h"
 #include "sim/tcp_endpoint.h"
 
