@@ -16,12 +16,12 @@ constexpr const char* kCsvFilter = "Comma Separated Files (*.csv);;All Files (*.
 
 bool SaveCsvAs(QWidget* page, const std::string& defaultName,
                const std::function<std::string()>& text) {
-    FileRequest request;
-    request.save = true;
-    request.defaultName = defaultName;
-    request.extension = kCsvExtension;
-    request.filter = kCsvFilter;
-    request.overwritePrompt = true;
+    const FileRequest request{.save = true,
+                              .caption = {},
+                              .defaultName = defaultName,
+                              .extension = kCsvExtension,
+                              .filter = kCsvFilter,
+                              .overwritePrompt = true};
     const auto path = CurrentPrompts().File(page, request);
     if (!path) {
         return false;
