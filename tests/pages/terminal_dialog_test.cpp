@@ -131,6 +131,9 @@ TEST_F(TerminalDialogTest, TypedTextGoesOutWithTheMarkInFront) {
     }
     // The newest row is in view.
     EXPECT_EQ(Log().verticalScrollBar()->value(), Log().verticalScrollBar()->maximum());
+    // With "@" and the line end, the longest command fills the sensor's 256-byte line.
+    Type(QString(300, 'R'));
+    EXPECT_EQ(Edit()->text().size(), 253);
 }
 
 TEST_F(TerminalDialogTest, EachChannelReachesItsOwnSensor) {
