@@ -317,8 +317,13 @@ TEST_F(TerminalDialogTest, TheSerialLayoutsTerminalTab) {
         [&] { return shown->Log().ItemCount() == 1 && engine.engineState == kEngineIdle; }));
     EXPECT_EQ(shown->Log().ItemText(0, kReceived), "@RAKS Elchem");
 
+    // Leaving the tab asks the instrument for its sensor list again.
+    const std::string trace = dir.filePath("log.txt").toStdString();
+    ASSERT_TRUE(engine.channel.OpenTrace(trace));
     window->SelectTab(0);
+    engine.channel.CloseTrace();
     EXPECT_FALSE(shown->IsActive());
+    EXPECT_NE(FileText(trace).find("@MRDF"), std::string::npos) << FileText(trace);
     window->SelectTab(2);
     EXPECT_EQ(shown->Log().ItemCount(), 1);
     EXPECT_EQ(window->focusWidget(), edit);
