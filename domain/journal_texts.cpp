@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
-#include <fstream>
 #include <initializer_list>
 #include <variant>
 
 #include "domain/analyte_table.h"
+#include "domain/csv_text.h"
 #include "domain/date_time.h"
 #include "domain/value_format.h"
 #include "resources/string_table.h"
@@ -18,9 +18,6 @@ using enum StringId;
 
 constexpr const char* kTimeFormat = "%Y.%m.%d %H:%M:%S";
 constexpr const char* kDateFormat = "%d.%m.%Y";
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::string_view kLineEnd = "\r\n";
-constexpr char kSeparator = ';';
 
 constexpr uint32_t kPowerOff = 2;
 constexpr uint32_t kCalibration = 64;
@@ -158,16 +155,6 @@ uint32_t Nibble(uint32_t word, size_t k) {
     return (word >> (4 * k)) & 0xF;
 }
 
-void AppendLine(std::string& text, std::string_view timeText,
-                const std::vector<std::string_view>& cells) {
-    text += timeText;
-    for (const std::string_view cell : cells) {
-        text += kSeparator;
-        text += cell;
-    }
-    text += kLineEnd;
-}
-
 }  // namespace
 
 std::string JournalTimeText(uint32_t seconds) {
@@ -262,35 +249,30 @@ std::vector<MeasurementLine> MeasurementLines(std::span<const JournalMeasurement
 }
 
 std::string EventJournalCsv(std::span<const JournalEvent> events) {
-    std::string text(kByteOrderMark);
-    AppendLine(text, StringText(kColumnDateTime), {StringText(kColumnEvent)});
+    CsvText csv;
+    csv.AddLine({StringText(kColumnDateTime), StringText(kColumnEvent)});
     for (const JournalEvent& event : events) {
-        const std::string eventText = EventText(event);
-        AppendLine(text, EventTimeText(event), {eventText});
+        csv.AddLine({EventTimeText(event), EventText(event)});
     }
-    return text;
+    return csv.Text();
 }
 
 std::string MeasurementJournalCsv(std::span<const JournalMeasurement> records, CellRule rule) {
-    std::string text(kByteOrderMark);
+    CsvText csv;
     std::vector<std::string> titles;
     for (uint32_t channel = 1; channel <= kJournalChannels; ++channel) {
         titles.push_back(ChannelColumnTitle(channel));
     }
-    AppendLine(text, StringText(kColumnDateTime), {titles.begin(), titles.end()});
+    std::vector<std::string_view> header{StringText(kColumnDateTime)};
+    header.insert(header.end(), titles.begin(), titles.end());
+    csv.AddLine(header);
     for (const MeasurementLine& line : MeasurementLines(records, rule)) {
-        std::vector<std::string_view> cells;
+        const std::string time = JournalTimeText(line.time);
+        std::vector<std::string_view> fields{time};
         for (const auto& cell : line.cells) {
-            cells.push_back(cell ? std::string_view(*cell) : std::string_view());
+            fields.push_back(cell ? std::string_view(*cell) : std::string_view());
         }
-        AppendLine(text, JournalTimeText(line.time), cells);
+        csv.AddLine(fields);
     }
-    return text;
-}
-
-bool SaveJournalFile(const std::filesystem::path& path, std::string_view text) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.close();
-    return file.good();
+    return csv.Text();
 }

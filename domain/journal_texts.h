@@ -3,7 +3,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -65,9 +64,6 @@ std::vector<MeasurementLine> MeasurementLines(std::span<const JournalMeasurement
                                               CellRule rule);
 
 // Whole CSV files: a header line, then one line per event or per row of records, in the
-// order given. UTF-8 with a byte-order mark and CR LF line ends, fields separated by ";".
+// order given, written as CsvText writes every CSV file.
 std::string EventJournalCsv(std::span<const JournalEvent> events);
 std::string MeasurementJournalCsv(std::span<const JournalMeasurement> records, CellRule rule);
-
-// Creates or replaces the file with the text; false when it cannot be written whole.
-bool SaveJournalFile(const std::filesystem::path& path, std::string_view text);

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr size_t kAnswerCapacity = 256;  // an answer is at most 254 characters and CR LF
+constexpr size_t kAnswerCapacity = kSensorLineMax;
 constexpr std::string_view kTraceTimeFormat = "%Y.%m.%d %H:%M:%S ";
 constexpr std::string_view kTraceArrow = " -> ";
 constexpr int kNumberDecimals = 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -74,6 +75,8 @@ inline constexpr char kSensorMark = '@';
 inline constexpr char kSensorArgBlank = ' ';
 inline constexpr char kSensorArgComma = ',';
 inline constexpr std::string_view kSensorLineEnd = "\r\n";
+// The longest request or answer line, its line end included.
+inline constexpr size_t kSensorLineMax = 256;
 
 // The flag value that "@WCL1", "@WMMC" and "@CSMC" carry after the access code.
 inline constexpr std::string_view kSensorFlagOn = "1";

@@ -6,6 +6,7 @@
 #include "pages/measurement/measurement_dialog.h"
 #include "pages/parameters/modbus_dialog.h"
 #include "pages/parameters/sensor_dialog.h"
+#include "pages/terminal/terminal_dialog.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ PageSet WorkPages(std::function<CTarvikMcSetupApp&()> tool) {
     pages.Set(PageKind::Measurement, MakerOf<MeasurementDialog>(tool));
     pages.Set(PageKind::Modbus, MakerOf<ModbusDialog>(tool));
     pages.Set(PageKind::Sensor, MakerOf<SensorDialog>(tool));
+    pages.Set(PageKind::Terminal, EngineMakerOf<TerminalDialog>(tool));
     pages.Set(PageKind::EventJournal, EngineMakerOf<JournalDialog>(tool));
     pages.Set(PageKind::MeJournal, EngineMakerOf<MeJournalDialog>(tool));
     pages.Set(PageKind::AvJournal, EngineMakerOf<AvJournalDialog>(tool));

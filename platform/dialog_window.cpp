@@ -237,6 +237,12 @@ void DialogWindow::timerEvent(QTimerEvent* event) {
 
 void DialogWindow::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
+    const bool enter =
+        (key == Qt::Key_Return || key == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier;
+    if (enter && PressDefaultButton()) {
+        event->accept();
+        return;
+    }
     if (kind_ == Kind::Child &&
         (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter)) {
         // Inside a page these keys belong to the page, never to the window around it.
@@ -250,19 +256,24 @@ void DialogWindow::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
-        for (auto* button : findChildren<QPushButton*>()) {
-            if (button->isDefault() && button->isEnabled()) {
-                button->click();
-                event->accept();
-                return;
-            }
-        }
+    if (enter) {
         OnCommand(IDOK);
         event->accept();
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+// Only the window's own buttons: a page's default button is no default of the window
+// around it.
+bool DialogWindow::PressDefaultButton() {
+    for (auto* button : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+        if (button->isDefault() && button->isEnabled()) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
 }
 
 void DialogWindow::changeEvent(QEvent* event) {

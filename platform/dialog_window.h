@@ -94,6 +94,8 @@ protected:
 
 private:
     void Initialise();
+    // Enter presses the window's enabled default button, where it has one.
+    bool PressDefaultButton();
 
     const DialogTemplate& layout_;
     const Kind kind_;

@@ -8,6 +8,7 @@
 
 #include "device/journal_words.h"
 #include "device/raw_bytes.h"
+#include "domain/csv_text.h"
 #include "domain/date_time.h"
 #include "domain/journal_texts.h"
 #include "resources/window_messages.h"
@@ -234,7 +235,7 @@ int ReadJournal(DeviceSession& session, const CliOptions& o, JsonWriter& json) {
     lock.Unlock();
     bool saved = true;
     if (o.csvPath) {
-        saved = SaveJournalFile(std::filesystem::path(*o.csvPath), csv);
+        saved = SaveCsvFile(std::filesystem::path(*o.csvPath), csv);
         json.Key("csv").BeginObject().Field("file", *o.csvPath).Field("written", saved).EndObject();
     }
     return finished && saved ? kExitFinished : kExitNotFinished;

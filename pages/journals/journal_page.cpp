@@ -2,14 +2,13 @@
 
 #include <QProgressBar>
 #include <algorithm>
-#include <filesystem>
 
 #include "domain/journal_texts.h"
+#include "pages/csv_save.h"
 #include "pages/journals/journal_list_ctrl.h"
 #include "pages/page_states.h"
 #include "pages/parameters/parameter_page.h"
 #include "platform/hot_key_filter.h"
-#include "platform/prompts.h"
 #include "resources/dialogs/journal_dialogs.h"
 #include "resources/string_table.h"
 #include "resources/window_messages.h"
@@ -17,11 +16,7 @@
 namespace {
 
 using namespace journal_dialog;
-using parameter_page::ShowText;
 using parameter_page::Utf8;
-
-constexpr const char* kCsvExtension = "csv";
-constexpr const char* kCsvFilter = "Comma Separated Files (*.csv);;All Files (*.*)";
 
 StringId StatusText(int32_t status) {
     switch (status) {
@@ -151,20 +146,7 @@ void JournalPage::SaveJournal() {
     if (engine_.engineState == ReadState() || TakeSnapshot() == 0) {
         return;
     }
-    FileRequest request;
-    request.save = true;
-    request.defaultName = kind_.fileName;
-    request.extension = kCsvExtension;
-    request.filter = kCsvFilter;
-    request.overwritePrompt = true;
-    const auto path = CurrentPrompts().File(this, request);
-    if (!path) {
-        return;
-    }
-    if (!SaveJournalFile(std::filesystem::path(*path), CsvText(Grid().SortedAscendingByTime()))) {
-        ShowText(this, StringText(StringId::kFileSaveFailed), StringId::kCaptionError,
-                 PromptIcon::Error);
-    }
+    SaveCsvAs(this, kind_.fileName, [this] { return CsvText(Grid().SortedAscendingByTime()); });
 }
 
 void JournalPage::RefreshList() {

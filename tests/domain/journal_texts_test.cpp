@@ -2,12 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <algorithm>
 #include <bit>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -197,21 +193,6 @@ TEST(EventJournalCsv, OneLinePerEventInTheOrderGiven) {
               "Дата/время;Событие\r\n"
               "2024.03.05 12:00:00;\r\n"
               "2024.03.05 11:59:00;Питание выключено\r\n");
-}
-
-TEST(SaveJournalFile, WritesTheBytesOrSaysItCouldNot) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("journal_texts_test_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string text =
-        "\xEF\xBB\xBF"
-        "a;b\r\n";
-    ASSERT_TRUE(SaveJournalFile(dir / "j.csv", text));
-    std::ifstream in(dir / "j.csv", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
-    EXPECT_FALSE(SaveJournalFile(dir / "missing" / "j.csv", text));
-    EXPECT_FALSE(SaveJournalFile(dir, text));
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

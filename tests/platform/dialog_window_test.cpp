@@ -151,7 +151,7 @@ TEST(DialogWindowTest, KeysOfATopLevelDialog) {
     EXPECT_EQ(plain.result(), IDOK);
 }
 
-TEST(DialogWindowTest, ChildDialogWaitsHiddenDisabledAndKeepsEscapeToItself) {
+TEST(DialogWindowTest, ChildDialogWaitsHiddenDisabledAndKeepsItsKeysToItself) {
     ProbeWindow owner(kPlainLayout);
     ProbeWindow child(kLayout, DialogWindow::Kind::Child, &owner);
     child.Create();
@@ -164,6 +164,14 @@ TEST(DialogWindowTest, ChildDialogWaitsHiddenDisabledAndKeepsEscapeToItself) {
     EXPECT_TRUE(child.commands.empty());
     EXPECT_TRUE(owner.commands.empty());
     EXPECT_FALSE(owner.Ended());
+    // Enter presses the page's own default button and goes no further.
+    QTest::keyClick(&child, Qt::Key_Return);
+    EXPECT_EQ(child.commands, std::vector<int>{kDefault});
+    EXPECT_TRUE(owner.commands.empty());
+    // The page's default button is none of the window around it.
+    QTest::keyClick(&owner, Qt::Key_Return);
+    EXPECT_EQ(owner.commands, std::vector<int>{IDOK});
+    EXPECT_EQ(child.commands, std::vector<int>{kDefault});
 }
 
 TEST(DialogWindowTest, ClosingTheWindowIsCancel) {
