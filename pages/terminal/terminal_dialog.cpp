@@ -6,7 +6,6 @@
 #include <QStyle>
 #include <algorithm>
 
-#include "device/messages.h"
 #include "domain/csv_text.h"
 #include "modbus/sensor_vocabulary.h"
 #include "pages/csv_save.h"
@@ -15,6 +14,7 @@
 #include "platform/grid_list_ctrl.h"
 #include "resources/dialogs/terminal_dialog.h"
 #include "resources/string_table.h"
+#include "resources/window_messages.h"
 
 namespace {
 
