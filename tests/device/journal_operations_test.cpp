@@ -162,41 +162,28 @@ struct PagedCase {
     int64_t lastPage;
 };
 
-TEST_P(JournalOperationsTest, PagedJournalsSelectEachPageOnce) {
+// Each page is selected once, and the instrument refuses a read that runs past the end of
+// its page window, so a whole journal arrives only when no chunk reaches across the start of
+// a page.
+TEST_P(JournalOperationsTest, PagedJournalsArriveWholeSelectingEachPageOnce) {
     const PagedCase cases[] = {
         // Wrapped over the end of a two-page ring: page 0 first, then page 0x4000.
-        {"measurements",
+        {"measurements wrapped",
          {0, 1, 576, 16390, 5, 16400, 0, 0, 64},
          Journal::Measurements,
          15,
          2,
          0x4000},
         // Events at 0x3005 and around it live on page 0x3000.
-        {"events", {0x3000, 0x3008, 0x3010, 0, 0, 16000, 0, 0, 64}, Journal::Events, 8, 1, 0x3000},
-    };
-    for (const PagedCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        device.Disconnect();
-        EXPECT_EQ(device.journalPage, -1);
-        Use(Scenario(kPaged, c.journals));
-        if (c.journal == Journal::Events) {
-            ReadEvents();
-        } else {
-            ReadMeasurements();
-        }
-        EXPECT_EQ(Snapshot(c.journal), Newest(c.journal, c.records - 1, c.records));
-        EXPECT_EQ(instrument->registers.JournalPageWrites(), c.pageWrites);
-        EXPECT_EQ(device.journalPage, c.lastPage);
-    }
-}
-
-// The instrument refuses a read that runs past the end of its page window, so a whole journal
-// arrives only when no chunk reaches across the start of a page.
-TEST_P(JournalOperationsTest, PagedJournalsArriveWholeAcrossPageStarts) {
-    const PagedCase cases[] = {
-        // 19 999 events: pages 0 and 0x3000.
+        {"events on one page",
+         {0x3000, 0x3008, 0x3010, 0, 0, 16000, 0, 0, 64},
+         Journal::Events,
+         8,
+         1,
+         0x3000},
+        // 19 999 events: pages 0x3000 and 0.
         {"events", {0, 19999, 20000, 0, 0, 16000, 0, 0, 64}, Journal::Events, 19999, 2, 0},
-        // 40 000 measurements: pages 0, 0x4000 and 0x8000.
+        // 40 000 measurements: pages 0x8000, 0x4000 and 0.
         {"measurements",
          {0, 0, 576, 0, 40000, 40001, 0, 0, 64},
          Journal::Measurements,
@@ -209,6 +196,7 @@ TEST_P(JournalOperationsTest, PagedJournalsArriveWholeAcrossPageStarts) {
     for (const PagedCase& c : cases) {
         SCOPED_TRACE(c.name);
         device.Disconnect();
+        EXPECT_EQ(device.journalPage, -1);
         Use(Scenario(kPaged, c.journals));
         ModbusTiming timing = SimInstrument::ShortTiming();
         timing.readPauseMs = 0;  // thousands of chunks: only the paging is under test
