@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QFile>
 #include <cstdio>
 #include <string>
 
@@ -373,7 +375,8 @@ TEST_F(SensorDialogTest, RefusedPassportWriteFailsWithoutIncrement) {
     const std::string serialBefore = Passport("IS");
     const int counterBefore = settings.sensorSerial;
     Write();
-    EXPECT_NE(prompts.messages.back().text, StringText(StringId::kWriteSucceeded));
+    // The channel block went in with the device code, the passport did not.
+    EXPECT_EQ(prompts.messages.back().text, StringText(StringId::kWritePartial));
     EXPECT_EQ(prompts.messages.back().icon, PromptIcon::Error);
     EXPECT_EQ(prompts.imagesAtMessage.back()[kSerialRow], 2);
     EXPECT_EQ(Passport("IS"), serialBefore);
@@ -478,6 +481,17 @@ TEST_F(SensorDialogTest, LeavingThePageStopsItsReadAndComingBackReadsAgain) {
     page->setEnabled(true);
     WaitRead();
     EXPECT_EQ(Cell(kSerialRow, kReadColumn), Passport("IS"));
+}
+
+TEST_F(SensorDialogTest, ProfileFileThatCannotBeSavedIsReported) {
+    Open();
+    prompts.messages.clear();
+    prompts.fileAnswers.push_back(dir.filePath("missing/profile.ini").toStdString());
+    page->ControlAs<QAbstractButton>(parameter_controls::kSaveProfile)->click();
+    ASSERT_EQ(prompts.messages.size(), 1U);
+    EXPECT_EQ(prompts.messages.back().text, StringText(StringId::kFileSaveFailed));
+    EXPECT_EQ(prompts.messages.back().icon, PromptIcon::Error);
+    EXPECT_FALSE(QFile::exists(dir.filePath("missing/profile.ini")));
 }
 
 TEST_F(SensorDialogTest, ProfileFileCarriesTheGridToAnotherSettingsScope) {
