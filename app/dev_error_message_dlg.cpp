@@ -5,6 +5,7 @@
 
 #include "app/sensor_errors.h"
 #include "device/engine.h"
+#include "platform/utf8_text.h"
 #include "resources/dialogs/dev_error_message_dialog.h"
 #include "resources/window_messages.h"
 
@@ -62,6 +63,6 @@ void DevErrorMessageDlg::Refresh() {
     auto* list = ControlAs<QListWidget>(kErrorList);
     list->clear();
     for (std::string_view line : ErrorTexts(mask)) {
-        list->addItem(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+        list->addItem(Utf8(line));
     }
 }

@@ -1,6 +1,7 @@
 #include "app/dlg_tab_ctrl.h"
 
 #include "platform/tab_control.h"
+#include "platform/utf8_text.h"
 #include "resources/string_table.h"
 
 namespace {
@@ -27,8 +28,7 @@ constexpr TabEntry kNetworkTabs[] = {
 };
 
 QString Text(StringId id) {
-    const std::string_view text = StringText(id);
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return Utf8(StringText(id));
 }
 
 // The page rectangle: the display area widened 2 pixels to the left, 1 to the right and

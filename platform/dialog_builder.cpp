@@ -1,4 +1,5 @@
 #include "platform/dialog_builder.h"
+#include "platform/utf8_text.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -24,10 +25,6 @@ namespace {
 
 constexpr char kIdProperty[] = "controlId";
 
-QString Text(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 bool Has(const ControlTemplate& control, uint32_t flag) {
     return (control.style & flag) != 0;
 }
@@ -43,7 +40,7 @@ Qt::Alignment TextAlignment(const ControlTemplate& control) {
 }
 
 QWidget* MakeStatic(const ControlTemplate& control, QWidget* parent) {
-    auto* label = new QLabel(Text(control.text), parent);
+    auto* label = new QLabel(Utf8(control.text), parent);
     label->setAlignment(Has(control, cs::kMultiline) ? TextAlignment(control) | Qt::AlignTop
                                                      : TextAlignment(control));
     label->setWordWrap(Has(control, cs::kMultiline));
@@ -56,7 +53,7 @@ QWidget* MakeStatic(const ControlTemplate& control, QWidget* parent) {
 
 QWidget* MakeButton(const ControlTemplate& control, QWidget* parent,
                     const std::function<void(int)>& command) {
-    auto* button = new QPushButton(Text(control.text), parent);
+    auto* button = new QPushButton(Utf8(control.text), parent);
     // Enter presses only the template's default button, as in a dialog of the desktop.
     button->setAutoDefault(false);
     button->setDefault(control.kind == ControlKind::DefaultButton);
@@ -67,7 +64,7 @@ QWidget* MakeButton(const ControlTemplate& control, QWidget* parent,
 
 QWidget* MakeRadio(const ControlTemplate& control, QWidget* parent, QButtonGroup*& group,
                    const std::function<void(int)>& command) {
-    auto* radio = new QRadioButton(Text(control.text), parent);
+    auto* radio = new QRadioButton(Utf8(control.text), parent);
     radio->setAutoExclusive(false);
     if (Has(control, cs::kGroup) || group == nullptr) {
         group = new QButtonGroup(parent);
@@ -81,13 +78,13 @@ QWidget* MakeRadio(const ControlTemplate& control, QWidget* parent, QButtonGroup
 QWidget* MakeEdit(const ControlTemplate& control, QWidget* parent,
                   const std::function<void(int)>& change) {
     if (Has(control, cs::kMultiline)) {
-        auto* edit = new QPlainTextEdit(Text(control.text), parent);
+        auto* edit = new QPlainTextEdit(Utf8(control.text), parent);
         edit->setReadOnly(Has(control, cs::kReadOnly));
         QObject::connect(edit, &QPlainTextEdit::textChanged, parent,
                          [change, id = control.id] { change(id); });
         return edit;
     }
-    auto* edit = new QLineEdit(Text(control.text), parent);
+    auto* edit = new QLineEdit(Utf8(control.text), parent);
     edit->setReadOnly(Has(control, cs::kReadOnly));
     edit->setAlignment(TextAlignment(control));
     if (Has(control, cs::kPassword)) {
@@ -107,7 +104,7 @@ QWidget* MakeCombo(const ControlTemplate& control, QWidget* parent,
     auto* combo = new QComboBox(parent);
     combo->setEditable(control.kind == ControlKind::ComboBox);
     if (!control.text.empty()) {
-        combo->addItems(Text(control.text).split(QLatin1Char('\n')));
+        combo->addItems(Utf8(control.text).split(QLatin1Char('\n')));
     }
     combo->setCurrentIndex(-1);
     QObject::connect(combo, &QComboBox::currentIndexChanged, parent,
@@ -120,7 +117,7 @@ QWidget* MakeListBox(const ControlTemplate& control, QWidget* parent,
     auto* list = new QListWidget(parent);
     list->setSortingEnabled(Has(control, cs::kSorted));
     if (!control.text.empty()) {
-        list->addItems(Text(control.text).split(QLatin1Char('\n')));
+        list->addItems(Utf8(control.text).split(QLatin1Char('\n')));
     }
     QObject::connect(list, &QListWidget::currentRowChanged, parent,
                      [change, id = control.id] { change(id); });
@@ -142,7 +139,7 @@ QWidget* MakeIpAddress(const ControlTemplate& control, QWidget* parent,
 }
 
 QWidget* MakeFrame(const ControlTemplate& control, QWidget* parent) {
-    auto* frame = new QGroupBox(Text(control.text), parent);
+    auto* frame = new QGroupBox(Utf8(control.text), parent);
     // A frame is drawn behind the controls placed over it.
     frame->lower();
     return frame;
@@ -150,7 +147,7 @@ QWidget* MakeFrame(const ControlTemplate& control, QWidget* parent) {
 
 QWidget* MakeCheckBox(const ControlTemplate& control, QWidget* parent,
                       const std::function<void(int)>& command) {
-    auto* box = new QCheckBox(Text(control.text), parent);
+    auto* box = new QCheckBox(Utf8(control.text), parent);
     QObject::connect(box, &QCheckBox::clicked, parent, [command, id = control.id] { command(id); });
     return box;
 }

@@ -1,4 +1,5 @@
 #include "platform/dialog_window.h"
+#include "platform/utf8_text.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -15,13 +16,7 @@
 #include "platform/window_handles.h"
 #include "resources/dialogs/dialog_ids.h"
 
-namespace {
-
-QString Text(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
+namespace {}  // namespace
 
 DialogWindow::DialogWindow(const DialogTemplate& layout, QWidget* parent, Kind kind)
     : DialogWindow(layout, parent, kind, DeferBuild{}) {
@@ -33,12 +28,12 @@ DialogWindow::DialogWindow(const DialogTemplate& layout, QWidget* parent, Kind k
       layout_(layout),
       kind_(kind),
       handle_(window_handles::Add(this)),
-      font_(Text(layout.fontFamily), layout.fontPoints) {
+      font_(Utf8(layout.fontFamily), layout.fontPoints) {
     setFont(font_);
     const DialogUnits units = DialogUnitsOf(font_);
     baseWidth_ = units.baseWidth;
     baseHeight_ = units.baseHeight;
-    setWindowTitle(Text(layout.caption));
+    setWindowTitle(Utf8(layout.caption));
     const QSize size(DialogUnitsToPixelsX(layout.cx), DialogUnitsToPixelsY(layout.cy));
     if (kind == Kind::TopLevel) {
         setFixedSize(size);

@@ -1,5 +1,7 @@
 #include "platform/qt_settings_store.h"
 
+#include "platform/utf8_text.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 
@@ -7,12 +9,8 @@ namespace {
 
 constexpr char kOrganisation[] = "Tarvik";
 
-QString FromView(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QString KeyPath(std::string_view section, std::string_view key) {
-    return FromView(section) + QLatin1Char('/') + FromView(key);
+    return Utf8(section) + QLatin1Char('/') + Utf8(key);
 }
 
 QString ExecutableBaseName() {
@@ -53,5 +51,5 @@ std::string QtSettingsStore::ReadString(std::string_view section, std::string_vi
 
 void QtSettingsStore::WriteString(std::string_view section, std::string_view key,
                                   std::string_view value) {
-    settings_.setValue(KeyPath(section, key), FromView(value));
+    settings_.setValue(KeyPath(section, key), Utf8(value));
 }

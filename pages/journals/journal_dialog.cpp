@@ -5,13 +5,12 @@
 #include "device/journal_words.h"
 #include "pages/journals/journal_list_ctrl.h"
 #include "pages/parameters/parameter_page.h"
+#include "platform/utf8_text.h"
 #include "resources/dialogs/journal_dialogs.h"
 #include "resources/string_table.h"
 #include "resources/window_messages.h"
 
 namespace {
-
-using parameter_page::Utf8;
 
 const JournalKind kEvents = {
     .read = EngineRequest::ReadEventJournal,

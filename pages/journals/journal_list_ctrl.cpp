@@ -4,9 +4,8 @@
 
 #include "domain/journal_texts.h"
 #include "pages/parameters/parameter_page.h"
+#include "platform/utf8_text.h"
 #include "resources/string_table.h"
-
-using parameter_page::Utf8;
 
 namespace {
 

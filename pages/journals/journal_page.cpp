@@ -9,6 +9,7 @@
 #include "pages/page_states.h"
 #include "pages/parameters/parameter_page.h"
 #include "platform/hot_key_filter.h"
+#include "platform/utf8_text.h"
 #include "resources/dialogs/journal_dialogs.h"
 #include "resources/string_table.h"
 #include "resources/window_messages.h"
@@ -16,7 +17,6 @@
 namespace {
 
 using namespace journal_dialog;
-using parameter_page::Utf8;
 
 StringId StatusText(int32_t status) {
     switch (status) {

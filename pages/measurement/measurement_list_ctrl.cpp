@@ -1,6 +1,7 @@
 #include "pages/measurement/measurement_list_ctrl.h"
 
 #include "pages/measurement/measurement_text.h"
+#include "platform/utf8_text.h"
 
 namespace {
 

@@ -6,16 +6,13 @@
 #include <string_view>
 
 #include "platform/grid_list_ctrl.h"
+#include "platform/utf8_text.h"
 #include "resources/string_table.h"
 
 // What the measurement page's tables draw with.
 
 inline const QColor kAlarmBackground(255, 200, 200);
 inline const QColor kOffBackground(200, 200, 200);
-
-inline QString Utf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 inline QString Text(StringId id) {
     return Utf8(StringText(id));

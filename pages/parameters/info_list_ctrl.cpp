@@ -1,9 +1,8 @@
 #include "pages/parameters/info_list_ctrl.h"
 
 #include "pages/parameters/parameter_page.h"
+#include "platform/utf8_text.h"
 #include "resources/string_table.h"
-
-using parameter_page::Utf8;
 
 void InfoListCtrl::BuildRows(std::span<const StringId> names) {
     const int twoThirds = ClientWidth() * 2 / 3;

@@ -3,11 +3,10 @@
 #include "pages/parameters/parameter_page.h"
 #include "pages/parameters/parameter_values.h"
 #include "platform/icons.h"
+#include "platform/utf8_text.h"
 #include "platform/window_handles.h"
 #include "resources/string_table.h"
 #include "resources/window_messages.h"
-
-using parameter_page::Utf8;
 
 const QColor ParameterListCtrl::kNotWrittenColour(200, 200, 200);
 

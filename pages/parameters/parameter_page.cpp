@@ -30,10 +30,6 @@ bool OptionsAllowed(int state) {
     return state != kStateWriteSensor && state != kStateWriteDevice;
 }
 
-QString Utf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 void ShowText(QWidget* page, std::string_view text, StringId caption, PromptIcon icon) {
     ShowMessage(page, text, StringText(caption), icon);
 }

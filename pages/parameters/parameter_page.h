@@ -6,6 +6,7 @@
 #include "device/engine.h"
 #include "pages/page_states.h"
 #include "platform/prompts.h"
+#include "platform/utf8_text.h"
 #include "resources/string_ids.h"
 
 class QWidget;
@@ -24,8 +25,6 @@ Block Copied(Engine& engine, const Block& block) {
     TCsLock lock(engine.dataLock);
     return block;
 }
-
-QString Utf8(std::string_view text);
 
 void ShowText(QWidget* page, std::string_view text, StringId caption, PromptIcon icon);
 

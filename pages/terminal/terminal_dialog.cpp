@@ -12,6 +12,7 @@
 #include "pages/page_states.h"
 #include "pages/parameters/parameter_page.h"
 #include "platform/grid_list_ctrl.h"
+#include "platform/utf8_text.h"
 #include "resources/dialogs/terminal_dialog.h"
 #include "resources/string_table.h"
 #include "resources/window_messages.h"
@@ -19,7 +20,6 @@
 namespace {
 
 using namespace terminal_dialog;
-using parameter_page::Utf8;
 
 constexpr const char* kFileName = "tlog.csv";
 constexpr int kSentColumn = 1;
