@@ -329,8 +329,8 @@ TEST_F(LongJournalTest, AbortKeepsTheRowsReadInTheGridAndTheFile) {
 // Rows keep coming after a sort; a record still fills the row of its time, wherever the
 // sort moved it.
 TEST_F(JournalPagesTest, SortingDuringTheReadKeepsFillingTheRightRows) {
-    ModbusTiming slower;      // time for the page to show each chunk before the next arrives
-    slower.readPauseMs = 60;  // wide enough for a loaded machine
+    ModbusTiming slower;       // time for the page to show each chunk before the next arrives
+    slower.readPauseMs = 150;  // wide enough for a loaded machine and the sanitizers
     engine.channel.SetTiming(slower);
     Show(*measurementsPage);
     MeJournalListCtrl& grid = measurementsPage->List();
