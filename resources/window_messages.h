@@ -22,8 +22,21 @@ inline constexpr uint32_t MSG_MEASUREMENTS = 4134;
 inline constexpr uint32_t MSG_INTLOG = 4135;    // wParam the notification's argument
 inline constexpr uint32_t MSG_TERMINAL = 4136;  // wParam the notification's argument
 
-// The hot-key message: wParam the virtual key code, lParam 0.
+// The hot-key message, posted to the main window: wParam the virtual key code, lParam 0.
 inline constexpr uint32_t MSG_HOTKEY = 1124;
+
+// Posted to the calibration page by its sub-panels (the first shares its number with the
+// hot-key message, which goes to the main window only).
+// An additional-parameters dialog changed: wParam holds the bits below.
+inline constexpr uint32_t MSG_LOOP_OPTIONS = 1124;
+inline constexpr intptr_t kLoopOptionsRestart = 1;  // restart the calibration loop
+inline constexpr intptr_t kLoopOptionsSeries = 2;   // rebuild the graph series
+// A calibration panel's request did not start: restart the loop.
+inline constexpr uint32_t MSG_LOOP_RESTART = 1125;
+// A heater-log panel was shown: every other polling of the loop stops.
+inline constexpr uint32_t MSG_HEATER_LOG_SHOWN = 1126;
+// A heater-log panel asks for the log's graph window.
+inline constexpr uint32_t MSG_HEATER_LOG_GRAPH = 1127;
 
 // Messages of the parameter grids. A grid posts the first two to itself once the kit has
 // accepted an edit, and the third to its page when the values to write changed.
