@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "device/engine.h"
+#include "device/engine_requests.h"
 #include "device/engine_state.h"
 
 namespace {
@@ -30,4 +32,9 @@ bool InStartSet(int state) {
 
 bool InClearSet(int state) {
     return In(kClearStates, state);
+}
+
+bool InternalSettingsAllowed(Engine& engine) {
+    return RequestAccepted(EngineRequest::WriteInternalSettings, engine.engineState,
+                           engine.IsLoopPointPending());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+class Engine;
+
 // The engine states in which the work pages let the user start something.
 
 // A read or write of a page may start: idle, or while a journal read, the measurement poll,
@@ -7,3 +9,7 @@
 bool InStartSet(int state);
 // The journals may be cleared: as above, but not while a journal is being read.
 bool InClearSet(int state);
+// A sensor's internal setting may be read, written or calibrated now: idle, while a journal
+// read or the measurement poll runs, or while the calibration loop runs with no calibration
+// point waiting for it (the buttons of the settings and calibration panels).
+bool InternalSettingsAllowed(Engine& engine);
