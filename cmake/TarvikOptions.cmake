@@ -5,6 +5,5 @@ set(CMAKE_CXX_EXTENSIONS OFF)
 target_compile_options(tarvik_options INTERFACE
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
     -Wcast-align -Woverloaded-virtual -Wimplicit-fallthrough -Werror)
-target_include_directories(tarvik_options INTERFACE ${PROJECT_SOURCE_DIR})
 
 find_package(Threads REQUIRED)

@@ -6,8 +6,8 @@ include(GoogleTest)
 function(tarvik_add_test name)
     cmake_parse_arguments(T "" "" "LABELS;SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
-    target_link_libraries(${name} PRIVATE tarvik_options ${T_LIBS} GTest::gtest GTest::gtest_main
-        Threads::Threads)
+    target_link_libraries(${name} PRIVATE tarvik_options tarvik_test_headers ${T_LIBS} GTest::gtest
+        GTest::gtest_main Threads::Threads)
     # Tests with Qt Widgets run in the locale of our users: the toolkit takes the C locale
     # from it, and a Russian one writes numbers with a decimal comma.
     set(environment "")
@@ -39,7 +39,7 @@ function(tarvik_add_fuzz name)
         set(F_CORPUS corpus)
     endif()
     add_executable(${name} ${F_SOURCE})
-    target_link_libraries(${name} PRIVATE tarvik_options ${F_LIBS})
+    target_link_libraries(${name} PRIVATE tarvik_options tarvik_test_headers ${F_LIBS})
     if(TARVIK_FUZZ)
         target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
         target_link_options(${name} PRIVATE -fsanitize=fuzzer)

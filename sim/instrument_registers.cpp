@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "device/raw_bytes.h"
+#include "sim/byte_order.h"
 #include "sim/journal_records.h"
 #include "sim/modbus_codes.h"
 

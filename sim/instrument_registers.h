@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "device/register_map.h"
+#include "sim/instrument_map.h"
 #include "sim/register_space.h"
 
 namespace sim {

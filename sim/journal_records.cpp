@@ -3,8 +3,8 @@
 #include <array>
 #include <bit>
 
-#include "device/raw_bytes.h"
-#include "device/register_map.h"
+#include "sim/byte_order.h"
+#include "sim/instrument_map.h"
 
 namespace sim {
 

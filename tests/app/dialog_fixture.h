@@ -13,7 +13,7 @@
 #include "config/settings.h"
 #include "platform/dialog_window.h"
 #include "platform/qt_settings_store.h"
-#include "platform/scripted_prompts.h"
+#include "tests/platform/scripted_prompts.h"
 
 // Settings on a store and a key file of their own, and scripted prompts answering every
 // modal window.

@@ -24,7 +24,7 @@
 #include "device/register_map.h"
 #include "platform/hot_key_filter.h"
 #include "platform/qt_settings_store.h"
-#include "platform/scripted_prompts.h"
+#include "tests/platform/scripted_prompts.h"
 #include "platform/tab_control.h"
 #include "resources/dialogs/dialog_ids.h"
 #include "resources/dialogs/main_dialog.h"

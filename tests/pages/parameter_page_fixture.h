@@ -18,7 +18,7 @@
 #include "pages/parameters/parameter_list_ctrl.h"
 #include "platform/hot_key_filter.h"
 #include "platform/qt_settings_store.h"
-#include "platform/scripted_prompts.h"
+#include "tests/platform/scripted_prompts.h"
 #include "platform/window_handles.h"
 #include "resources/dialogs/parameter_controls.h"
 #include "resources/window_messages.h"

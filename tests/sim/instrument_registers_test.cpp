@@ -5,11 +5,13 @@
 #include <atomic>
 #include <vector>
 
-#include "device/raw_bytes.h"
+#include "sim/byte_order.h"
 #include "sim/journal_records.h"
 #include "sim/modbus_codes.h"
 
 namespace {
+
+using namespace sim;  // the instrument's own map and byte order
 
 using sim::InstrumentRegisters;
 using sim::InstrumentScenario;

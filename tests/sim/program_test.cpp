@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "config/build_defaults.h"
-#include "device/register_map.h"
 #include "domain/sensor_type.h"
+#include "sim/instrument_map.h"
 #include "tests/sim/child_process.h"
 #include "tests/sim/modbus_client.h"
 
 namespace {
+
+using namespace sim;  // the instrument's own map
 
 constexpr std::chrono::seconds kLimit{20};
 

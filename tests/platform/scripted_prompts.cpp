@@ -1,4 +1,4 @@
-#include "platform/scripted_prompts.h"
+#include "tests/platform/scripted_prompts.h"
 
 #include "platform/dialog_window.h"
 
