@@ -8,8 +8,7 @@
 #include "pages/calibration_panels/calibration_panels.h"
 #include "resources/dialogs/calibration_panels.h"
 #include "resources/string_table.h"
-#include "tests/pages/parameter_page_fixture.h"
-#include "tests/pages/posted_messages.h"
+#include "tests/pages/panel_fixture.h"
 
 namespace {
 
@@ -21,16 +20,9 @@ constexpr int kSemiChannel = 1;
 constexpr int kCvButtons[] = {kReadC1, kReadC2, kCalibrateC1, kCalibrateC2,
                               kReadV1, kReadV2, kWriteV1,     kWriteV2};
 
-class CalibrationPanelTest : public testing::Test {
+class CalibrationPanelTest : public testing::Test, protected SimulatedEngine {
 protected:
-    CalibrationPanelTest() : sim({}, {"Elchem", "Semi", "TcatPWR", "Oksik"}) {
-        sim.Attach(engine, true);
-        engine.Register(completion.handle, MSG_LINK_STATE);
-    }
-    ~CalibrationPanelTest() override {
-        engine.StopCurrent();
-        engine.Unregister(completion.handle);
-    }
+    CalibrationPanelTest() : SimulatedEngine({"Elchem", "Semi", "TcatPWR", "Oksik"}) {}
 
     // The sensor's settings read, then the panel of a kind made and shown as the page does.
     DialogWindow& Open(CalibrationPanelKind kind, int channel) {
@@ -63,12 +55,6 @@ protected:
         return sim.bank.Value(channel + 1, mnemonic);
     }
 
-    ScriptedPrompts prompts;
-    PromptsGuard guard{prompts};
-    QtMessagePoster poster;
-    SimInstrument sim;
-    Engine engine{poster};
-    CompletionWindow completion{engine};
     PostedMessages page;
     std::unique_ptr<DialogWindow> panel;
 };

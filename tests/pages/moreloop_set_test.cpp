@@ -8,8 +8,7 @@
 #include "pages/loop_extras/moreloop_set.h"
 #include "pages/parameters/parameter_page.h"
 #include "resources/dialogs/moreloop_dialogs.h"
-#include "tests/pages/parameter_page_fixture.h"
-#include "tests/pages/posted_messages.h"
+#include "tests/pages/panel_fixture.h"
 
 namespace {
 
@@ -35,17 +34,9 @@ std::vector<int32_t> PollOptions(const LoopSettings& s) {
             s.pollCatalyticPowers};
 }
 
-class MoreloopSetTest : public testing::Test {
+class MoreloopSetTest : public testing::Test, protected SimulatedEngine {
 protected:
-    MoreloopSetTest() : sim({}, {"Oksik", "Semi", "TcatPWR", "TcatBrdg"}) {
-        sim.Attach(engine, true);
-        engine.Register(completion.handle, MSG_LINK_STATE);
-    }
-    ~MoreloopSetTest() override {
-        set.CloseAll();
-        engine.StopCurrent();
-        engine.Unregister(completion.handle);
-    }
+    MoreloopSetTest() : SimulatedEngine({"Oksik", "Semi", "TcatPWR", "TcatBrdg"}) {}
 
     DialogWindow& Open(MoreloopKind kind) {
         set.Open(kind, kCorner, nullptr);
@@ -72,12 +63,6 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    ScriptedPrompts prompts;
-    PromptsGuard guard{prompts};
-    QtMessagePoster poster;
-    SimInstrument sim;
-    Engine engine{poster};
-    CompletionWindow completion{engine};
     PostedMessages page;
     MoreloopSet set{engine, page.handle};
 };
