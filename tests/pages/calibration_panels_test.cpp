@@ -51,6 +51,14 @@ protected:
         on.ControlAs<QAbstractButton>(button)->click();
     }
 
+    void SwitchHeaterOff() {
+        InternalWriteRequest off;
+        off.kind = 18;  // the heater switch
+        off.text1 = "0";
+        ASSERT_TRUE(engine.WriteInternalSettings(off));
+        WaitIdle();
+    }
+
     std::string SimValue(int channel, std::string_view mnemonic) {
         return sim.bank.Value(channel + 1, mnemonic);
     }
@@ -226,11 +234,7 @@ TEST_F(CalibrationPanelTest, TemperatureCalibrationWaitsForTheHeaterToBeOff) {
     // The heater switched off, or the switch not answered: the calibration goes out.
     const std::function<void()> heaterStates[] = {
         [&] {
-            InternalWriteRequest off;
-            off.kind = 18;  // the heater switch
-            off.text1 = "0";
-            ASSERT_TRUE(engine.WriteInternalSettings(off));
-            WaitIdle();
+            SwitchHeaterOff();
             ASSERT_EQ(SimValue(kSemiChannel, "WH"), "0");
         },
         [&] {
@@ -251,6 +255,34 @@ TEST_F(CalibrationPanelTest, TemperatureCalibrationWaitsForTheHeaterToBeOff) {
         EXPECT_EQ(temperature.ControlText(kResistance1).toStdString(), stored);
         EXPECT_FALSE(temperature.ControlText(kResistance2).isEmpty());
     }
+}
+
+// Both heaters of a catalytic sensor: the calibration shows the normal and the measured
+// resistance of each, a read shows the two normal ones the sensor keeps.
+TEST_F(CalibrationPanelTest, CatalyticTemperatureCalibrationCoversBothHeaters) {
+    constexpr int kTCatpwrChannel = 2;
+    Open(CalibrationPanelKind::TCatpwr, kTCatpwrChannel);
+    SwitchHeaterOff();
+    Selector().ControlAs<QAbstractButton>(kByTemperature)->click();
+    CalibValuePanel& temperature = Selector().ByTemperature();
+    const int resistances[] = {kResistance1, kResistance2, kResistance3, kResistance4};
+
+    Press(temperature, kCalibrateTemperature);
+    WaitIdle();
+    for (const int shown : resistances) {
+        EXPECT_FALSE(temperature.ControlText(shown).isEmpty()) << shown;
+    }
+    const QString kept =
+        temperature.ControlText(kResistance1) + "," + temperature.ControlText(kResistance3);
+    EXPECT_EQ(kept.toStdString(), SimValue(kTCatpwrChannel, "R0"));
+
+    Press(temperature, kReadResistance);
+    WaitIdle();
+    EXPECT_EQ(temperature.ControlText(kResistance1) + "," + temperature.ControlText(kResistance3),
+              kept);
+    EXPECT_TRUE(temperature.ControlText(kResistance2).isEmpty());
+    EXPECT_TRUE(temperature.ControlText(kResistance4).isEmpty());
+    EXPECT_TRUE(prompts.messages.empty());
 }
 
 }  // namespace
