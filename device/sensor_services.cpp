@@ -1,13 +1,13 @@
 // Internal settings by index and kind, the heater, extra values, the heater log, the
 // terminal command and the factory-settings commands.
 #include <algorithm>
-#include <cctype>
 #include <optional>
 #include <utility>
 
 #include "device/sensor_modbus_interface.h"
 #include "modbus/text_fields.h"
 #include "text/number_text.h"
+#include "text/plain_text.h"
 
 namespace {
 
@@ -110,13 +110,6 @@ std::array<std::string, K> Texts(const InternalWriteRequest& r) {
         texts[k] = *all[k];
     }
     return texts;
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
 }
 
 bool NonZeroNumber(const std::string& text) {

@@ -1,5 +1,7 @@
 #include "domain/sensor_type.h"
 
+#include "text/plain_text.h"
+
 namespace {
 
 struct TypeName {
@@ -15,42 +17,12 @@ constexpr TypeName kTypeNames[] = {
     {"MIPEX", kSensorMipex},       {"CUBIC", kSensorCubic},       {"OPTOCUB", kSensorOptoCub},
 };
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && IsBlank(s.back())) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
-
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 int SensorTypeFromName(std::string_view name) {
-    const std::string_view trimmed = Trim(name);
+    const std::string_view trimmed = TrimBlanks(name);
     for (const TypeName& t : kTypeNames) {
-        if (EqualNoCase(trimmed, t.name)) {
+        if (EqualIgnoringCase(trimmed, t.name)) {
             return t.code;
         }
     }

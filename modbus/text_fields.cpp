@@ -2,9 +2,10 @@
 
 #include <cstddef>
 
+#include "text/plain_text.h"
+
 namespace {
 
-constexpr std::string_view kBlanks = " \t\r\n\v\f";
 constexpr char kComma = ',';
 constexpr char kSemicolon = ';';
 
@@ -15,15 +16,6 @@ size_t FieldEnd(std::string_view text, char separator) {
 }
 
 }  // namespace
-
-std::string_view TrimBlanks(std::string_view text) {
-    const size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const size_t last = text.find_last_not_of(kBlanks);
-    return text.substr(first, last - first + 1);
-}
 
 bool SplitFields(std::string_view text, std::span<std::string> fields) {
     std::string_view left = text;

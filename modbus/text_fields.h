@@ -7,9 +7,6 @@
 
 // Splitting of sensor answers into their value fields.
 
-// The text without leading and trailing space, tab, CR, LF, vertical tab and form feed.
-std::string_view TrimBlanks(std::string_view text);
-
 // Splits text at commas into exactly fields.size() trimmed fields. Each of the first k - 1
 // fields must end at the first comma of what is left, and that comma must not be its first
 // character (",1.5,2" and "1,,2" are damaged); the last field is the remaining text. On

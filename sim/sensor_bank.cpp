@@ -4,6 +4,7 @@
 
 #include "modbus/text_fields.h"
 #include "sim/modbus_server.h"
+#include "text/plain_text.h"
 
 namespace sim {
 

@@ -12,6 +12,7 @@
 #include "pages/parameters/parameter_values.h"
 #include "resources/string_table.h"
 #include "text/number_text.h"
+#include "text/plain_text.h"
 
 namespace sensor_rows {
 namespace {
@@ -289,11 +290,7 @@ void ChooseEntry(SensorProfile& profile, int row, int entry) {
 
 void TypeValue(SensorProfile& profile, int row, std::string_view text) {
     if (row == kManufacturerRow) {
-        const size_t first = text.find_first_not_of(" \t");
-        const size_t last = text.find_last_not_of(" \t");
-        profile.manufacturer = first == std::string_view::npos
-                                   ? std::string()
-                                   : std::string(text.substr(first, last - first + 1));
+        profile.manufacturer = std::string(TrimBlanks(text));
         return;
     }
     const float value = ParseFloatText(text);

@@ -1,4 +1,5 @@
 #include "modbus/text_fields.h"
+#include "text/plain_text.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 
 #include "modbus/text_fields.h"
 #include "sim/sensor_bank.h"
+#include "text/plain_text.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include "modbus/text_fields.h"
 #include "text/number_text.h"
+#include "text/plain_text.h"
 
 namespace {
 
