@@ -4,11 +4,12 @@
 
 #include "device/raw_bytes.h"
 #include "resources/window_messages.h"
+#include "tests/device/engine_fixture.h"
 #include "tests/device/sim_instrument.h"
 
 namespace {
 
-class DeviceOperationsTest : public ::testing::TestWithParam<bool> {
+class DeviceOperationsTest : public EngineFixture {
 protected:
     void SetUp() override {
         instrument.Attach(engine, Serial());
@@ -19,25 +20,9 @@ protected:
     }
     virtual bool Serial() const { return GetParam(); }
 
-    // Runs a request to its end as the main window would: on MSG_LINK_STATE it calls
-    // CheckCompletion.
-    void RunToEnd(const std::function<bool()>& request) {
-        poster.Take();
-        ASSERT_TRUE(request());
-        ASSERT_TRUE(poster.WaitFor(MSG_LINK_STATE));
-        engine.CheckCompletion();
-    }
-    DeviceData Data() {
-        TCsLock lock(engine.dataLock);
-        return engine.deviceData;
-    }
-    WriteStatus Status(size_t item) {
-        TCsLock lock(engine.dataLock);
-        return engine.writeStatus[item];
-    }
     DeviceWriteSet ReadBack() {
         DeviceWriteSet values;
-        values.deviceBlock = Data().deviceBlock;
+        values.deviceBlock = DeviceSnapshot().deviceBlock;
         return values;
     }
 
@@ -46,15 +31,12 @@ protected:
         scenario.unit = 7;
         return sim::ExtendedFirmware(scenario);
     }()};
-    RecordingPoster poster;
-    Engine engine{poster};
-    static constexpr WindowHandle kWindow = 1;
 };
 
 TEST_P(DeviceOperationsTest, ReadDeviceFillsEveryValueAndReportsItsEnd) {
     RunToEnd([&] { return engine.ReadDevice(); });
 
-    const DeviceData data = Data();
+    const DeviceData data = DeviceSnapshot();
     EXPECT_EQ(engine.linkState, Ready);
     EXPECT_TRUE(data.unitAddressValid);
     EXPECT_EQ(data.unitAddressValue, 7u);
@@ -110,13 +92,13 @@ TEST_P(DeviceOperationsTest, WriteDeviceWritesEnabledItemsBetweenUnlockAndLock) 
     for (size_t item :
          std::initializer_list<size_t>{kClockItem, kVerificationDateItem, kSerialNumberItem,
                                        kDeviceBlockItem, kFirstChannelItem + 1}) {
-        EXPECT_EQ(Status(item), WriteStatus::Written) << item;
+        EXPECT_EQ(Statuses()[item], WriteStatus::Written) << item;
     }
-    EXPECT_EQ(Status(kUnitAddressItem), WriteStatus::NotAttempted);
+    EXPECT_EQ(Statuses()[kUnitAddressItem], WriteStatus::NotAttempted);
     bool someWritten = false;
     EXPECT_TRUE(engine.GetWriteOutcome(someWritten));
     EXPECT_TRUE(someWritten);
-    const DeviceData data = Data();
+    const DeviceData data = DeviceSnapshot();
     EXPECT_EQ(data.serialNumber, "ABCDEFGH");
     EXPECT_TRUE(data.serialNumberValid);
     EXPECT_TRUE(data.clockValid);
@@ -146,8 +128,8 @@ TEST_P(DeviceOperationsTest, NotificationOrderOfAnItemDependsOnItsOutcome) {
     // (status before data), then the end.
     EXPECT_EQ(posted, (std::vector<uint32_t>{MSG_DEVICE_DATA, MSG_DEVICE_DATA, MSG_WRITE_STATUS,
                                              MSG_WRITE_STATUS, MSG_DEVICE_DATA, MSG_LINK_STATE}));
-    EXPECT_EQ(Status(kVerificationDateItem), WriteStatus::Written);
-    EXPECT_EQ(Status(kFirstChannelItem + 6), WriteStatus::Failed);
+    EXPECT_EQ(Statuses()[kVerificationDateItem], WriteStatus::Written);
+    EXPECT_EQ(Statuses()[kFirstChannelItem + 6], WriteStatus::Failed);
     bool someWritten = false;
     EXPECT_FALSE(engine.GetWriteOutcome(someWritten));
     EXPECT_TRUE(someWritten);
@@ -160,7 +142,7 @@ TEST_P(DeviceOperationsTest, WrongDeviceCodeEndsTheWriteWithLinkError) {
     values.serialNumber = "X";
     RunToEnd([&] { return engine.WriteDevice(values); });
     EXPECT_EQ(engine.linkState, LinkError);
-    EXPECT_EQ(Status(kSerialNumberItem), WriteStatus::NotAttempted);
+    EXPECT_EQ(Statuses()[kSerialNumberItem], WriteStatus::NotAttempted);
     EXPECT_EQ(instrument.registers.SerialNumber(), "TM240017");
     EXPECT_EQ(poster.Take().back(),
               (RecordingPoster::Posted{kWindow, MSG_ENGINE_STATE, kStateWriteDevice, kEngineIdle}));
@@ -189,15 +171,15 @@ TEST_P(AddressChangeTest, LaterExchangesFollowTheNewAddress) {
     const uint8_t final = GetParam() ? 11 : 9;
     EXPECT_EQ(instrument.registers.Unit(), final);
     EXPECT_EQ(instrument.registers.VerificationDate(), 1234u);
-    EXPECT_EQ(Status(kUnitAddressItem), WriteStatus::Written);
-    EXPECT_EQ(Status(kDeviceBlockItem), WriteStatus::Written);
+    EXPECT_EQ(Statuses()[kUnitAddressItem], WriteStatus::Written);
+    EXPECT_EQ(Statuses()[kDeviceBlockItem], WriteStatus::Written);
     EXPECT_EQ(engine.linkState, Ready);  // the closing lock reached the instrument too
     EXPECT_FALSE(instrument.registers.Unlocked());
-    EXPECT_EQ(Data().unitAddressValue, final);
+    EXPECT_EQ(DeviceSnapshot().unitAddressValue, final);
 
     RunToEnd([&] { return engine.ReadDevice(); });  // learned again through "@RRID"
-    EXPECT_EQ(Data().unitAddressValue, final);
-    EXPECT_TRUE(Data().deviceBlockValid);
+    EXPECT_EQ(DeviceSnapshot().unitAddressValue, final);
+    EXPECT_TRUE(DeviceSnapshot().deviceBlockValid);
 }
 
 TEST_P(AddressChangeTest, RefusedAddressLeavesTheUnitUnknownButWritesGoOn) {
@@ -207,8 +189,8 @@ TEST_P(AddressChangeTest, RefusedAddressLeavesTheUnitUnknownButWritesGoOn) {
     values.writeVerificationDate = true;
     values.verificationDate = 99;
     RunToEnd([&] { return engine.WriteDevice(values); });
-    EXPECT_EQ(Status(kUnitAddressItem), WriteStatus::Failed);
-    EXPECT_EQ(Status(kVerificationDateItem), WriteStatus::Written);
+    EXPECT_EQ(Statuses()[kUnitAddressItem], WriteStatus::Failed);
+    EXPECT_EQ(Statuses()[kVerificationDateItem], WriteStatus::Written);
     EXPECT_EQ(instrument.registers.Unit(), 7);
     EXPECT_FALSE(engine.unitAddressKnown);
 }

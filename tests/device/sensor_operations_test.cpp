@@ -5,13 +5,14 @@
 #include <map>
 
 #include "resources/window_messages.h"
+#include "tests/device/engine_fixture.h"
 #include "tests/device/sim_instrument.h"
 #include "tests/russian_locale.h"
 
 namespace {
 
 // Channel 1 holds the sensor under test; the others stay Elchem.
-class SensorOperationsTest : public ::testing::TestWithParam<bool> {
+class SensorOperationsTest : public EngineFixture {
 protected:
     void Use(const std::string& type) {
         engine.Disconnect();
@@ -20,26 +21,9 @@ protected:
         engine.Register(kWindow, MSG_LINK_STATE);
         engine.Register(kWindow, MSG_WRITE_STATUS);
     }
-    void RunToEnd(const std::function<bool()>& request) {
-        poster.Take();
-        ASSERT_TRUE(request());
-        ASSERT_TRUE(poster.WaitFor(MSG_LINK_STATE));
-        engine.CheckCompletion();
-    }
-    SensorData Data() {
-        TCsLock lock(engine.dataLock);
-        return engine.sensorData;
-    }
-    WriteStatusTable Status() {
-        TCsLock lock(engine.dataLock);
-        return engine.writeStatus;
-    }
     std::string SimValue(std::string_view mnemonic) { return instrument->bank.Value(2, mnemonic); }
 
     std::optional<SimInstrument> instrument;
-    RecordingPoster poster;
-    Engine engine{poster};
-    static constexpr WindowHandle kWindow = 1;
 };
 
 TEST_P(SensorOperationsTest, ReadSensorFillsThePassportAndTheChannelBlock) {
@@ -48,7 +32,7 @@ TEST_P(SensorOperationsTest, ReadSensorFillsThePassportAndTheChannelBlock) {
 
     EXPECT_EQ(engine.linkState, Ready);
     EXPECT_EQ(instrument->bank.SelectedChannel(), 2);
-    const SensorData data = Data();
+    const SensorData data = SensorSnapshot();
     for (const auto& [entry, mnemonic] :
          {std::pair{&data.IS, "IS"}, std::pair{&data.DS, "DS"}, std::pair{&data.CD, "CD"},
           std::pair{&data.CA, "CA"}, std::pair{&data.UT, "UT"}, std::pair{&data.CH, "CH"},
@@ -110,7 +94,7 @@ TEST_P(SensorOperationsTest, SettingsReadFollowsTheSensorType) {
         Use(c.type);
         RunToEnd([&] { return engine.ReadSensorSettings(1); });
         EXPECT_EQ(engine.linkState, Ready);
-        const SensorData data = Data();
+        const SensorData data = SensorSnapshot();
         for (const std::string& name : c.filled) {
             EXPECT_TRUE(Filled(data, name)) << name;
         }
@@ -124,7 +108,7 @@ TEST_P(SensorOperationsTest, SettingsReadFollowsTheSensorType) {
 TEST_P(SensorOperationsTest, WholeAndSplitReadsShapeTheirFields) {
     Use("TcatPWR");
     RunToEnd([&] { return engine.ReadSensorSettings(1); });
-    const SensorData twoHeaters = Data();
+    const SensorData twoHeaters = SensorSnapshot();
     EXPECT_EQ(twoHeaters.R0.texts, (std::array<std::string, 4>{"10.20", "", "10.40", ""}));
     EXPECT_FALSE(twoHeaters.TH.texts[0].empty());
     EXPECT_FALSE(twoHeaters.TH.texts[1].empty());
@@ -135,7 +119,7 @@ TEST_P(SensorOperationsTest, WholeAndSplitReadsShapeTheirFields) {
 
     Use("Semi");
     RunToEnd([&] { return engine.ReadSensorSettings(1); });
-    const SensorData oneHeater = Data();
+    const SensorData oneHeater = SensorSnapshot();
     EXPECT_EQ(oneHeater.R0.texts, (std::array<std::string, 4>{"12.50", "", "", ""}));
     EXPECT_EQ(oneHeater.PI.texts, (std::array<std::string, 3>{"2.0", "0.5", "0.1"}));
     EXPECT_TRUE(oneHeater.TH.texts[1].empty());  // either request: the whole answer, one field
@@ -147,7 +131,7 @@ TEST_P(SensorOperationsTest, SettingsReadEndsOnAFailedTypeRead) {
     instrument->Override("@RRKS");
     RunToEnd([&] { return engine.ReadSensorSettings(1); });
     EXPECT_EQ(engine.linkState, LinkError);
-    EXPECT_EQ(Data().SS.valid, 0);  // nothing read after the type
+    EXPECT_EQ(SensorSnapshot().SS.valid, 0);  // nothing read after the type
 }
 
 TEST_P(SensorOperationsTest, SilentPassportReadLeavesItsEntryEmptyAndGoesOn) {
@@ -155,7 +139,7 @@ TEST_P(SensorOperationsTest, SilentPassportReadLeavesItsEntryEmptyAndGoesOn) {
     instrument->Override("@RRCD");
     RunToEnd([&] { return engine.ReadSensor(1); });
     EXPECT_EQ(engine.linkState, Ready);
-    const SensorData data = Data();
+    const SensorData data = SensorSnapshot();
     EXPECT_EQ(data.CD.valid, 0);
     EXPECT_TRUE(data.CD.texts[0].empty());
     EXPECT_EQ(data.C2.valid, 1);
@@ -165,7 +149,7 @@ TEST_P(SensorOperationsTest, ErrorAnswersAndShortFieldListsAreKeptApart) {
     Use("Semi");
     instrument->Override("@RRDT", "@ERDT 63,xyz");
     RunToEnd([&] { return engine.ReadSensorSettings(1); });
-    SensorData data = Data();
+    SensorData data = SensorSnapshot();
     EXPECT_EQ(data.DT.valid, 0);
     EXPECT_TRUE(data.DT.texts[0].empty());
     EXPECT_EQ(data.DT.errorValid, 1);
@@ -173,7 +157,7 @@ TEST_P(SensorOperationsTest, ErrorAnswersAndShortFieldListsAreKeptApart) {
 
     instrument->Override("@RRPV", "@RAPV 1.0,2.0");  // three fields expected
     RunToEnd([&] { return engine.ReadSensorSettings(1); });
-    data = Data();
+    data = SensorSnapshot();
     EXPECT_EQ(data.PV.valid, 0);
     EXPECT_EQ(data.PV.texts, (std::array<std::string, 3>{}));
     EXPECT_EQ(data.DT.errorValid, 0);  // answered normally again
@@ -204,12 +188,12 @@ TEST_P(SensorOperationsTest, PassportWriteStoresWhatTheSensorAcceptedInStatusOrd
     EXPECT_EQ(SimValue("CH"), "12.3");  // one decimal on the wire
     EXPECT_EQ(SimValue("CL"), "0.0");
     EXPECT_EQ(SimValue("IM"), "Tarvik");
-    const SensorData data = Data();
+    const SensorData data = SensorSnapshot();
     EXPECT_EQ(data.CH.texts[0], "12.3");
     EXPECT_EQ(data.CH.valid, 1);
     EXPECT_EQ(data.DS.valid, 0);  // not written, not read
     using W = WriteStatus;
-    const WriteStatusTable status = Status();
+    const WriteStatusTable status = Statuses();
     const std::array<W, kSensorWriteItems> expected = {
         W::Written,      W::NotAttempted,
         W::Written,      W::NotAttempted,
@@ -225,9 +209,9 @@ TEST_P(SensorOperationsTest, OpticalSensorTakesTheExplosiveLimitFactor) {
     SensorWriteSet set;
     set.LE = {4.44f, 1};
     RunToEnd([&] { return engine.WriteSensor(1, set, {}); });
-    EXPECT_EQ(Status()[7], WriteStatus::Written);
+    EXPECT_EQ(Statuses()[7], WriteStatus::Written);
     EXPECT_EQ(SimValue("LE"), "4.4");
-    EXPECT_EQ(Data().LE.texts[0], "4.4");
+    EXPECT_EQ(SensorSnapshot().LE.texts[0], "4.4");
 }
 
 TEST_P(SensorOperationsTest, WriteWithoutAccessCodeFailsThatItemOnly) {
@@ -237,8 +221,8 @@ TEST_P(SensorOperationsTest, WriteWithoutAccessCodeFailsThatItemOnly) {
     set.IS = {"00012345", 1};
     set.UT = {"ppm", 1};
     RunToEnd([&] { return engine.WriteSensor(1, set, {}); });
-    EXPECT_EQ(Status()[0], WriteStatus::Failed);
-    EXPECT_EQ(Status()[4], WriteStatus::Written);
+    EXPECT_EQ(Statuses()[0], WriteStatus::Failed);
+    EXPECT_EQ(Statuses()[4], WriteStatus::Written);
     EXPECT_NE(SimValue("IS"), "00012345");
     bool someWritten = false;
     EXPECT_FALSE(engine.GetWriteOutcome(someWritten));
@@ -256,8 +240,8 @@ TEST_P(SensorOperationsTest, RefusedDeviceUnlockFailsTheChannelBlock) {
     device.writeChannel[1] = true;
     device.channelBlocks[1] = instrument->registers.ChannelBlock(1);
     RunToEnd([&] { return engine.WriteSensor(1, set, device); });
-    EXPECT_EQ(Status()[4], WriteStatus::Written);
-    EXPECT_EQ(Status()[kFirstChannelItem + 1], WriteStatus::Failed);
+    EXPECT_EQ(Statuses()[4], WriteStatus::Written);
+    EXPECT_EQ(Statuses()[kFirstChannelItem + 1], WriteStatus::Failed);
     bool someWritten = false;
     EXPECT_FALSE(engine.GetWriteOutcome(someWritten));
     EXPECT_TRUE(someWritten);

@@ -7,12 +7,13 @@
 #include <fstream>
 
 #include "resources/window_messages.h"
+#include "tests/device/engine_fixture.h"
 #include "tests/device/sim_instrument.h"
 #include "tests/temp_dir.h"
 
 namespace {
 
-class SensorServicesTest : public ::testing::TestWithParam<bool> {
+class SensorServicesTest : public EngineFixture {
 protected:
     void Use(const std::string& type) {
         engine.Disconnect();
@@ -24,23 +25,16 @@ protected:
         }
         SelectSecondChannel();
     }
-    // Runs a request to its end as the main window would.
-    void RunToEnd(const std::function<bool()>& request) {
-        poster.Take();
-        ASSERT_TRUE(request());
-        ASSERT_TRUE(poster.WaitFor(MSG_LINK_STATE));
-        engine.CheckCompletion();
+    // Runs a request to its end and stops what it left running.
+    void RunAndStop(const std::function<bool()>& request) {
+        RunToEnd(request);
         engine.StopWorker();
-    }
-    SensorData Data() {
-        TCsLock lock(engine.dataLock);
-        return engine.sensorData;
     }
     std::string SimValue(std::string_view mnemonic) { return instrument->bank.Value(2, mnemonic); }
     // Makes channel 2 the one that the loop, the heater log and the internal settings
     // address, as any request naming a channel does.
     void SelectSecondChannel() {
-        RunToEnd([&] { return engine.SendTerminalCommand(1, "@RRKS"); });
+        RunAndStop([&] { return engine.SendTerminalCommand(1, "@RRKS"); });
     }
 
     static LoopSettings Polling(int32_t periodMs) {
@@ -51,9 +45,6 @@ protected:
     }
 
     std::optional<SimInstrument> instrument;
-    RecordingPoster poster;
-    Engine engine{poster};
-    static constexpr WindowHandle kWindow = 1;
 };
 
 TEST_P(SensorServicesTest, LoopCollectsPointsUntilSwitchedOff) {
@@ -125,7 +116,7 @@ TEST_P(SensorServicesTest, CyclicLoopCarriesACalibrationPointToTheSensor) {
     ASSERT_TRUE(poster.WaitFor(MSG_LINK_STATE, 2));  // handed in, then taken
     EXPECT_FALSE(engine.IsLoopPointPending());
     EXPECT_EQ(SimValue("C1"), "0.5");
-    EXPECT_EQ(Data().C1.texts[0], "0.5");
+    EXPECT_EQ(SensorSnapshot().C1.texts[0], "0.5");
     EXPECT_EQ(engine.engineState, kStateCalibrationLoop);
     EXPECT_TRUE(engine.SetCalibrationLoop(LoopSettings{}));
 }
@@ -206,9 +197,9 @@ TEST_P(SensorServicesTest, InternalSettingsReadByIndex) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.type << " " << c.index);
         Use(c.type);
-        RunToEnd([&] { return engine.ReadInternalSettings(c.index); });
+        RunAndStop([&] { return engine.ReadInternalSettings(c.index); });
         EXPECT_EQ(engine.linkState, Ready);
-        EXPECT_TRUE(c.filled(Data()));
+        EXPECT_TRUE(c.filled(SensorSnapshot()));
     }
 }
 
@@ -229,11 +220,11 @@ TEST_P(SensorServicesTest, InternalSettingsWrittenByKind) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mnemonic);
         Use(c.type);
-        RunToEnd([&] { return engine.WriteInternalSettings(c.request); });
+        RunAndStop([&] { return engine.WriteInternalSettings(c.request); });
         EXPECT_EQ(engine.linkState, Ready);
         EXPECT_EQ(SimValue(c.mnemonic), c.stored);
     }
-    const SensorData data = Data();
+    const SensorData data = SensorSnapshot();
     EXPECT_EQ(data.BB.valid, 1);
     EXPECT_EQ(data.BB.texts[0], "7");
 }
@@ -243,17 +234,17 @@ TEST_P(SensorServicesTest, InternalSettingsWrittenByKind) {
 TEST_P(SensorServicesTest, ExplosiveLimitFactorThatIsNoNumberIsNotSent) {
     Use("OptoMIP");
     const std::string before = SimValue("LE");
-    RunToEnd([&] {
+    RunAndStop([&] {
         return engine.WriteInternalSettings({kLowerExplosiveLimitKind, "abc", "", "", "", ""});
     });
     EXPECT_EQ(SimValue("LE"), before);
-    EXPECT_EQ(Data().LE.valid, 0);
+    EXPECT_EQ(SensorSnapshot().LE.valid, 0);
 }
 
 TEST_P(SensorServicesTest, HeaterResistanceCalibrationFillsTheFirstTwoFields) {
     Use("Semi");
-    RunToEnd([&] { return engine.WriteInternalSettings({33, "20", "", "", "", ""}); });
-    const SensorData data = Data();
+    RunAndStop([&] { return engine.WriteInternalSettings({33, "20", "", "", "", ""}); });
+    const SensorData data = SensorSnapshot();
     EXPECT_EQ(data.R0.valid, 1);
     EXPECT_FALSE(data.R0.texts[0].empty());
     EXPECT_FALSE(data.R0.texts[1].empty());
@@ -288,8 +279,8 @@ TEST_P(SensorServicesTest, HeaterLogEndsOnAnErrorAnswer) {
 
 TEST_P(SensorServicesTest, TerminalLogsEveryCommandAnsweredOrNot) {
     Use("Elchem");
-    RunToEnd([&] { return engine.SendTerminalCommand(1, "@RRIS"); });
-    RunToEnd([&] { return engine.SendTerminalCommand(1, "@XXYY 1"); });
+    RunAndStop([&] { return engine.SendTerminalCommand(1, "@RRIS"); });
+    RunAndStop([&] { return engine.SendTerminalCommand(1, "@XXYY 1"); });
     SensorTerminalLog log;
     engine.CopyTerminalLog(log);
     ASSERT_EQ(log.size(), 3u);  // after the one that chose the channel
@@ -304,11 +295,11 @@ TEST_P(SensorServicesTest, TerminalLogsEveryCommandAnsweredOrNot) {
 
 TEST_P(SensorServicesTest, FactorySettingsSaveAndLoad) {
     Use("Elchem");
-    RunToEnd([&] { return engine.WriteInternalSettings({5, "4", "", "", "", ""}); });
-    RunToEnd([&] { return engine.FactorySave(1); });
-    RunToEnd([&] { return engine.WriteInternalSettings({5, "7", "", "", "", ""}); });
+    RunAndStop([&] { return engine.WriteInternalSettings({5, "4", "", "", "", ""}); });
+    RunAndStop([&] { return engine.FactorySave(1); });
+    RunAndStop([&] { return engine.WriteInternalSettings({5, "7", "", "", "", ""}); });
     ASSERT_EQ(SimValue("AV"), "7");
-    RunToEnd([&] { return engine.FactoryLoad(1); });
+    RunAndStop([&] { return engine.FactoryLoad(1); });
     EXPECT_EQ(SimValue("AV"), "4");
 }
 
