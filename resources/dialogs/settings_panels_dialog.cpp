@@ -22,11 +22,11 @@ constexpr int kInputX = 198;
 constexpr int kInputWidth = 64;
 constexpr int kWriteX = 265;
 constexpr int kWriteWidth = 48;
-constexpr int kRowStep = 18;
+constexpr int kRowStep = 17;
 constexpr int kFirstRowY = 18;
 constexpr int kControlHeight = 13;
 constexpr int kButtonHeight = 14;
-constexpr int kLabelHeight = 16;  // room for two lines
+constexpr int kLabelHeight = 20;  // room for two lines, centred on the row
 
 enum class RowInput { None, List, Edit };
 
@@ -42,24 +42,31 @@ struct RowLayout {
 
 constexpr std::string_view kReadText = "Прочитать";
 
+// The group box "Настройки" around rows from the first row on, with room below.
+constexpr ControlTemplate SettingsFrame(int rows, int below = 0) {
+    return {kUnnumbered, Frame, "Настройки", 7, 4, 314, kFirstRowY + rows * kRowStep + below};
+}
+
 void AddRow(std::vector<ControlTemplate>& controls, const RowLayout& row, int y) {
-    controls.push_back({kUnnumbered, Static, row.label, kLabelX, y - 1, kLabelWidth, kLabelHeight,
-                        control_style::kMultiline});
+    controls.push_back({kUnnumbered, Static, row.label, kLabelX, y - 3, kLabelWidth, kLabelHeight});
     controls.push_back({row.ids.value, Static, "", kValueX, y, kValueWidth, kControlHeight,
                         control_style::kBorder | control_style::kCenter});
     controls.push_back({row.ids.read, Button, kReadText, kReadX, y, kReadWidth, kButtonHeight});
-    if (row.input != RowInput::None) {
+    // A row without input has an action button: it takes the input's place as well.
+    const bool action = row.input == RowInput::None;
+    if (!action) {
         const ControlKind kind = row.input == RowInput::List ? DropDownList : Edit;
         controls.push_back(
             {row.ids.input, kind, row.inputText, kInputX, y, kInputWidth, kControlHeight});
     }
     if (row.ids.write != 0) {
+        const int x = action ? kInputX : kWriteX;
         controls.push_back(
-            {row.ids.write, Button, row.writeText, kWriteX, y, kWriteWidth, kButtonHeight});
+            {row.ids.write, Button, row.writeText, x, y, kWriteX + kWriteWidth - x, kButtonHeight});
     }
 }
 
-// The rows one under another from y on, then the controls of the panel's own.
+// The panel's own controls, then its rows one under another from y on.
 std::vector<ControlTemplate> PanelControls(std::span<const ControlTemplate> own,
                                            std::span<const RowLayout> rows, int y = kFirstRowY) {
     std::vector<ControlTemplate> controls(own.begin(), own.end());
@@ -86,7 +93,7 @@ constexpr RowLayout kMaxHeaterTemperatureRow{kMaxHeaterTemperature, "Макс т
 
 // --- electrochemical ---
 
-constexpr int kElchemTemperatureTop = 168;
+constexpr int kElchemTemperatureTop = 172;
 
 constexpr RowLayout kElchemRows[] = {
     kAveragingRow,
@@ -111,10 +118,10 @@ constexpr RowLayout kElchemTemperatureRows[] = {
 };
 
 constexpr ControlTemplate kElchemOwn[] = {
-    {kUnnumbered, Frame, "Настройки", 7, 4, 314, 158},
+    SettingsFrame(8),
     {kUnnumbered, Frame, "Параметры температурного датчика", 7, kElchemTemperatureTop - 12, 314,
-     86},
-    {kPolynomial, Button, "Параметры полинома термокоррекции", 7, 248, 314, 14},
+     12 + 4 * kRowStep},
+    {kPolynomial, Button, "Параметры полинома термокоррекции", 7, 250, 314, 14},
 };
 
 const std::vector<ControlTemplate> kElchemControls =
@@ -130,8 +137,8 @@ constexpr RowLayout kOksikRows[] = {
 };
 
 constexpr ControlTemplate kOksikOwn[] = {
-    {kUnnumbered, Frame, "Настройки", 7, 4, 314, 50},
-    {kPolynomial, Button, "Параметры полинома термокоррекции", 7, 60, 314, 14},
+    SettingsFrame(2),
+    {kPolynomial, Button, "Параметры полинома термокоррекции", 7, 62, 314, 14},
 };
 
 const std::vector<ControlTemplate> kOksikControls = PanelControls(kOksikOwn, kOksikRows);
@@ -143,7 +150,7 @@ constexpr RowLayout kOptoRows[] = {
 };
 
 constexpr ControlTemplate kOptoOwn[] = {
-    {kUnnumbered, Frame, "Настройки", 7, 4, 314, 32},
+    SettingsFrame(1),
 };
 
 const std::vector<ControlTemplate> kOptoControls = PanelControls(kOptoOwn, kOptoRows);
@@ -160,7 +167,7 @@ constexpr RowLayout kTCatBrdgRows[] = {
 };
 
 constexpr ControlTemplate kTCatBrdgOwn[] = {
-    {kUnnumbered, Frame, "Настройки", 7, 4, 314, 122},
+    SettingsFrame(6),
 };
 
 const std::vector<ControlTemplate> kTCatBrdgControls = PanelControls(kTCatBrdgOwn, kTCatBrdgRows);
@@ -179,7 +186,7 @@ constexpr RowLayout kSemiRows[] = {
 };
 
 constexpr ControlTemplate kSemiOwn[] = {
-    {kUnnumbered, Frame, "Настройки", 7, 4, 314, 158},
+    SettingsFrame(8),
 };
 
 const std::vector<ControlTemplate> kSemiControls = PanelControls(kSemiOwn, kSemiRows);
@@ -205,7 +212,7 @@ constexpr int FieldX(int field) {
 }
 
 constexpr ControlTemplate kTCatpwrOwn[] = {
-    {kUnnumbered, Frame, "Настройки", 7, 4, 314, 154},
+    SettingsFrame(5, 42),
     {kUnnumbered, Static, "Параметры\nстабилизации", kLabelX, kStabilisationY + 11, kLabelWidth,
      kLabelHeight, control_style::kMultiline},
     {kUnnumbered, Static, "T1", FieldX(0), kStabilisationY, kFieldWidth, 8, control_style::kCenter},

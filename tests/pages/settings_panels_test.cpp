@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "pages/sensor_settings/elchem_poly_dialog.h"
+#include "pages/sensor_settings/setting_rows.h"
 #include "pages/sensor_settings/settings_panel.h"
 #include "pages/sensor_settings/settings_panels.h"
 #include "pages/sensor_settings/settings_select.h"
@@ -166,6 +167,42 @@ TEST_F(SettingsPanelsTest, ASettingWrittenOnEachPanelReadsBack) {
         Rows().SetControlText(c.row.value, {});
         Press(c.row.read);
         EXPECT_EQ(Shown(c.row.value), c.stored);
+    }
+}
+
+// Every read button brings its value, and every write with the input as it starts is
+// taken by the sensor: the value shows what it accepted.
+TEST_F(SettingsPanelsTest, TheSensorAnswersEveryRowOfItsPanel) {
+    struct Case {
+        int channel;
+        SettingsPanelKind kind;
+        std::span<const SettingRow> rows;
+    };
+    const Case cases[] = {
+        {kElchemChannel, SettingsPanelKind::Elchem, ElchemRows()},
+        {kOksikChannel, SettingsPanelKind::Oksik, OksikRows()},
+        {kOptoChannel, SettingsPanelKind::Opto, OptoRows()},
+        {kBridgeChannel, SettingsPanelKind::TCatBrdg, TCatBrdgRows()},
+        {kSemiChannel, SettingsPanelKind::Semi, SemiRows()},
+        {kPowerChannel, SettingsPanelKind::TCatpwr, TCatpwrRows()},
+    };
+    for (const Case& c : cases) {
+        Open(c.channel, c.kind);
+        for (const SettingRow& row : c.rows) {
+            SCOPED_TRACE(row.ids.value);
+            for (const int button : {row.ids.read, row.ids.write}) {
+                if (button == 0) {
+                    continue;
+                }
+                for (int field = 0; field < row.fields; ++field) {
+                    Rows().SetControlText(row.ids.value + field, {});
+                }
+                Press(button);
+                for (int field = 0; field < row.fields; ++field) {
+                    EXPECT_FALSE(Shown(row.ids.value + field).empty()) << button << " " << field;
+                }
+            }
+        }
     }
 }
 
