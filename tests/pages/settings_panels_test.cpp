@@ -373,7 +373,13 @@ TEST_F(PolynomialTest, ASavedProfileComesBackPerSensorKind) {
     Open(kElchemChannel, SettingsPanelKind::Elchem);
     IntdlgElchemPoly* poly = &OpenPolynomial();
     TypeCoefficients(*poly, {"1.1", "0.002", " -0.00003 ", "0", "0.5"});
-    Profiles(*poly).setEditText(" CO-5 ");
+    // A name typed and entered is no profile yet, and the dialog stays with what it holds.
+    Profiles(*poly).setFocus();
+    QTest::keyClicks(Profiles(*poly).lineEdit(), " CO-5 ");
+    QTest::keyClick(Profiles(*poly).lineEdit(), Qt::Key_Return);
+    ASSERT_EQ(dynamic_cast<IntdlgPanel&>(Rows()).Polynomial(), poly);
+    EXPECT_EQ(Profiles(*poly).count(), 0);
+    EXPECT_EQ(Edits(*poly)[2], " -0.00003 ");
     poly->ControlAs<QAbstractButton>(kPolySave)->click();
     const std::vector<std::string> saved = {"1.1", "0.002", "-0.00003", "0", "0.5"};
     ASSERT_EQ(Profiles(*poly).count(), 1);
