@@ -28,7 +28,8 @@ constexpr int kControlHeight = 13;
 constexpr int kButtonHeight = 14;
 constexpr int kLabelHeight = 20;  // room for two lines, centred on the row
 
-enum class RowInput { None, List, Edit };
+// Digits: an edit of a whole number, which takes digits only.
+enum class RowInput { None, List, Edit, Digits };
 
 // A row's look: its label (two lines split at '\n'), its input with the list's items or
 // the edit's first text, and the write button's text.
@@ -56,8 +57,10 @@ void AddRow(std::vector<ControlTemplate>& controls, const RowLayout& row, int y)
     const bool action = row.input == RowInput::None;
     if (!action) {
         const ControlKind kind = row.input == RowInput::List ? DropDownList : Edit;
+        const uint32_t style =
+            row.input == RowInput::Digits ? control_style::kDigits : control_style::kNone;
         controls.push_back(
-            {row.ids.input, kind, row.inputText, kInputX, y, kInputWidth, kControlHeight});
+            {row.ids.input, kind, row.inputText, kInputX, y, kInputWidth, kControlHeight, style});
     }
     if (row.ids.write != 0) {
         const int x = action ? kInputX : kWriteX;
@@ -89,7 +92,7 @@ constexpr std::string_view kHeaterOffOn = "0 - отключен\n1 - включ�
 constexpr RowLayout kAveragingRow{kAveraging, "Усреднение", RowInput::List, kOffOn};
 constexpr RowLayout kHeaterRow{kHeater, "Нагрев", RowInput::List, kHeaterOffOn};
 constexpr RowLayout kMaxHeaterTemperatureRow{kMaxHeaterTemperature, "Макс температура\nнагрева",
-                                             RowInput::Edit, "550"};
+                                             RowInput::Digits, "550"};
 
 // --- electrochemical ---
 
@@ -112,9 +115,9 @@ constexpr RowLayout kElchemRows[] = {
 constexpr RowLayout kElchemTemperatureRows[] = {
     {kMode, "Режим", RowInput::List,
      "0 - sleep\n1 - 2-lead cell\n2 - standby\n3 - 3-lead cell\n6 - TIA OFF\n7 - TIA ON"},
-    {kSupplyVoltage, "Напр. питания, мВ", RowInput::Edit, "2930"},
+    {kSupplyVoltage, "Напр. питания, мВ", RowInput::Digits, "2930"},
     {kConversionFactor, "Коэф. пересчета", RowInput::Edit, "8.011"},
-    {kZeroVoltage, "Напр. при 0C, мВ", RowInput::Edit, "1560"},
+    {kZeroVoltage, "Напр. при 0C, мВ", RowInput::Digits, "1560"},
 };
 
 constexpr ControlTemplate kElchemOwn[] = {
@@ -146,7 +149,7 @@ const std::vector<ControlTemplate> kOksikControls = PanelControls(kOksikOwn, kOk
 // --- optical ---
 
 constexpr RowLayout kOptoRows[] = {
-    {kLowerExplosiveLimit, "НКПР", RowInput::Edit, "100"},
+    {kLowerExplosiveLimit, "НКПР", RowInput::Digits, "100"},
 };
 
 constexpr ControlTemplate kOptoOwn[] = {
@@ -162,8 +165,8 @@ constexpr RowLayout kTCatBrdgRows[] = {
     {kBalance, "Балансировка\nмоста", RowInput::None, "", "Балансировать"},
     {kGain, "Усиление", RowInput::List, "1\n2\n4\n8"},
     {kAdcBits, "Разрядность АЦП", RowInput::List, "12\n14\n15\n16"},
-    {kCycleLength, "Длительность цикла\nизмерения, сек", RowInput::Edit, "1"},
-    {kHeaterOnTime, "Время включения\nнагревателя, сек", RowInput::Edit, "1"},
+    {kCycleLength, "Длительность цикла\nизмерения, сек", RowInput::Digits, "1"},
+    {kHeaterOnTime, "Время включения\nнагревателя, сек", RowInput::Digits, "1"},
 };
 
 constexpr ControlTemplate kTCatBrdgOwn[] = {
@@ -176,13 +179,13 @@ const std::vector<ControlTemplate> kTCatBrdgControls = PanelControls(kTCatBrdgOw
 
 constexpr RowLayout kSemiRows[] = {
     kHeaterRow,
-    {kHeaterTemperature, "Температура\nнагрева", RowInput::Edit, "400"},
+    {kHeaterTemperature, "Температура\nнагрева", RowInput::Digits, "400"},
     {kAlpha, "Коэффициент\nальфа", RowInput::Edit, "0.01"},
     {kTemperatureCoefficient, "КТС", RowInput::Edit, "0.0028"},
     {kNormalTemperature, "Нормальная\nтемпература", RowInput::None, ""},
-    {kNormalHumidity, "Нормальная\nвлажность", RowInput::Edit, "60"},
+    {kNormalHumidity, "Нормальная\nвлажность", RowInput::Digits, "60"},
     kMaxHeaterTemperatureRow,
-    {kMaxPwm, "Макс значение\nШИМ", RowInput::Edit, "7600"},
+    {kMaxPwm, "Макс значение\nШИМ", RowInput::Digits, "7600"},
 };
 
 constexpr ControlTemplate kSemiOwn[] = {
@@ -195,10 +198,10 @@ const std::vector<ControlTemplate> kSemiControls = PanelControls(kSemiOwn, kSemi
 
 constexpr RowLayout kTCatpwrRows[] = {
     kHeaterRow,
-    {kHeaterTemperature, "Температура\nнагрева", RowInput::Edit, "450"},
+    {kHeaterTemperature, "Температура\nнагрева", RowInput::Digits, "450"},
     {kTemperatureCoefficient, "КТС", RowInput::Edit, "0.0034"},
     kMaxHeaterTemperatureRow,
-    {kMaxPwm, "Макс значение\nШИМ", RowInput::Edit, "24000"},
+    {kMaxPwm, "Макс значение\nШИМ", RowInput::Digits, "24000"},
 };
 
 // The stabilisation row below the others: captions, the four values with the read button,

@@ -276,6 +276,30 @@ TEST_F(SettingsPanelsTest, EmptyOrBlankInputSendsNothing) {
     }
 }
 
+// A whole-number box takes digits only; a box of a fraction takes what is typed and the
+// sensor judges it.
+TEST_F(SettingsPanelsTest, NumberBoxesTakeTheFormOfTheirSetting) {
+    Open(kElchemChannel, SettingsPanelKind::Elchem);
+    struct Case {
+        SettingRowIds row;
+        const char* typed;
+        const char* held;
+    };
+    const Case cases[] = {
+        {kSupplyVoltage, "-29,3a0", "2930"},
+        {kZeroVoltage, " 15.6 ", "156"},
+        {kConversionFactor, "-8.5e1", "-8.5e1"},
+    };
+    for (const Case& c : cases) {
+        auto* edit = Rows().ControlAs<QLineEdit>(c.row.input);
+        edit->clear();
+        QTest::keyClicks(edit, c.typed);
+        EXPECT_EQ(edit->text(), c.held) << c.typed;
+    }
+    Press(kSupplyVoltage.write);
+    EXPECT_EQ(Stored(kElchemChannel, "U0"), "2930");
+}
+
 TEST_F(SettingsPanelsTest, ButtonsWaitForTheEndOfAWrite) {
     Open(kElchemChannel, SettingsPanelKind::Elchem);
     StateRecorder recorder(engine, [this] {
