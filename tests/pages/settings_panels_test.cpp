@@ -138,8 +138,9 @@ TEST_F(SettingsPanelsTest, ASettingWrittenOnEachPanelReadsBack) {
         {kElchemChannel, SettingsPanelKind::Elchem, kMode, 4, "MD", "6"},  // "6 - TIA OFF"
         {kElchemChannel, SettingsPanelKind::Elchem, kMode, 5, "MD", "7"},
         {kElchemChannel, SettingsPanelKind::Elchem, kMode, 3, "MD", "3"},
-        {kElchemChannel, SettingsPanelKind::Elchem, kSupplyVoltage, QString(" 2931\t"), "U0",
-         "2931"},
+        {kElchemChannel, SettingsPanelKind::Elchem, kSupplyVoltage, QString("2931"), "U0", "2931"},
+        {kElchemChannel, SettingsPanelKind::Elchem, kConversionFactor, QString(" 8.5\t"), "KK",
+         "8.5"},
         {kOksikChannel, SettingsPanelKind::Oksik, kGain, 4, "RG", "5"},
         {kOksikChannel, SettingsPanelKind::Oksik, kAveraging, 0, "AV", "0"},
         {kOptoChannel, SettingsPanelKind::Opto, kLowerExplosiveLimit, QString("50"), "LE", "50.0"},
