@@ -220,6 +220,19 @@ TEST_F(SettingsPanelsTest, ThePanelShowsWhatTheSettingsReadBrought) {
     EXPECT_EQ(Shown(kMaxPwm.value), "");
 }
 
+// Another sensor's settings read replaces every value: what it lacks shows empty.
+TEST_F(SettingsPanelsTest, NoValueOfTheSensorBeforeStays) {
+    Open(kElchemChannel, SettingsPanelKind::Elchem);
+    ASSERT_EQ(Shown(kLoadResistor.value), Stored(kElchemChannel, "RL"));
+    ASSERT_NE(Stored(kOksikChannel, "RG"), Stored(kElchemChannel, "RG"));
+    ASSERT_TRUE(engine.ReadSensorSettings(kOksikChannel));
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        return engine.engineState == kEngineIdle && Rows().Control(kGain.read)->isEnabled();
+    }));
+    EXPECT_EQ(Shown(kGain.value), Stored(kOksikChannel, "RG"));
+    EXPECT_EQ(Shown(kLoadResistor.value), "");
+}
+
 TEST_F(SettingsPanelsTest, BridgeBalancingSendsOne) {
     Open(kBridgeChannel, SettingsPanelKind::TCatBrdg);
     ASSERT_EQ(Stored(kBridgeChannel, "BB"), "0");
