@@ -40,7 +40,6 @@ public:
     // Releases the pages while their window is still whole.
     void Destroy();
 
-    bool NetworkLayout() const { return network_; }
     bool Bound() const { return tabs_ != nullptr; }
     int CurrentIndex() const { return current_; }
     int PageCount() const { return static_cast<int>(pages_.size()); }

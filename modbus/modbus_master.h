@@ -83,9 +83,6 @@ protected:
     ModbusStatus Exchange(uint8_t unit, bool retry, size_t wanted, const AnswerJudge& judge);
 
     IConnector* Connector() const { return connector_.get(); }
-    bool IsTcp() const { return tcp_; }
-    int32_t ReadPasses() const { return readPasses_; }
-    const ModbusTiming& Timing() const { return timing_; }
     void Pause(int ms) const;
     bool Stopped() const;
     std::vector<uint8_t>& RequestBuffer() { return request_; }

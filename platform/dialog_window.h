@@ -25,7 +25,6 @@ public:
 
     WindowHandle Handle() const { return handle_; }
     int DialogId() const { return layout_.id; }
-    Kind WindowKind() const { return kind_; }
 
     // The control of the template with this id, or nullptr.
     QWidget* Control(int id) const;

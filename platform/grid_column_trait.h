@@ -65,8 +65,6 @@ class GridColumnTraitCombo : public GridColumnTrait {
 public:
     explicit GridColumnTraitCombo(QStringList items) : items_(std::move(items)) {}
 
-    const QStringList& Items() const { return items_; }
-
     QWidget* CreateEditor(QWidget* parent) const override;
     void SetEditorText(QWidget* editor, const QString& text) const override;
     GridEditResult EditorResult(QWidget* editor) const override;

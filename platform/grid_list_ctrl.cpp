@@ -195,10 +195,6 @@ int GridListCtrl::InsertItem(int row, const QString& label) {
     return model_->InsertRow(row, label);
 }
 
-void GridListCtrl::DeleteItem(int row) {
-    model_->RemoveRow(row);
-}
-
 void GridListCtrl::DeleteAllItems() {
     model_->RemoveAll();
 }

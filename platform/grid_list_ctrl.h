@@ -40,7 +40,6 @@ public:
     QPixmap ImageAt(int image) const;
 
     int InsertItem(int row, const QString& label = {});
-    void DeleteItem(int row);
     void DeleteAllItems();
     int ItemCount() const;
     void SetItemText(int row, int column, const QString& text);

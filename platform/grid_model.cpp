@@ -90,19 +90,6 @@ int GridModel::InsertRow(int row, const QString& label) {
     return row;
 }
 
-void GridModel::RemoveRow(int row) {
-    if (row < 0 || row >= rowCount()) {
-        return;
-    }
-    if (bulkDepth_ == 0) {
-        beginRemoveRows({}, row, row);
-    }
-    rows_.erase(rows_.begin() + row);
-    if (bulkDepth_ == 0) {
-        endRemoveRows();
-    }
-}
-
 void GridModel::RemoveAll() {
     if (bulkDepth_ == 0) {
         beginResetModel();

@@ -23,7 +23,6 @@ public:
 
     void AddColumn(const QString& title);
     int InsertRow(int row, const QString& label);
-    void RemoveRow(int row);
     void RemoveAll();
 
     const QString& Text(int row, int column) const;

@@ -123,10 +123,6 @@ const Row& RowAt(int row) {
     return kRows[std::clamp(row, 0, kRowCount - 1)];
 }
 
-int HeaderRow(int group) {
-    return kHeaderRows[group];
-}
-
 bool& WriteFlag(ProfileRecord& profile, int group) {
     return profile.*kWriteFlags[group];
 }

@@ -37,8 +37,7 @@ struct Row {
 
 std::span<const Row> Rows();
 const Row& RowAt(int row);
-// The header row of a group, and the group's write flag in the profile record.
-int HeaderRow(int group);
+// The group's write flag in the profile record.
 bool& WriteFlag(ProfileRecord& profile, int group);
 bool WriteFlag(const ProfileRecord& profile, int group);
 // The group a header row heads, or nothing.
