@@ -195,4 +195,9 @@ enum class StringId : uint16_t {
     kKeyFileUnusable = 1007,
     kKeyFileMissing = 1008,
     kAccessCodesDamaged = 1009,
+    // The parameter pages: a profile file that could not be read, and values that cannot be
+    // written as they stand.
+    kProfileUnreadable = 1010,
+    kDeviceValuesNotWritable = 1011,
+    kSensorValuesNotWritable = 1012,
 };

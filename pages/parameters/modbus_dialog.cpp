@@ -9,6 +9,7 @@
 #include "pages/parameters/modbus_rd_list_ctrl.h"
 #include "pages/parameters/parameter_page.h"
 #include "resources/dialogs/modbus_dialog.h"
+#include "resources/string_table.h"
 #include "resources/window_messages.h"
 
 namespace {
@@ -18,10 +19,6 @@ using namespace parameter_page;
 
 constexpr uint32_t kPageMessages[] = {MSG_ENGINE_STATE, MSG_LINK_STATE, MSG_DEVICE_DATA,
                                       MSG_WRITE_STATUS};
-
-constexpr const char* kNotWritable =
-    "Дата поверки или дата последнего ТО не является датой, или серийный номер длиннее восьми "
-    "цифр. Запись не выполнена.";
 
 uint32_t WorkstationSeconds() {
     return static_cast<uint32_t>(std::time(nullptr));
@@ -92,7 +89,8 @@ void ModbusDialog::StartRead() {
 void ModbusDialog::StartWrite() {
     std::optional<DeviceWriteSet> set = grid_->BuildWriteSet();
     if (!set) {
-        ShowText(this, kNotWritable, StringId::kCaptionError, PromptIcon::Error);
+        ShowText(this, StringText(StringId::kDeviceValuesNotWritable), StringId::kCaptionError,
+                 PromptIcon::Error);
         return;
     }
     set->clearJournals = IsChecked(kClearJournals);

@@ -12,7 +12,6 @@ namespace {
 constexpr const char* kProfileName = "profile.ini";
 constexpr const char* kProfileExtension = "ini";
 constexpr const char* kProfileFilter = "*.ini (*.ini)";
-constexpr const char* kProfileUnreadable = "Файл профиля не прочитан. Текущий профиль не изменён.";
 
 FileRequest ProfileFileRequest(bool save) {
     FileRequest request;
@@ -58,7 +57,8 @@ bool LoadProfileFile(QWidget* page, Settings& settings) {
         return false;
     }
     if (!std::ifstream(*path)) {
-        ShowText(page, kProfileUnreadable, StringId::kCaptionError, PromptIcon::Error);
+        ShowText(page, StringText(StringId::kProfileUnreadable), StringId::kCaptionError,
+                 PromptIcon::Error);
         return false;
     }
     settings.profile = LoadProfile(std::filesystem::path(*path));

@@ -23,10 +23,6 @@ using namespace parameter_page;
 constexpr uint32_t kPageMessages[] = {MSG_ENGINE_STATE, MSG_LINK_STATE, MSG_SENSOR_DATA,
                                       MSG_DEVICE_DATA, MSG_WRITE_STATUS};
 
-constexpr const char* kNotWritable =
-    "Дата изготовления или дата калибровки не является датой, или серийный номер длиннее "
-    "восьми цифр. Запись не выполнена.";
-
 }  // namespace
 
 SensorDialog::SensorDialog(QWidget* parent, Settings& settings, Engine& engine)
@@ -102,7 +98,8 @@ void SensorDialog::StartWrite() {
     }
     const auto sets = grid_->BuildWriteSets();
     if (!sets) {
-        ShowText(this, kNotWritable, StringId::kCaptionError, PromptIcon::Error);
+        ShowText(this, StringText(StringId::kSensorValuesNotWritable), StringId::kCaptionError,
+                 PromptIcon::Error);
         return;
     }
     PrepareRequest();
