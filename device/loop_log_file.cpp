@@ -1,10 +1,6 @@
 #include "device/loop_log_file.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include "modbus/locked_file.h"
 
 LoopLogFile::~LoopLogFile() {
     Close();
@@ -12,24 +8,8 @@ LoopLogFile::~LoopLogFile() {
 
 bool LoopLogFile::Open(const std::string& path) {
     Close();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        return Fail(fd);
-    }
-    file_ = ::fdopen(fd, "a");
-    if (file_ == nullptr) {
-        return Fail(fd);
-    }
-    error_ = 0;
-    return true;
-}
-
-bool LoopLogFile::Fail(int fd) {
-    error_ = errno;
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    return false;
+    file_ = OpenLockedFile(path, LockedFileStart::Append, error_);
+    return file_ != nullptr;
 }
 
 void LoopLogFile::Close() {

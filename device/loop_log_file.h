@@ -21,8 +21,6 @@ public:
     int Error() const { return error_; }
 
 private:
-    bool Fail(int fd);
-
     std::FILE* file_ = nullptr;
     int error_ = 0;
 };

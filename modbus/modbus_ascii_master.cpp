@@ -1,13 +1,10 @@
 #include "modbus/modbus_ascii_master.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <ctime>
 #include <initializer_list>
 
+#include "modbus/locked_file.h"
 #include "modbus/text_fields.h"
 #include "text/number_text.h"
 
@@ -154,17 +151,9 @@ bool ModbusAsciiMaster::OpenTrace(const std::string& path) {
     if (traceOn_) {
         return true;
     }
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return false;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {
-        ::close(fd);
-        return false;
-    }
-    traceFile_ = ::fdopen(fd, "w");
+    int error = 0;
+    traceFile_ = OpenLockedFile(path, LockedFileStart::Empty, error);
     if (traceFile_ == nullptr) {
-        ::close(fd);
         return false;
     }
     traceOn_ = true;
