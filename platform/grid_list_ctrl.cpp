@@ -165,6 +165,14 @@ int GridListCtrl::ColumnCount() const {
     return model_->columnCount();
 }
 
+void GridListCtrl::SetColumnTitle(int column, const QString& title) {
+    model_->SetTitle(column, title);
+}
+
+QString GridListCtrl::ColumnTitle(int column) const {
+    return model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
 int GridListCtrl::ClientWidth() const {
     // From the frame, not the viewport: a grid not shown yet has no laid-out viewport.
     return width() - 2 * frameWidth();

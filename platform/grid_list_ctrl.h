@@ -30,6 +30,8 @@ public:
     // Appends a column; its index (the first visible column is 1).
     int InsertColumn(const QString& title, int width, std::shared_ptr<const GridColumnTrait> trait);
     int ColumnCount() const;
+    void SetColumnTitle(int column, const QString& title);
+    QString ColumnTitle(int column) const;
     // The width the columns may share: inside the frame, without a vertical scroll bar.
     int ClientWidth() const;
 

@@ -73,6 +73,11 @@ void GridModel::AddColumn(const QString& title) {
     endInsertColumns();
 }
 
+void GridModel::SetTitle(int column, const QString& title) {
+    titles_[static_cast<size_t>(column)] = title;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
 int GridModel::InsertRow(int row, const QString& label) {
     row = std::clamp(row, 0, rowCount());
     if (bulkDepth_ == 0) {

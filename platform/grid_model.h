@@ -22,6 +22,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     void AddColumn(const QString& title);
+    void SetTitle(int column, const QString& title);
     int InsertRow(int row, const QString& label);
     void RemoveAll();
 

@@ -93,3 +93,7 @@ std::span<const SettingRow> SemiRows() {
 std::span<const SettingRow> TCatpwrRows() {
     return kTCatpwr;
 }
+
+const SettingRow& HeaterTemperatureRow() {
+    return kHeaterTemperatureRow;
+}

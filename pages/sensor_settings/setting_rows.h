@@ -11,3 +11,5 @@ std::span<const SettingRow> OptoRows();
 std::span<const SettingRow> TCatBrdgRows();
 std::span<const SettingRow> SemiRows();
 std::span<const SettingRow> TCatpwrRows();
+// The heater temperature row of the semiconductor and powered-heater panels.
+const SettingRow& HeaterTemperatureRow();

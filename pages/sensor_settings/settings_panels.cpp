@@ -1,6 +1,7 @@
 #include "pages/sensor_settings/settings_panels.h"
 
 #include "config/settings.h"
+#include "pages/sensor_settings/heater_log_panel.h"
 #include "pages/sensor_settings/setting_rows.h"
 #include "pages/sensor_settings/settings_panel.h"
 #include "pages/sensor_settings/settings_select.h"
@@ -12,20 +13,19 @@ namespace {
 constexpr int kElchemPolynomials = Settings::kLmpKind;
 constexpr int kOksikPolynomials = 3;
 
-// The parameters on the first tab; the second waits for the heater's PID and log.
+// The parameters on the first tab, the heater's PID and log on the second.
+template <class HeaterPage>
 std::unique_ptr<DialogWindow> MakeSelect(const DialogTemplate& host, const DialogTemplate& first,
-                                         std::span<const SettingRow> rows,
-                                         const DialogTemplate& second, QWidget* parent,
-                                         Engine& engine, Settings& settings) {
+                                         std::span<const SettingRow> rows, QWidget* parent,
+                                         Engine& engine, Settings& settings, WindowHandle page) {
     auto select = std::make_unique<IntdlgSelect>(host, parent);
-    select->SetPages(
-        std::make_unique<IntdlgPanel>(first, rows, select.get(), engine, settings),
-        std::make_unique<DialogWindow>(second, select.get(), DialogWindow::Kind::Child));
+    select->SetPages(std::make_unique<IntdlgPanel>(first, rows, select.get(), engine, settings),
+                     std::make_unique<HeaterPage>(select.get(), engine, page));
     return select;
 }
 
 std::unique_ptr<DialogWindow> MakePanel(SettingsPanelKind kind, QWidget* parent, Engine& engine,
-                                        Settings& settings) {
+                                        Settings& settings, WindowHandle page) {
     switch (kind) {
         case SettingsPanelKind::Opto:
             return std::make_unique<IntdlgPanel>(kIntdlgOptoTemplate, OptoRows(), parent, engine,
@@ -40,11 +40,12 @@ std::unique_ptr<DialogWindow> MakePanel(SettingsPanelKind kind, QWidget* parent,
             return std::make_unique<IntdlgPanel>(kIntdlgTCatBrdgTemplate, TCatBrdgRows(), parent,
                                                  engine, settings);
         case SettingsPanelKind::Semi:
-            return MakeSelect(kIntdlgSelectSemiTemplate, kIntdlgSemiTemplate, SemiRows(),
-                              kIntdlgSemiLogTemplate, parent, engine, settings);
+            return MakeSelect<IntdlgSemiLog>(kIntdlgSelectSemiTemplate, kIntdlgSemiTemplate,
+                                             SemiRows(), parent, engine, settings, page);
         case SettingsPanelKind::TCatpwr:
-            return MakeSelect(kIntdlgSelectTCatpwrTemplate, kIntdlgTCatpwrTemplate, TCatpwrRows(),
-                              kIntdlgTCatpwrLogTemplate, parent, engine, settings);
+            return MakeSelect<IntdlgTCatpwrLog>(kIntdlgSelectTCatpwrTemplate,
+                                                kIntdlgTCatpwrTemplate, TCatpwrRows(), parent,
+                                                engine, settings, page);
         case SettingsPanelKind::Empty:
             break;
     }
@@ -54,8 +55,9 @@ std::unique_ptr<DialogWindow> MakePanel(SettingsPanelKind kind, QWidget* parent,
 }  // namespace
 
 std::unique_ptr<DialogWindow> MakeSettingsPanel(SettingsPanelKind kind, QWidget* parent,
-                                                Engine& engine, Settings& settings) {
-    std::unique_ptr<DialogWindow> panel = MakePanel(kind, parent, engine, settings);
+                                                Engine& engine, Settings& settings,
+                                                WindowHandle page) {
+    std::unique_ptr<DialogWindow> panel = MakePanel(kind, parent, engine, settings, page);
     panel->Create();
     return panel;
 }

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "device/message_poster.h"
+
 class DialogWindow;
 class Engine;
 class QWidget;
@@ -20,6 +22,8 @@ enum class SettingsPanelKind {
 
 // Makes the panel of a kind as a child of parent, created hidden and disabled; the page
 // places, shows and enables it. Enabling it reads nothing: it shows what the engine's
-// sensor data hold and reads or writes one setting per button.
+// sensor data hold and reads or writes one setting per button. The heater pages of the tab
+// hosts tell page when they are shown and when their log's graph is asked for.
 std::unique_ptr<DialogWindow> MakeSettingsPanel(SettingsPanelKind kind, QWidget* parent,
-                                                Engine& engine, Settings& settings);
+                                                Engine& engine, Settings& settings,
+                                                WindowHandle page);

@@ -36,11 +36,11 @@ void SettingsWindow::RefreshButtons() {
 }
 
 // The sensor data are copied under the lock, so the worker may go on filling them.
+SensorData SettingsWindow::Snapshot() const {
+    TCsLock lock(engine_.dataLock);
+    return engine_.sensorData;
+}
+
 void SettingsWindow::RefreshValues() {
-    SensorData snapshot;
-    {
-        TCsLock lock(engine_.dataLock);
-        snapshot = engine_.sensorData;
-    }
-    ShowValues(snapshot);
+    ShowValues(Snapshot());
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "device/sensor_data.h"
 #include "platform/dialog_window.h"
 
 class Engine;
-struct SensorData;
 
 // A window of a sensor's internal settings that follows the engine while it listens: its
 // read and write buttons with the engine's state, its values with the sensor data.
@@ -11,6 +11,10 @@ class SettingsWindow : public DialogWindow {
 public:
     SettingsWindow(const DialogTemplate& layout, QWidget* parent, Kind kind, Engine& engine)
         : DialogWindow(layout, parent, kind), engine_(engine) {}
+    // For a window with controls of its own making: it builds them itself.
+    SettingsWindow(const DialogTemplate& layout, QWidget* parent, Kind kind, Engine& engine,
+                   DeferBuild defer)
+        : DialogWindow(layout, parent, kind, defer), engine_(engine) {}
     ~SettingsWindow() override;
 
     bool OnMessage(uint32_t message, intptr_t wParam, intptr_t lParam) override;
@@ -22,6 +26,8 @@ protected:
 
     void RefreshButtons();
     void RefreshValues();
+    // The sensor data as they are now.
+    SensorData Snapshot() const;
     // Read and write buttons are enabled exactly while the engine allows them.
     virtual void EnableButtons(bool allowed) = 0;
     virtual void ShowValues(const SensorData& sensor) = 0;

@@ -248,6 +248,116 @@ constexpr ControlTemplate kTCatpwrOwn[] = {
 
 const std::vector<ControlTemplate> kTCatpwrControls = PanelControls(kTCatpwrOwn, kTCatpwrRows);
 
+// --- the heater pages ---
+
+constexpr int kPidY = kFirstRowY + 2 * kRowStep;
+constexpr int kLogParametersTop = kPidY + 48;
+constexpr int kLogListWidth = 56;
+constexpr int kLogListStep = 60;
+constexpr int kLogButtonX = 255;
+constexpr int kLogButtonWidth = 60;
+constexpr int kPanelBottom = kPanelHeight - 4;
+
+constexpr int LogListX(int list) {
+    return kLabelX + list * kLogListStep;
+}
+
+// The heater switch, the heater temperature row and the PID coefficients.
+std::vector<ControlTemplate> HeaterControls(std::string_view temperature, std::string_view p,
+                                            std::string_view i, std::string_view d) {
+    std::vector<ControlTemplate> controls = {
+        {kUnnumbered, Frame, "Настройки", 7, 4, 314, kLogParametersTop - 8},
+        {kHeaterSwitch, Button, "", kLabelX, kFirstRowY, kReadX + kReadWidth - kLabelX,
+         kButtonHeight},
+        {kUnnumbered, Static, "Коэффициенты\nПИД", kLabelX, kPidY + 11, kLabelWidth, kLabelHeight,
+         control_style::kMultiline},
+        {kPidRead, Button, kReadText, kWriteX, kPidY + 10, kWriteWidth, kButtonHeight},
+        {kPidWrite, Button, "Записать", kWriteX, kPidY + 27, kWriteWidth, kButtonHeight},
+    };
+    constexpr std::string_view kCaptions[] = {"П", "И", "Д"};
+    const std::string_view edits[] = {p, i, d};
+    for (int k = 0; k < 3; ++k) {
+        const auto n = static_cast<size_t>(k);
+        controls.push_back({kUnnumbered, Static, kCaptions[n], FieldX(k), kPidY, kFieldWidth, 8,
+                            control_style::kCenter});
+        controls.push_back({kPidValues[n], Static, "", FieldX(k), kPidY + 10, kFieldWidth,
+                            kControlHeight, control_style::kBorder | control_style::kCenter});
+        controls.push_back(
+            {kPidEdits[n], Edit, edits[n], FieldX(k), kPidY + 27, kFieldWidth, kControlHeight});
+    }
+    const RowLayout temperatureRow{kHeaterTemperature, "Температура\nнагрева", RowInput::Digits,
+                                   temperature};
+    AddRow(controls, temperatureRow, kFirstRowY + kRowStep);
+    return controls;
+}
+
+// The log's parameter lists with their buttons; the powered-heater page has below them the
+// start condition and channel of a logging run, with its start button.
+std::vector<ControlTemplate> LogParameterControls(bool startConditions) {
+    constexpr int y = kLogParametersTop;
+    const int height = startConditions ? 70 : 46;
+    std::vector<ControlTemplate> controls = {
+        {kUnnumbered, Frame, "Параметры лога измерений", 7, y, 314, height},
+        {kLogParametersRead, Button, kReadText, kLogButtonX, y + 10, kLogButtonWidth,
+         kButtonHeight},
+        {kLogParametersWrite, Button, "Записать", kLogButtonX, y + 27, kLogButtonWidth,
+         kButtonHeight},
+    };
+    constexpr std::string_view kCaptions[] = {"P1", "P2", "P3", "Период опроса"};
+    constexpr int kLists[] = {kLogParameterLists[0], kLogParameterLists[1], kLogParameterLists[2],
+                              kLogPeriodList};
+    for (int k = 0; k < 4; ++k) {
+        const auto n = static_cast<size_t>(k);
+        controls.push_back(
+            {kUnnumbered, Static, kCaptions[n], LogListX(k), y + 12, kLogListWidth, 8});
+        controls.push_back(
+            {kLists[n], DropDownList, "", LogListX(k), y + 22, kLogListWidth, kControlHeight});
+    }
+    if (startConditions) {
+        controls.push_back({kUnnumbered, Static, "Условие запуска", LogListX(0), y + 40,
+                            kLogListStep + kLogListWidth, 8});
+        controls.push_back({kLogStartCondition, DropDownList, "начало нагрева\nстабилизация",
+                            LogListX(0), y + 50, kLogListStep + kLogListWidth, kControlHeight});
+        controls.push_back({kUnnumbered, Static, "канал", LogListX(2), y + 40, kLogListWidth, 8});
+        controls.push_back({kLogChannel, DropDownList, "PLT\nCAT", LogListX(2), y + 50,
+                            kLogListWidth, kControlHeight});
+        controls.push_back({kPowerLogStart, Button, "Создать", kLogButtonX, y + 50, kLogButtonWidth,
+                            kButtonHeight});
+    }
+    return controls;
+}
+
+// The log list with its count and buttons, from top to the panel's bottom.
+std::vector<ControlTemplate> LogControls(int top, bool semiStart) {
+    std::vector<ControlTemplate> controls = {
+        {kUnnumbered, Frame, "Лог измерений", 7, top, 314, kPanelBottom - top},
+        {kLogList, ListView, "", kLabelX, top + 12, kLogButtonX - kLabelX - 6,
+         kPanelBottom - top - 18},
+        {kLogCount, Static, "", kLogButtonX, top + 12, kLogButtonWidth, kControlHeight,
+         control_style::kBorder | control_style::kCenter},
+    };
+    std::vector<std::pair<int, std::string_view>> buttons;
+    if (semiStart) {
+        buttons.emplace_back(kSemiLogStart, "Создать");
+    }
+    buttons.emplace_back(kLogRead, kReadText);
+    buttons.emplace_back(kLogSave, "Сохранить");
+    buttons.emplace_back(kLogGraph, "График");
+    int y = top + 30;
+    for (const auto& [id, text] : buttons) {
+        controls.push_back({id, Button, text, kLogButtonX, y, kLogButtonWidth, kButtonHeight});
+        y += kRowStep;
+    }
+    return controls;
+}
+
+const std::vector<ControlTemplate> kSemiLogControls =
+    Joined(Joined(HeaterControls("400", "100", "50", "0"), LogParameterControls(false)),
+           LogControls(kLogParametersTop + 50, true));
+const std::vector<ControlTemplate> kTCatpwrLogControls =
+    Joined(Joined(HeaterControls("450", "10", "200", "0"), LogParameterControls(true)),
+           LogControls(kLogParametersTop + 74, false));
+
 // --- the rest ---
 
 constexpr ControlTemplate kEmptyControls[] = {
@@ -339,8 +449,8 @@ const DialogTemplate kIntdlgEmptyTemplate = Panel(IDD_INTDLG_EMPTY, kEmptyContro
 const DialogTemplate kIntdlgSelectSemiTemplate = Panel(IDD_INTDLG_SELECT_SEMI, kSelectControls);
 const DialogTemplate kIntdlgSelectTCatpwrTemplate =
     Panel(IDD_INTDLG_SELECT_TCATPWR, kSelectControls);
-const DialogTemplate kIntdlgSemiLogTemplate = Panel(IDD_INTDLG_SEMI_LOG, {});
-const DialogTemplate kIntdlgTCatpwrLogTemplate = Panel(IDD_INTDLG_TCATPWR_LOG, {});
+const DialogTemplate kIntdlgSemiLogTemplate = Panel(IDD_INTDLG_SEMI_LOG, kSemiLogControls);
+const DialogTemplate kIntdlgTCatpwrLogTemplate = Panel(IDD_INTDLG_TCATPWR_LOG, kTCatpwrLogControls);
 const DialogTemplate kIntdlgElchemPolyTemplate{.id = IDD_INTDLG_ELCHEM_POLY,
                                                .caption = "Параметры полинома термокоррекции",
                                                .cx = 280,

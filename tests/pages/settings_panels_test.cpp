@@ -16,7 +16,7 @@
 #include "pages/sensor_settings/settings_select.h"
 #include "platform/tab_control.h"
 #include "resources/dialogs/settings_panels_dialog.h"
-#include "tests/pages/parameter_page_fixture.h"
+#include "tests/pages/panel_fixture.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ protected:
     void Open(int channel, SettingsPanelKind kind) {
         ASSERT_TRUE(engine.ReadSensorSettings(channel));
         ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == kEngineIdle; }));
-        panel = MakeSettingsPanel(kind, nullptr, engine, settings);
+        panel = MakeSettingsPanel(kind, nullptr, engine, settings, calibrationPage.handle);
         panel->show();
         panel->setEnabled(true);
     }
@@ -118,6 +118,7 @@ protected:
     SimInstrument sim;
     Engine engine{poster};
     CompletionWindow completion{engine};
+    PostedMessages calibrationPage;
     std::unique_ptr<DialogWindow> panel;
 };
 

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "device/loop_settings.h"
+#include "pages/sensor_settings/settings_window.h"
+
+class GridListCtrl;
+
+// The quantities a heated sensor type can log: the names by code, the codes its lists
+// offer in list order (the first, "нет", is code 0) and the graph's value index by code
+// (-1: not drawn).
+struct HeaterLogCodes {
+    std::span<const std::string_view> names;
+    std::span<const int> offered;
+    std::span<const int> graphIndex;
+
+    // The list entry of a code; entry 0 for a code the list does not offer.
+    int EntryOf(int code) const;
+    // The code of a list entry; 0 for no entry.
+    int CodeOf(int entry) const;
+    std::string_view NameOf(int code) const;
+    int GraphIndexOf(int code) const;
+};
+
+// The codes of a heated sensor type, or nullptr for a type without a heater log.
+const HeaterLogCodes* HeaterLogCodesOf(int sensorType);
+// The three quantity codes and the period code of the log parameters as answered.
+std::array<int, 4> LogParameterCodes(const SensorData& sensor);
+
+// The log as a CSV text: the PID line and the header of the logged quantities when they
+// were answered, then one line per record with values; decimal points become commas.
+std::string HeaterLogCsv(const SensorIntlog& log, const SensorData& sensor,
+                         const HeaterLogCodes& codes);
+
+// The heater page of a heated sensor's tab host: the heater switch, its temperature and
+// PID coefficients, the parameters of the heater log, and the log as read, which it saves
+// and whose graph it asks the calibration page (page) for. Showing it tells the page, which
+// then stops its other polling.
+class IntdlgLog : public SettingsWindow {
+public:
+    IntdlgLog(const DialogTemplate& layout, const HeaterLogCodes& codes, QWidget* parent,
+              Engine& engine, WindowHandle page);
+
+    void OnCommand(int id) override;
+    bool OnMessage(uint32_t message, intptr_t wParam, intptr_t lParam) override;
+
+    GridListCtrl& LogList() const { return *list_; }
+
+protected:
+    QWidget* CreateCustomControl(const ControlTemplate& control) override;
+    void OnInitDialog() override;
+    void OnEnable(bool enabled) override;
+    void EnableButtons(bool allowed) override;
+    void ShowValues(const SensorData& sensor) override;
+
+    // The type's way to start a logging run: its button and the request it sends; none when
+    // there is nothing to send.
+    virtual int StartButton() const = 0;
+    virtual bool StartEnabled(const SensorData& sensor) const = 0;
+    virtual std::optional<InternalWriteRequest> StartRequest(const SensorData& sensor) const = 0;
+
+    void Write(const std::optional<InternalWriteRequest>& request, bool clearsLog);
+    void ClearLog();
+
+private:
+    void Read(int index);
+    void SwitchHeater();
+    void ReadLog();
+    void SaveLog();
+    std::optional<InternalWriteRequest> PidRequest() const;
+    std::optional<InternalWriteRequest> LogParametersRequest() const;
+    void ShowTitles(const SensorData& sensor);
+    void ShowCount(size_t count);
+    void ReloadLog();
+    void AppendLog();
+
+    const HeaterLogCodes& codes_;
+    const WindowHandle page_;
+    GridListCtrl* list_ = nullptr;
+};
+
+class IntdlgSemiLog : public IntdlgLog {
+public:
+    IntdlgSemiLog(QWidget* parent, Engine& engine, WindowHandle page);
+
+protected:
+    int StartButton() const override;
+    bool StartEnabled(const SensorData& sensor) const override;
+    std::optional<InternalWriteRequest> StartRequest(const SensorData& sensor) const override;
+};
+
+class IntdlgTCatpwrLog : public IntdlgLog {
+public:
+    IntdlgTCatpwrLog(QWidget* parent, Engine& engine, WindowHandle page);
+
+protected:
+    void OnInitDialog() override;
+    int StartButton() const override;
+    bool StartEnabled(const SensorData& sensor) const override;
+    std::optional<InternalWriteRequest> StartRequest(const SensorData& sensor) const override;
+};
