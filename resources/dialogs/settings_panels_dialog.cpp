@@ -256,7 +256,8 @@ constexpr int kLogListWidth = 56;
 constexpr int kLogListStep = 60;
 constexpr int kLogButtonX = 255;
 constexpr int kLogButtonWidth = 60;
-constexpr int kPanelBottom = kPanelHeight - 4;
+// The tab host shows its pages under the tabs: the page ends this much above its height.
+constexpr int kPanelBottom = kPanelHeight - 20;
 
 constexpr int LogListX(int list) {
     return kLabelX + list * kLogListStep;
