@@ -248,6 +248,21 @@ TEST_F(HeaterLogTest, AGraphNeedsTwoRecords) {
     EXPECT_EQ(frame.Graph().points[1].valid[8], 0);  // no text: no value
 }
 
+// The powered-heater sensor starts a run at the chosen condition on the chosen channel; a
+// new run empties the list until it is read.
+TEST_F(HeaterLogTest, PoweredHeaterRunStartsWithConditionAndChannel) {
+    Open(kPowerChannel);
+    ASSERT_EQ(Stored("LS"), "0,1");
+    RecordLog();
+    EXPECT_EQ(Stored("LS"), "0,0");  // the first entries
+    List(kLogStartCondition).setCurrentIndex(1);
+    List(kLogChannel).setCurrentIndex(1);
+    Press(kPowerLogStart);
+    EXPECT_EQ(Stored("LS"), "1,1");
+    EXPECT_EQ(Log().ItemCount(), 0);
+    EXPECT_TRUE(Heater().ControlText(kLogCount).isEmpty());
+}
+
 // A count below the list's rows means a new run: the list starts again from its records.
 TEST_F(HeaterLogTest, ALowerCountReloadsTheList) {
     Open(kSemiChannel);
