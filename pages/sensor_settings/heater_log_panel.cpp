@@ -199,6 +199,7 @@ void IntdlgLog::OnEnable(bool enabled) {
     window_handles::Post(page_, MSG_HEATER_LOG_SHOWN, 0, 0);
     Listen();
     ReloadLog();
+    ShowCount(static_cast<size_t>(list_->ItemCount()));
     engine_.Register(Handle(), MSG_INTLOG);
 }
 

@@ -277,6 +277,11 @@ TEST_F(HeaterLogTest, ALowerCountReloadsTheList) {
     ASSERT_EQ(Log().ItemCount(), 3);
     EXPECT_EQ(Log().ItemText(2, kNumber), "3");
     EXPECT_EQ(Log().ItemText(2, kFirstValue), "9.5");
+    // Shown again, the page lists the log the engine holds.
+    panel->setEnabled(false);
+    panel->setEnabled(true);
+    EXPECT_EQ(Log().ItemCount(), 3);
+    EXPECT_EQ(Heater().ControlText(kLogCount), "3");
 }
 
 // The file opens with the PID line and the names of the logged quantities; every value has
