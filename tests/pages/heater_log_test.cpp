@@ -263,6 +263,36 @@ TEST_F(HeaterLogTest, PoweredHeaterRunStartsWithConditionAndChannel) {
     EXPECT_TRUE(Heater().ControlText(kLogCount).isEmpty());
 }
 
+// A run is started and read only when some quantity is logged; the semiconductor sensor's
+// run also needs the set point it writes again.
+TEST_F(HeaterLogTest, LogButtonsNeedALoggedQuantity) {
+    struct Case {
+        std::array<const char*, 3> codes;
+        int setPointValid;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {{"0", "0", "0"}, 1, false},
+        {{"0", "0", "4"}, 1, true},
+        {{"0", "7", "0"}, 1, false},
+        {{"4", "0", "0"}, 0, false},
+    };
+    Open(kSemiChannel);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codes[0] + std::string(c.codes[1]) + c.codes[2]);
+        {
+            TCsLock lock(engine().dataLock);
+            for (size_t k = 0; k < 3; ++k) {
+                engine().sensorData.LP.texts[k] = c.codes[k];
+            }
+            engine().sensorData.TG.valid = c.setPointValid;
+        }
+        Heater().OnMessage(MSG_SENSOR_DATA, 0, 0);
+        EXPECT_EQ(Heater().Control(kSemiLogStart)->isEnabled(), c.enabled);
+        EXPECT_EQ(Heater().Control(kLogRead)->isEnabled(), c.enabled || c.setPointValid == 0);
+    }
+}
+
 // A count below the list's rows means a new run: the list starts again from its records.
 TEST_F(HeaterLogTest, ALowerCountReloadsTheList) {
     Open(kSemiChannel);
