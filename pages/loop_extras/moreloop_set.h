@@ -1,14 +1,15 @@
 #pragma once
 
 #include <QPoint>
+#include <QPointer>
 #include <array>
-#include <memory>
 #include <optional>
 #include <vector>
 
 #include "device/loop_settings.h"
 #include "platform/window_handles.h"
 
+class DialogWindow;
 class Engine;
 class QWidget;
 
@@ -44,9 +45,13 @@ public:
     std::vector<int> GraphValues(MoreloopKind kind) const;
     // Clears the poll boxes of all four; an open dialog shows it.
     void ClearPollFlags();
+    // The open dialog of a kind, or nullptr.
+    DialogWindow* OpenDialog(MoreloopKind kind) const;
 
 private:
     class Dialog;
+    // The boxes of a dialog: one poll flag per row, one graph flag per quantity, in the rows'
+    // order.
     struct Flags {
         std::vector<int> poll;
         std::vector<int> graph;
@@ -55,5 +60,6 @@ private:
     Engine& engine_;
     WindowHandle page_;
     std::array<Flags, kMoreloopKinds> flags_;
-    std::array<std::unique_ptr<Dialog>, kMoreloopKinds> dialogs_;
+    // A dialog closed by the user goes at once; a Qt parent may take an open one with it.
+    std::array<QPointer<Dialog>, kMoreloopKinds> dialogs_;
 };

@@ -1,0 +1,177 @@
+#include "pages/sensor_settings/elchem_poly_dialog.h"
+
+#include <QComboBox>
+#include <vector>
+
+#include "config/settings.h"
+#include "device/engine.h"
+#include "pages/page_states.h"
+#include "platform/utf8_text.h"
+#include "resources/dialogs/settings_panels_dialog.h"
+#include "resources/window_messages.h"
+
+namespace {
+
+using namespace settings_panels_dialog;
+
+constexpr int kCoefficients = static_cast<int>(kCoefficientCount);
+constexpr int kCoefficientsReadIndex = 16;
+constexpr int kCoefficientsWriteKind = 17;
+// Without a profile the polynomial is the identity.
+constexpr std::array<const char*, kCoefficientCount> kIdentity = {"1", "0", "0", "0", "0"};
+
+int ValueId(int k) {
+    return kFirstCoefficientValue + k * kCoefficientIdStep;
+}
+
+int EditId(int k) {
+    return kFirstCoefficientEdit + k * kCoefficientIdStep;
+}
+
+}  // namespace
+
+IntdlgElchemPoly::IntdlgElchemPoly(QWidget* owner, Engine& engine, Settings& settings, int kind)
+    : DialogWindow(kIntdlgElchemPolyTemplate, owner),
+      engine_(engine),
+      settings_(settings),
+      kind_(kind) {
+    for (int k = 0; k < kCoefficients; ++k) {
+        SetControlText(EditId(k), kIdentity[static_cast<size_t>(k)]);
+    }
+}
+
+IntdlgElchemPoly::~IntdlgElchemPoly() {
+    engine_.Unregister(Handle());
+}
+
+void IntdlgElchemPoly::OnInitDialog() {
+    RefreshButtons();
+    RefreshValues();
+    settings_.LoadLmpProfiles(kind_);
+    FillProfiles({});
+    for (const uint32_t message : {MSG_ENGINE_STATE, MSG_LINK_STATE, MSG_SENSOR_DATA}) {
+        engine_.Register(Handle(), message);
+    }
+}
+
+bool IntdlgElchemPoly::OnMessage(uint32_t message, intptr_t /*wParam*/, intptr_t /*lParam*/) {
+    if (message == MSG_ENGINE_STATE || message == MSG_LINK_STATE) {
+        RefreshButtons();
+    } else if (message == MSG_SENSOR_DATA) {
+        RefreshValues();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void IntdlgElchemPoly::OnCommand(int id) {
+    switch (id) {
+        case kPolyRead:
+            if (!engine_.ReadInternalSettings(kCoefficientsReadIndex)) {
+                RefreshButtons();
+            }
+            break;
+        case kPolyWrite:
+            Write();
+            break;
+        case kPolySave:
+            Save();
+            break;
+        default:
+            DialogWindow::OnCommand(id);
+            break;
+    }
+}
+
+void IntdlgElchemPoly::OnChange(int id) {
+    if (id == kProfiles) {
+        ShowProfile();
+    }
+}
+
+void IntdlgElchemPoly::RefreshButtons() {
+    const bool allowed = InternalSettingsAllowed(engine_);
+    EnableControl(kPolyRead, allowed);
+    EnableControl(kPolyWrite, allowed);
+}
+
+void IntdlgElchemPoly::RefreshValues() {
+    CoefficientsEntry entry;
+    {
+        TCsLock lock(engine_.dataLock);
+        entry = engine_.sensorData.K;
+    }
+    for (int k = 0; k < kCoefficients; ++k) {
+        const auto n = static_cast<size_t>(k);
+        SetControlText(ValueId(k), entry.valid[n] != 0 ? Utf8(entry.texts[n]) : QString());
+    }
+}
+
+void IntdlgElchemPoly::FillProfiles(const std::string& name) {
+    auto* list = ControlAs<QComboBox>(kProfiles);
+    {
+        const QSignalBlocker quiet(list);
+        list->clear();
+        const auto& profiles =
+            kind_ == Settings::kLmpKind ? settings_.lmpProfiles : settings_.oksikLmpProfiles;
+        for (const Settings::LmpPolyProfile& profile : profiles) {
+            list->addItem(Utf8(profile.name));
+        }
+        const int named = name.empty() ? -1 : list->findText(Utf8(name));
+        list->setCurrentIndex(named >= 0 ? named : list->count() - 1);
+    }
+    ShowProfile();
+}
+
+void IntdlgElchemPoly::ShowProfile() {
+    Coefficients texts;
+    const std::string name = ControlText(kProfiles).toStdString();
+    if (!settings_.FindLmpProfile(kind_, name, texts)) {
+        std::ranges::copy(kIdentity, texts.begin());
+    }
+    for (int k = 0; k < kCoefficients; ++k) {
+        SetControlText(EditId(k), Utf8(texts[static_cast<size_t>(k)]));
+    }
+}
+
+bool IntdlgElchemPoly::TypedCoefficients(Coefficients& texts) const {
+    for (int k = 0; k < kCoefficients; ++k) {
+        const QString typed = ControlText(EditId(k)).trimmed();
+        if (typed.isEmpty()) {
+            return false;
+        }
+        texts[static_cast<size_t>(k)] = typed.toStdString();
+    }
+    return true;
+}
+
+void IntdlgElchemPoly::Write() {
+    Coefficients texts;
+    if (!TypedCoefficients(texts)) {
+        return;
+    }
+    const InternalWriteRequest request{.kind = kCoefficientsWriteKind,
+                                       .text1 = texts[0],
+                                       .text2 = texts[1],
+                                       .text3 = texts[2],
+                                       .text4 = texts[3],
+                                       .text5 = texts[4]};
+    if (!engine_.WriteInternalSettings(request)) {
+        RefreshButtons();
+    }
+}
+
+void IntdlgElchemPoly::Save() {
+    Coefficients texts;
+    if (!TypedCoefficients(texts)) {
+        return;
+    }
+    const std::string name = ControlText(kProfiles).trimmed().toStdString();
+    if (name.empty()) {
+        return;
+    }
+    settings_.StoreLmpProfile(kind_, name, std::vector<std::string>(texts.begin(), texts.end()));
+    settings_.SaveLmpProfiles(kind_);
+    FillProfiles(name);
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "device/loop_settings.h"
+#include "device/sensor_data.h"
+#include "resources/dialogs/settings_panels_dialog.h"
+
+class DialogWindow;
+
+// How a write button makes the text it sends from the row's input.
+enum class WriteText {
+    Index,         // the selected list entry's index
+    IndexPlusOne,  // the index plus one: the list starts at the sensor's step 1
+    ItemText,      // the selected entry's own text
+    Mode,          // the sensor's mode codes 0..3, 6 and 7 in list order
+    Typed,         // the edits' texts without blanks at the ends, one text per edit
+    One,           // "1": the row has no input, its button starts an action
+};
+
+// The texts of a sensor data entry when the sensor answered it in the last operation,
+// otherwise none.
+using EntryTexts = std::vector<std::string> (*)(const SensorData& data);
+
+template <auto Entry>
+std::vector<std::string> ValidTexts(const SensorData& data) {
+    const auto& entry = data.*Entry;
+    if (entry.valid == 0) {
+        return {};
+    }
+    return {entry.texts.begin(), entry.texts.end()};
+}
+
+// One setting of a panel: where its value comes from, what its read button reads, what
+// its write button writes and how it makes the text. The ids name the panel's controls.
+struct SettingRow {
+    SettingRowIds ids;
+    EntryTexts entry = nullptr;
+    int readIndex = 0;
+    int writeKind = 0;  // 0: the row writes nothing
+    WriteText text = WriteText::Typed;
+    int selected = -1;  // the list entry chosen at first
+    int fields = 1;     // values and edits; the ids of each follow one another
+};
+
+// The row's input as it starts: the list's first choice (an edit's first text is in the
+// layout).
+void InitialiseRow(DialogWindow& panel, const SettingRow& row);
+// Each value control shows its field of the entry, or nothing when it was not answered.
+void ShowRowValues(DialogWindow& panel, const SettingRow& row, const SensorData& data);
+void EnableRowButtons(DialogWindow& panel, const SettingRow& row, bool enabled);
+// The request of the row's write button, or none when the input holds nothing to send
+// (no selection, an empty or blank edit).
+std::optional<InternalWriteRequest> RowWriteRequest(const DialogWindow& panel,
+                                                    const SettingRow& row);

@@ -1,0 +1,338 @@
+#include "resources/dialogs/settings_panels_dialog.h"
+
+#include <span>
+#include <vector>
+
+namespace {
+
+using enum ControlKind;
+using namespace settings_panels_dialog;
+
+constexpr int kPanelWidth = 328;
+constexpr int kPanelHeight = 278;
+
+// The columns of a row: label, value, read button, input, write button.
+constexpr int kLabelX = 14;
+constexpr int kLabelWidth = 86;
+constexpr int kValueX = 102;
+constexpr int kValueWidth = 48;
+constexpr int kReadX = 153;
+constexpr int kReadWidth = 42;
+constexpr int kInputX = 198;
+constexpr int kInputWidth = 64;
+constexpr int kWriteX = 265;
+constexpr int kWriteWidth = 48;
+constexpr int kRowStep = 18;
+constexpr int kFirstRowY = 18;
+constexpr int kControlHeight = 13;
+constexpr int kButtonHeight = 14;
+constexpr int kLabelHeight = 16;  // room for two lines
+
+enum class RowInput { None, List, Edit };
+
+// A row's look: its label (two lines split at '\n'), its input with the list's items or
+// the edit's first text, and the write button's text.
+struct RowLayout {
+    SettingRowIds ids;
+    std::string_view label;
+    RowInput input = RowInput::None;
+    std::string_view inputText;
+    std::string_view writeText = "Записать";
+};
+
+constexpr std::string_view kReadText = "Прочитать";
+
+void AddRow(std::vector<ControlTemplate>& controls, const RowLayout& row, int y) {
+    controls.push_back({kUnnumbered, Static, row.label, kLabelX, y - 1, kLabelWidth, kLabelHeight,
+                        control_style::kMultiline});
+    controls.push_back({row.ids.value, Static, "", kValueX, y, kValueWidth, kControlHeight,
+                        control_style::kBorder | control_style::kCenter});
+    controls.push_back({row.ids.read, Button, kReadText, kReadX, y, kReadWidth, kButtonHeight});
+    if (row.input != RowInput::None) {
+        const ControlKind kind = row.input == RowInput::List ? DropDownList : Edit;
+        controls.push_back(
+            {row.ids.input, kind, row.inputText, kInputX, y, kInputWidth, kControlHeight});
+    }
+    if (row.ids.write != 0) {
+        controls.push_back(
+            {row.ids.write, Button, row.writeText, kWriteX, y, kWriteWidth, kButtonHeight});
+    }
+}
+
+// The rows one under another from y on, then the controls of the panel's own.
+std::vector<ControlTemplate> PanelControls(std::span<const ControlTemplate> own,
+                                           std::span<const RowLayout> rows, int y = kFirstRowY) {
+    std::vector<ControlTemplate> controls(own.begin(), own.end());
+    for (const RowLayout& row : rows) {
+        AddRow(controls, row, y);
+        y += kRowStep;
+    }
+    return controls;
+}
+
+std::vector<ControlTemplate> Joined(std::vector<ControlTemplate> first,
+                                    const std::vector<ControlTemplate>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+constexpr std::string_view kOffOn = "0 - отключ.\n1 - включ.";
+constexpr std::string_view kHeaterOffOn = "0 - отключен\n1 - включен";
+
+constexpr RowLayout kAveragingRow{kAveraging, "Усреднение", RowInput::List, kOffOn};
+constexpr RowLayout kHeaterRow{kHeater, "Нагрев", RowInput::List, kHeaterOffOn};
+constexpr RowLayout kMaxHeaterTemperatureRow{kMaxHeaterTemperature, "Макс температура\nнагрева",
+                                             RowInput::Edit, "550"};
+
+// --- electrochemical ---
+
+constexpr int kElchemTemperatureTop = 168;
+
+constexpr RowLayout kElchemRows[] = {
+    kAveragingRow,
+    {kGain, "Усиление", RowInput::List,
+     "1 - 2.75 тыс\n2 - 3.5 тыс\n3 - 7 тыс\n4 - 14 тыс\n5 - 35 тыс\n6 - 120 тыс\n7 - 350 тыс"},
+    {kLoadResistor, "R нагрузки", RowInput::List, "0 - 10 Ом\n1 - 33 Ом\n2 - 50 Ом\n3 - 100 Ом"},
+    {kBias, "Смещение между\nW и R", RowInput::List,
+     "0 - 0%\n1 - 1%\n2 - 2%\n3 - 4%\n4 - 6%\n5 - 8%\n6 - 10%\n7 - 12%\n8 - 14%\n9 - 16%\n"
+     "10 - 18%\n11 - 20%\n12 - 22%\n13 - 24%"},
+    {kBiasSign, "Знак смещения", RowInput::List, "0 - отрицат.\n1 - положит."},
+    {kInternalZero, "Внутренний ноль\n% от оп. ист.", RowInput::List, "0 - 20%\n1 - 50%\n2 - 67%"},
+    {kReferenceSource, "Источник опорного\nнапряжения", RowInput::List, "0 - внутр.\n1 - внешний"},
+    {kShortingSwitch, "Транзистор замык.\nсенсора", RowInput::List, "0 - разомкн.\n1 - замкнут"},
+};
+
+constexpr RowLayout kElchemTemperatureRows[] = {
+    {kMode, "Режим", RowInput::List,
+     "0 - sleep\n1 - 2-lead cell\n2 - standby\n3 - 3-lead cell\n6 - TIA OFF\n7 - TIA ON"},
+    {kSupplyVoltage, "Напр. питания, мВ", RowInput::Edit, "2930"},
+    {kConversionFactor, "Коэф. пересчета", RowInput::Edit, "8.011"},
+    {kZeroVoltage, "Напр. при 0C, мВ", RowInput::Edit, "1560"},
+};
+
+constexpr ControlTemplate kElchemOwn[] = {
+    {kUnnumbered, Frame, "Настройки", 7, 4, 314, 158},
+    {kUnnumbered, Frame, "Параметры температурного датчика", 7, kElchemTemperatureTop - 12, 314,
+     86},
+    {kPolynomial, Button, "Параметры полинома термокоррекции", 7, 248, 314, 14},
+};
+
+const std::vector<ControlTemplate> kElchemControls =
+    Joined(PanelControls(kElchemOwn, kElchemRows),
+           PanelControls({}, kElchemTemperatureRows, kElchemTemperatureTop));
+
+// --- oxygen ---
+
+constexpr RowLayout kOksikRows[] = {
+    kAveragingRow,
+    {kGain, "Усиление", RowInput::List,
+     "1 - КУ = 4\n2 - КУ = 6\n3 - КУ = 9\n4 - КУ = 13,5\n5 - КУ = 20,25"},
+};
+
+constexpr ControlTemplate kOksikOwn[] = {
+    {kUnnumbered, Frame, "Настройки", 7, 4, 314, 50},
+    {kPolynomial, Button, "Параметры полинома термокоррекции", 7, 60, 314, 14},
+};
+
+const std::vector<ControlTemplate> kOksikControls = PanelControls(kOksikOwn, kOksikRows);
+
+// --- optical ---
+
+constexpr RowLayout kOptoRows[] = {
+    {kLowerExplosiveLimit, "НКПР", RowInput::Edit, "100"},
+};
+
+constexpr ControlTemplate kOptoOwn[] = {
+    {kUnnumbered, Frame, "Настройки", 7, 4, 314, 32},
+};
+
+const std::vector<ControlTemplate> kOptoControls = PanelControls(kOptoOwn, kOptoRows);
+
+// --- thermocatalytic bridge ---
+
+constexpr RowLayout kTCatBrdgRows[] = {
+    kHeaterRow,
+    {kBalance, "Балансировка\nмоста", RowInput::None, "", "Балансировать"},
+    {kGain, "Усиление", RowInput::List, "1\n2\n4\n8"},
+    {kAdcBits, "Разрядность АЦП", RowInput::List, "12\n14\n15\n16"},
+    {kCycleLength, "Длительность цикла\nизмерения, сек", RowInput::Edit, "1"},
+    {kHeaterOnTime, "Время включения\nнагревателя, сек", RowInput::Edit, "1"},
+};
+
+constexpr ControlTemplate kTCatBrdgOwn[] = {
+    {kUnnumbered, Frame, "Настройки", 7, 4, 314, 122},
+};
+
+const std::vector<ControlTemplate> kTCatBrdgControls = PanelControls(kTCatBrdgOwn, kTCatBrdgRows);
+
+// --- semiconductor ---
+
+constexpr RowLayout kSemiRows[] = {
+    kHeaterRow,
+    {kHeaterTemperature, "Температура\nнагрева", RowInput::Edit, "400"},
+    {kAlpha, "Коэффициент\nальфа", RowInput::Edit, "0.01"},
+    {kTemperatureCoefficient, "КТС", RowInput::Edit, "0.0028"},
+    {kNormalTemperature, "Нормальная\nтемпература", RowInput::None, ""},
+    {kNormalHumidity, "Нормальная\nвлажность", RowInput::Edit, "60"},
+    kMaxHeaterTemperatureRow,
+    {kMaxPwm, "Макс значение\nШИМ", RowInput::Edit, "7600"},
+};
+
+constexpr ControlTemplate kSemiOwn[] = {
+    {kUnnumbered, Frame, "Настройки", 7, 4, 314, 158},
+};
+
+const std::vector<ControlTemplate> kSemiControls = PanelControls(kSemiOwn, kSemiRows);
+
+// --- thermocatalytic with powered heaters ---
+
+constexpr RowLayout kTCatpwrRows[] = {
+    kHeaterRow,
+    {kHeaterTemperature, "Температура\nнагрева", RowInput::Edit, "450"},
+    {kTemperatureCoefficient, "КТС", RowInput::Edit, "0.0034"},
+    kMaxHeaterTemperatureRow,
+    {kMaxPwm, "Макс значение\nШИМ", RowInput::Edit, "24000"},
+};
+
+// The stabilisation row below the others: captions, the four values with the read button,
+// the four edits with the write button.
+constexpr int kStabilisationY = kFirstRowY + 5 * kRowStep;
+constexpr int kFieldWidth = 38;
+constexpr int kFieldStep = 40;
+
+constexpr int FieldX(int field) {
+    return kValueX + field * kFieldStep;
+}
+
+constexpr ControlTemplate kTCatpwrOwn[] = {
+    {kUnnumbered, Frame, "Настройки", 7, 4, 314, 154},
+    {kUnnumbered, Static, "Параметры\nстабилизации", kLabelX, kStabilisationY + 11, kLabelWidth,
+     kLabelHeight, control_style::kMultiline},
+    {kUnnumbered, Static, "T1", FieldX(0), kStabilisationY, kFieldWidth, 8, control_style::kCenter},
+    {kUnnumbered, Static, "Tout", FieldX(1), kStabilisationY, kFieldWidth, 8,
+     control_style::kCenter},
+    {kUnnumbered, Static, "T2", FieldX(2), kStabilisationY, kFieldWidth, 8, control_style::kCenter},
+    {kUnnumbered, Static, "Temp", FieldX(3), kStabilisationY, kFieldWidth, 8,
+     control_style::kCenter},
+    {kStabilisation.value, Static, "", FieldX(0), kStabilisationY + 10, kFieldWidth, kControlHeight,
+     control_style::kBorder | control_style::kCenter},
+    {kStabilisation.value + 1, Static, "", FieldX(1), kStabilisationY + 10, kFieldWidth,
+     kControlHeight, control_style::kBorder | control_style::kCenter},
+    {kStabilisation.value + 2, Static, "", FieldX(2), kStabilisationY + 10, kFieldWidth,
+     kControlHeight, control_style::kBorder | control_style::kCenter},
+    {kStabilisation.value + 3, Static, "", FieldX(3), kStabilisationY + 10, kFieldWidth,
+     kControlHeight, control_style::kBorder | control_style::kCenter},
+    {kStabilisation.read, Button, kReadText, kWriteX, kStabilisationY + 10, kWriteWidth,
+     kButtonHeight},
+    {kStabilisation.input, Edit, "100", FieldX(0), kStabilisationY + 27, kFieldWidth,
+     kControlHeight},
+    {kStabilisation.input + 1, Edit, "10000", FieldX(1), kStabilisationY + 27, kFieldWidth,
+     kControlHeight},
+    {kStabilisation.input + 2, Edit, "200", FieldX(2), kStabilisationY + 27, kFieldWidth,
+     kControlHeight},
+    {kStabilisation.input + 3, Edit, "1", FieldX(3), kStabilisationY + 27, kFieldWidth,
+     kControlHeight},
+    {kStabilisation.write, Button, "Записать", kWriteX, kStabilisationY + 27, kWriteWidth,
+     kButtonHeight},
+};
+
+const std::vector<ControlTemplate> kTCatpwrControls = PanelControls(kTCatpwrOwn, kTCatpwrRows);
+
+// --- the rest ---
+
+constexpr ControlTemplate kEmptyControls[] = {
+    {kUnnumbered, Static, "Настройки отсутствуют", 7, 130, 314, 10, control_style::kCenter},
+};
+
+constexpr ControlTemplate kSelectControls[] = {
+    {kTabs, Tab, "", 0, 0, kPanelWidth, kPanelHeight},
+};
+
+// K0..K4 as read and to write, the buttons under them, the profiles beside them.
+constexpr int kCoefficientY = 20;
+constexpr int kCoefficientStep = 16;
+constexpr int kPolyValueX = 24;
+constexpr int kPolyEditX = 100;
+constexpr int kPolyColumnWidth = 70;
+constexpr int kProfileX = 182;
+constexpr int kProfileWidth = 90;
+
+constexpr int CoefficientY(int k) {
+    return kCoefficientY + k * kCoefficientStep;
+}
+
+constexpr ControlTemplate Coefficient(int k, std::string_view label) {
+    return {kUnnumbered, Static, label, 7, CoefficientY(k) + 2, 14, 8};
+}
+
+constexpr ControlTemplate CoefficientValue(int k) {
+    return {kFirstCoefficientValue + k * kCoefficientIdStep,
+            Static,
+            "",
+            kPolyValueX,
+            CoefficientY(k),
+            kPolyColumnWidth,
+            kControlHeight,
+            control_style::kBorder | control_style::kCenter};
+}
+
+constexpr ControlTemplate CoefficientEdit(int k) {
+    return {kFirstCoefficientEdit + k * kCoefficientIdStep,
+            Edit,
+            "",
+            kPolyEditX,
+            CoefficientY(k),
+            kPolyColumnWidth,
+            kControlHeight};
+}
+
+constexpr ControlTemplate kPolyControls[] = {
+    {kUnnumbered, Static, "В сенсоре", kPolyValueX, 8, kPolyColumnWidth, 8, control_style::kCenter},
+    {kUnnumbered, Static, "Новые", kPolyEditX, 8, kPolyColumnWidth, 8, control_style::kCenter},
+    Coefficient(0, "K0"),
+    CoefficientValue(0),
+    CoefficientEdit(0),
+    Coefficient(1, "K1"),
+    CoefficientValue(1),
+    CoefficientEdit(1),
+    Coefficient(2, "K2"),
+    CoefficientValue(2),
+    CoefficientEdit(2),
+    Coefficient(3, "K3"),
+    CoefficientValue(3),
+    CoefficientEdit(3),
+    Coefficient(4, "K4"),
+    CoefficientValue(4),
+    CoefficientEdit(4),
+    {kPolyRead, Button, "Прочитать", kPolyValueX, CoefficientY(5) + 4, kPolyColumnWidth,
+     kButtonHeight},
+    {kPolyWrite, Button, "Записать", kPolyEditX, CoefficientY(5) + 4, kPolyColumnWidth,
+     kButtonHeight},
+    {kUnnumbered, Static, "Профиль", kProfileX, 8, kProfileWidth, 8},
+    {kProfiles, ComboBox, "", kProfileX, kCoefficientY, kProfileWidth, kControlHeight},
+    {kPolySave, Button, "Сохранить", kProfileX, CoefficientY(1) + 4, kProfileWidth, kButtonHeight},
+};
+
+constexpr DialogTemplate Panel(int id, std::span<const ControlTemplate> controls) {
+    return {.id = id, .caption = "", .cx = kPanelWidth, .cy = kPanelHeight, .controls = controls};
+}
+
+}  // namespace
+
+const DialogTemplate kIntdlgElchemTemplate = Panel(IDD_INTDLG_ELCHEM, kElchemControls);
+const DialogTemplate kIntdlgOksikTemplate = Panel(IDD_INTDLG_OKSIK, kOksikControls);
+const DialogTemplate kIntdlgOptoTemplate = Panel(IDD_INTDLG_OPTO, kOptoControls);
+const DialogTemplate kIntdlgTCatBrdgTemplate = Panel(IDD_INTDLG_TCATBRDG, kTCatBrdgControls);
+const DialogTemplate kIntdlgSemiTemplate = Panel(IDD_INTDLG_SEMI, kSemiControls);
+const DialogTemplate kIntdlgTCatpwrTemplate = Panel(IDD_INTDLG_TCATPWR, kTCatpwrControls);
+const DialogTemplate kIntdlgEmptyTemplate = Panel(IDD_INTDLG_EMPTY, kEmptyControls);
+const DialogTemplate kIntdlgSelectSemiTemplate = Panel(IDD_INTDLG_SELECT_SEMI, kSelectControls);
+const DialogTemplate kIntdlgSelectTCatpwrTemplate =
+    Panel(IDD_INTDLG_SELECT_TCATPWR, kSelectControls);
+const DialogTemplate kIntdlgSemiLogTemplate = Panel(IDD_INTDLG_SEMI_LOG, {});
+const DialogTemplate kIntdlgTCatpwrLogTemplate = Panel(IDD_INTDLG_TCATPWR_LOG, {});
+const DialogTemplate kIntdlgElchemPolyTemplate{.id = IDD_INTDLG_ELCHEM_POLY,
+                                               .caption = "Параметры полинома термокоррекции",
+                                               .cx = 280,
+                                               .cy = 126,
+                                               .controls = kPolyControls};

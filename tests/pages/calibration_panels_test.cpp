@@ -1,0 +1,270 @@
+// The calibration panels against the simulated instrument over a pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <memory>
+
+#include "pages/calibration_panels/calib_select_panel.h"
+#include "pages/calibration_panels/calibration_panels.h"
+#include "resources/dialogs/calibration_panels.h"
+#include "resources/string_table.h"
+#include "tests/pages/parameter_page_fixture.h"
+#include "tests/pages/posted_messages.h"
+
+namespace {
+
+using namespace calibration_panels;
+
+constexpr int kElchemChannel = 0;
+constexpr int kSemiChannel = 1;
+
+constexpr int kCvButtons[] = {kReadC1, kReadC2, kCalibrateC1, kCalibrateC2,
+                              kReadV1, kReadV2, kWriteV1,     kWriteV2};
+
+class CalibrationPanelTest : public testing::Test {
+protected:
+    CalibrationPanelTest() : sim({}, {"Elchem", "Semi", "TcatPWR", "Oksik"}) {
+        sim.Attach(engine, true);
+        engine.Register(completion.handle, MSG_LINK_STATE);
+    }
+    ~CalibrationPanelTest() override {
+        engine.StopCurrent();
+        engine.Unregister(completion.handle);
+    }
+
+    // The sensor's settings read, then the panel of a kind made and shown as the page does.
+    DialogWindow& Open(CalibrationPanelKind kind, int channel) {
+        EXPECT_TRUE(engine.ReadSensorSettings(channel));
+        WaitIdle();
+        panel = MakeCalibrationPanel(kind, nullptr, engine, page.handle);
+        panel->show();
+        panel->setEnabled(true);
+        return *panel;
+    }
+
+    CalibSelectPanel& Selector() { return dynamic_cast<CalibSelectPanel&>(*panel); }
+
+    void WaitIdle() {
+        ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == kEngineIdle; }));
+        // The panels take the notifications of the end.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    // Types into an edit, where given, and presses a button.
+    static void Press(DialogWindow& on, int button, int edit = 0, const QString& text = {}) {
+        if (edit != 0) {
+            on.SetControlText(edit, text);
+        }
+        on.ControlAs<QAbstractButton>(button)->click();
+    }
+
+    std::string SimValue(int channel, std::string_view mnemonic) {
+        return sim.bank.Value(channel + 1, mnemonic);
+    }
+
+    ScriptedPrompts prompts;
+    PromptsGuard guard{prompts};
+    QtMessagePoster poster;
+    SimInstrument sim;
+    Engine engine{poster};
+    CompletionWindow completion{engine};
+    PostedMessages page;
+    std::unique_ptr<DialogWindow> panel;
+};
+
+// Blanks around a reference are dropped; a reference of blanks only sends nothing.
+TEST_F(CalibrationPanelTest, CalibrationSendsTheTrimmedReferenceAndNothingForBlanks) {
+    DialogWindow& cv = Open(CalibrationPanelKind::Cv, kElchemChannel);
+    struct Case {
+        QString typed;
+        const char* sent;  // nullptr: nothing
+    };
+    const Case cases[] = {{"   ", nullptr}, {"", nullptr}, {" 12.5 ", "12.5"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const std::string before = SimValue(kElchemChannel, "C1");
+        Press(cv, kCalibrateC1, kC1Edit, c.typed);
+        if (c.sent == nullptr) {
+            EXPECT_EQ(engine.engineState, kEngineIdle);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(SimValue(kElchemChannel, "C1"), before);
+            continue;
+        }
+        EXPECT_EQ(engine.engineState, kStateWriteInternalSettings);
+        WaitIdle();
+        EXPECT_EQ(SimValue(kElchemChannel, "C1"), c.sent);
+        EXPECT_EQ(cv.ControlText(kC1Value).toStdString(), c.sent);
+    }
+    EXPECT_TRUE(page.received.empty());
+}
+
+// A calibration at C1 and at C2 moves the sensor's V1 and V2 to its signal at those
+// moments; the panel shows them once read again.
+TEST_F(CalibrationPanelTest, TwoPointCalibrationChangesTheCoefficientsAsReadBack) {
+    DialogWindow& cv = Open(CalibrationPanelKind::Cv, kElchemChannel);
+    const QString v1Before = cv.ControlText(kV1Value);
+    const QString v2Before = cv.ControlText(kV2Value);
+    ASSERT_EQ(v1Before.toStdString(), SimValue(kElchemChannel, "V1"));
+    ASSERT_FALSE(v2Before.isEmpty());
+
+    sim.now = 0;
+    Press(cv, kCalibrateC1, kC1Edit, "0");
+    WaitIdle();
+    sim.now = 30;  // the gas has risen by then
+    Press(cv, kCalibrateC2, kC2Edit, "70");
+    WaitIdle();
+    EXPECT_EQ(cv.ControlText(kC1Value), "0");
+    EXPECT_EQ(cv.ControlText(kC2Value), "70");
+    EXPECT_EQ(cv.ControlText(kV1Value), v1Before);  // not read yet
+
+    for (const int read : {kReadV1, kReadV2}) {
+        Press(cv, read);
+        WaitIdle();
+    }
+    const std::string v1 = SimValue(kElchemChannel, "V1");
+    const std::string v2 = SimValue(kElchemChannel, "V2");
+    EXPECT_EQ(cv.ControlText(kV1Value).toStdString(), v1);
+    EXPECT_EQ(cv.ControlText(kV2Value).toStdString(), v2);
+    EXPECT_NE(cv.ControlText(kV1Value), v1Before);
+    EXPECT_NE(cv.ControlText(kV2Value), v2Before);
+    EXPECT_NE(v1, v2);
+    EXPECT_TRUE(page.received.empty());
+}
+
+// While a cyclic loop holds a calibration point for its next cycle, nothing else may go to
+// the sensor: every button waits.
+TEST_F(CalibrationPanelTest, PendingLoopPointDisablesEveryButton) {
+    DialogWindow& cv = Open(CalibrationPanelKind::Cv, kElchemChannel);
+    LoopSettings loop;
+    loop.cyclicMode = 1;
+    loop.cyclePeriod = 60000;
+    loop.heatingTime = 60000;  // the point waits for the end of the heating
+    loop.pollPeriod = 500;
+    loop.pollConcentration = 1;
+    ASSERT_TRUE(engine.SetCalibrationLoop(loop));
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        return engine.engineState == kStateCalibrationLoop && cv.Control(kCalibrateC1)->isEnabled();
+    }));
+    for (const int button : kCvButtons) {
+        EXPECT_TRUE(cv.Control(button)->isEnabled()) << button;
+    }
+
+    Press(cv, kCalibrateC1, kC1Edit, "5");
+    EXPECT_TRUE(engine.IsLoopPointPending());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !cv.Control(kCalibrateC1)->isEnabled(); }));
+    for (const int button : kCvButtons) {
+        EXPECT_FALSE(cv.Control(button)->isEnabled()) << button;
+    }
+    EXPECT_EQ(engine.engineState, kStateCalibrationLoop);  // the loop runs on
+    EXPECT_TRUE(page.received.empty());
+}
+
+// The link is gone: neither a read nor a write starts, and the page is asked to restart
+// its loop each time.
+TEST_F(CalibrationPanelTest, RequestThatCannotStartAsksThePageToRestartTheLoop) {
+    DialogWindow& cv = Open(CalibrationPanelKind::Cv, kElchemChannel);
+    engine.linkType = -1;
+    struct Case {
+        int button;
+        int edit;
+        QString text;
+    };
+    const Case cases[] = {{kReadV1, 0, {}}, {kWriteV1, kV1Edit, "400"}, {kReadC2, 0, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        page.received.clear();
+        Press(cv, c.button, c.edit, c.text);
+        EXPECT_EQ(engine.engineState, kEngineIdle);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !page.received.empty(); }));
+        EXPECT_EQ(page.received, std::vector<PostedMessages::Message>({{MSG_LOOP_RESTART, 0, 0}}));
+        EXPECT_TRUE(cv.Control(c.button)->isEnabled());
+    }
+}
+
+// Each selector starts with calibration by concentration and its first texts; the other
+// choice shows the temperature panel with 23 degrees.
+TEST_F(CalibrationPanelTest, SelectorSwitchesToTheTemperaturePanel) {
+    struct Case {
+        CalibrationPanelKind kind;
+        int channel;
+        const char* s1;
+        const char* s2;
+        int resistances;
+    };
+    const Case cases[] = {{CalibrationPanelKind::Semi, kSemiChannel, "1500000", "250000", 2},
+                          {CalibrationPanelKind::TCatpwr, 2, "", "", 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channel);
+        Open(c.kind, c.channel);
+        CalibValuePanel& points = Selector().ByConcentration();
+        CalibValuePanel& temperature = Selector().ByTemperature();
+        EXPECT_TRUE(points.isVisible() && points.isEnabled());
+        EXPECT_FALSE(temperature.isVisible() || temperature.isEnabled());
+        EXPECT_EQ(points.ControlText(kC1Edit), "0");
+        EXPECT_EQ(points.ControlText(kC2Edit), "1");
+        EXPECT_EQ(points.ControlText(kS1Edit).toStdString(), c.s1);
+        EXPECT_EQ(points.ControlText(kS2Edit).toStdString(), c.s2);
+        EXPECT_EQ(points.ControlText(kS1Value).toStdString(), SimValue(c.channel, "S1"));
+
+        Selector().ControlAs<QAbstractButton>(kByTemperature)->click();
+        EXPECT_FALSE(points.isVisible() || points.isEnabled());
+        EXPECT_TRUE(temperature.isVisible() && temperature.isEnabled());
+        EXPECT_EQ(temperature.ControlText(kTemperature), "23");
+        EXPECT_EQ(temperature.Control(kResistance4) != nullptr, c.resistances == 4);
+
+        panel->setEnabled(false);  // the page hides it
+        EXPECT_FALSE(points.isEnabled() || temperature.isEnabled());
+        EXPECT_FALSE(temperature.isVisible());
+    }
+}
+
+// The resistance of a heater that is on says nothing about the temperature typed in: the
+// calibration is refused with a warning while the sensor reports its heater on.
+TEST_F(CalibrationPanelTest, TemperatureCalibrationWaitsForTheHeaterToBeOff) {
+    Open(CalibrationPanelKind::Semi, kSemiChannel);
+    ASSERT_EQ(SimValue(kSemiChannel, "WH"), "2");
+    Selector().ControlAs<QAbstractButton>(kByTemperature)->click();
+    CalibValuePanel& temperature = Selector().ByTemperature();
+    const std::string r0 = SimValue(kSemiChannel, "R0");
+
+    Press(temperature, kCalibrateTemperature);
+    EXPECT_EQ(engine.engineState, kEngineIdle);
+    ASSERT_EQ(prompts.messages.size(), 1U);
+    EXPECT_EQ(prompts.messages[0].text, kHeaterOnText);
+    EXPECT_EQ(prompts.messages[0].caption, StringText(StringId::kCaptionWarning));
+    EXPECT_EQ(prompts.messages[0].icon, PromptIcon::Warning);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(SimValue(kSemiChannel, "R0"), r0);
+
+    // The heater switched off, or the switch not answered: the calibration goes out.
+    const std::function<void()> heaterStates[] = {
+        [&] {
+            InternalWriteRequest off;
+            off.kind = 18;  // the heater switch
+            off.text1 = "0";
+            ASSERT_TRUE(engine.WriteInternalSettings(off));
+            WaitIdle();
+            ASSERT_EQ(SimValue(kSemiChannel, "WH"), "0");
+        },
+        [&] {
+            TCsLock lock(engine.dataLock);
+            engine.sensorData.WH = {{"2"}, 0};
+        },
+    };
+    const char* temperatures[] = {"23", " 120 "};
+    for (size_t k = 0; k < std::size(heaterStates); ++k) {
+        SCOPED_TRACE(k);
+        heaterStates[k]();
+        Press(temperature, kCalibrateTemperature, kTemperature, temperatures[k]);
+        EXPECT_EQ(engine.engineState, kStateWriteInternalSettings);
+        WaitIdle();
+        EXPECT_EQ(prompts.messages.size(), 1U);
+        const std::string stored = SimValue(kSemiChannel, "R0");
+        EXPECT_NE(stored, r0);
+        EXPECT_EQ(temperature.ControlText(kResistance1).toStdString(), stored);
+        EXPECT_FALSE(temperature.ControlText(kResistance2).isEmpty());
+    }
+}
+
+}  // namespace
