@@ -1,0 +1,356 @@
+// The calibration page against the simulated instrument over a pseudo-terminal.
+#include "pages/calibration/calibration_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/hot_key_filter.h"
+#include "resources/dialogs/calibration_dialog.h"
+#include "resources/dialogs/moreloop_dialogs.h"
+#include "tests/pages/parameter_page_fixture.h"
+
+namespace {
+
+using namespace calibration_dialog;
+
+enum Channel { kSemi, kElchem, kSemiCycl, kTcatBrdg };
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+size_t LineCount(const std::string& text) {
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+class CalibrationDialogTest : public testing::Test {
+protected:
+    CalibrationDialogTest() : sim({}, {"Semi", "Elchem", "SemiCycl", "TcatBrdg"}) {
+        sim.Attach(engine, true);
+        engine.Register(completion.handle, MSG_LINK_STATE);
+    }
+    ~CalibrationDialogTest() override {
+        page.reset();
+        engine.StopCurrent();
+        engine.Unregister(completion.handle);
+    }
+
+    // The page shown on a channel, its settings read and its loop started.
+    void Open(int channel = kSemi) {
+        page = std::make_unique<CalibrationDialog>(nullptr, scope.settings, engine);
+        page->Create();
+        page->show();
+        if (channel != kSemi) {
+            const QSignalBlocker quiet(Combo(kChannel));
+            Combo(kChannel)->setCurrentIndex(channel);
+        }
+        page->setEnabled(true);
+        WaitLoop();
+    }
+
+    // The settings read has ended and the loop runs with what the page asks.
+    void WaitLoop() {
+        ASSERT_TRUE(ProcessEventsUntil([&] {
+            return engine.engineState == kStateCalibrationLoop && page->ShownSettingsPanel();
+        }));
+        QCoreApplication::processEvents();  // what the extras dialog tells the page
+    }
+
+    void SelectChannel(int channel) {
+        Combo(kChannel)->setCurrentIndex(channel);
+        WaitLoop();
+    }
+
+    QComboBox* Combo(int id) { return page->ControlAs<QComboBox>(id); }
+    QAbstractButton* Button(int id) { return page->ControlAs<QAbstractButton>(id); }
+    bool Enabled(int id) { return page->Control(id)->isEnabled(); }
+
+    void Click(int id) {
+        ASSERT_TRUE(Enabled(id)) << id;
+        Button(id)->click();
+        QCoreApplication::processEvents();
+    }
+
+    LoopSettings Loop() {
+        TCsLock lock(engine.dataLock);
+        return engine.loopSettings;
+    }
+
+    size_t EnginePoints() {
+        std::vector<SensorCalibrationLoopMeasurementsPoint> points;
+        return engine.CopyLoopMeasurements(64, points);
+    }
+
+    // A box of the open additional-parameters dialog of a kind.
+    void ClickExtra(MoreloopKind kind, int id) {
+        DialogWindow* dialog = page->Extras().OpenDialog(kind);
+        ASSERT_NE(dialog, nullptr);
+        dialog->ControlAs<QAbstractButton>(id)->click();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    bool Visible(DialogWindow* panel) { return panel->isVisible() && panel->isEnabled(); }
+
+    std::string PathOf(const char* name) { return scope.dir.filePath(name).toStdString(); }
+
+    SettingsScope scope;
+    ScriptedPrompts prompts;
+    PromptsGuard guard{prompts};
+    QtMessagePoster poster;
+    SimInstrument sim;
+    Engine engine{poster};
+    CompletionWindow completion{engine};
+    std::unique_ptr<CalibrationDialog> page;
+};
+
+TEST_F(CalibrationDialogTest, PanelsFollowTheSensorType) {
+    using S = SettingsPanelKind;
+    using C = CalibrationPanelKind;
+    Open(kSemi);
+    EXPECT_TRUE(page->HeaderShown().startsWith("Semi")) << page->HeaderShown().toStdString();
+    EXPECT_EQ(page->ShownSettingsPanel(), S::Semi);
+    EXPECT_EQ(page->ShownCalibrationPanel(), C::Semi);
+    EXPECT_TRUE(Visible(page->SettingsPanel(S::Semi)));
+    EXPECT_TRUE(Visible(page->CalibrationPanel(C::Semi)));
+    EXPECT_TRUE(page->Extras().IsOpen(MoreloopKind::Semi));  // the first visit opens it
+
+    SelectChannel(kElchem);
+    EXPECT_TRUE(page->HeaderShown().startsWith("Elchem"));
+    EXPECT_EQ(page->ShownSettingsPanel(), S::Elchem);
+    EXPECT_EQ(page->ShownCalibrationPanel(), C::Cv);
+    EXPECT_FALSE(page->SettingsPanel(S::Semi)->isVisible());
+    EXPECT_FALSE(page->CalibrationPanel(C::Semi)->isVisible());
+    EXPECT_TRUE(Visible(page->SettingsPanel(S::Elchem)));
+    EXPECT_TRUE(Visible(page->CalibrationPanel(C::Cv)));
+    EXPECT_FALSE(page->Extras().IsOpen(MoreloopKind::Semi));
+    EXPECT_TRUE(page->Extras().IsOpen(MoreloopKind::Elchem));
+    EXPECT_FALSE(Enabled(kCyclic));  // not heated
+    EXPECT_TRUE(Enabled(kMore));
+
+    // A heated sensor without panels of its own: the empty panel, no calibration panel,
+    // but cyclic mode and heating.
+    SelectChannel(kSemiCycl);
+    EXPECT_EQ(page->ShownSettingsPanel(), S::Empty);
+    EXPECT_TRUE(Visible(page->SettingsPanel(S::Empty)));
+    EXPECT_EQ(page->ShownCalibrationPanel(), std::nullopt);
+    for (const C kind : {C::Cv, C::Semi, C::TCatpwr}) {
+        EXPECT_FALSE(page->CalibrationPanel(kind)->isVisible());
+    }
+    EXPECT_FALSE(page->Extras().AnyOpen());
+    for (const int id : {kCyclic, kHeatingLess, kHeatingMore}) {
+        EXPECT_TRUE(Enabled(id)) << id;
+    }
+    EXPECT_FALSE(Enabled(kMore));
+}
+
+TEST_F(CalibrationDialogTest, CyclicModeSwitchesThePeriodLists) {
+    Open(kSemi);
+    EXPECT_TRUE(Enabled(kPollPeriod));
+    EXPECT_FALSE(Enabled(kCyclePeriod));
+    EXPECT_EQ(Combo(kPollPeriod)->currentText(), "500 мс");
+    EXPECT_EQ(Combo(kCyclePeriod)->currentText(), "10 сек");
+    Click(kCyclic);
+    EXPECT_FALSE(Enabled(kPollPeriod));
+    EXPECT_TRUE(Enabled(kCyclePeriod));
+    EXPECT_EQ(Loop().cyclicMode, 1);
+    Combo(kCyclePeriod)->setCurrentIndex(2);
+    EXPECT_EQ(Loop().cyclePeriod, 30000);
+    Click(kCyclic);
+    EXPECT_TRUE(Enabled(kPollPeriod));
+    EXPECT_FALSE(Enabled(kCyclePeriod));
+    EXPECT_EQ(Loop().cyclicMode, 0);
+    Combo(kPollPeriod)->setCurrentIndex(4);
+    EXPECT_EQ(Loop().pollPeriod, 2000);
+}
+
+TEST_F(CalibrationDialogTest, HeatingOffsetStopsAtMinusFiveHundred) {
+    Open(kSemi);
+    EXPECT_EQ(page->ControlText(kHeatingOffset), "+0 мс");
+    for (int step = 0; step < 50; ++step) {
+        Click(kHeatingLess);
+    }
+    EXPECT_EQ(page->ControlText(kHeatingOffset), "-500 мс");
+    EXPECT_EQ(Loop().heatingTime, 1500);
+    Click(kHeatingLess);
+    EXPECT_EQ(page->HeatingOffset(), -500);
+    EXPECT_EQ(Loop().heatingTime, 1500);
+    Click(kHeatingMore);
+    EXPECT_EQ(page->ControlText(kHeatingOffset), "-490 мс");
+    EXPECT_EQ(Loop().heatingTime, 1510);
+}
+
+TEST_F(CalibrationDialogTest, TheLoopFileIsWrittenOnlyWhenChosen) {
+    Open(kElchem);
+    // Cancelled: the box goes back and the loop has no file.
+    Click(kToFile);
+    ASSERT_EQ(prompts.files.size(), 1U);
+    EXPECT_EQ(prompts.files[0].defaultName, "looplog.csv");
+    EXPECT_EQ(prompts.files[0].extension, "csv");
+    EXPECT_FALSE(Button(kToFile)->isChecked());
+    EXPECT_EQ(Loop().writeFile, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(scope.dir.path().toStdString()) ||
+                !std::filesystem::exists(PathOf("looplog.csv")));
+
+    // Chosen: the loop's points go into it while the graph grows.
+    const std::string path = PathOf("looplog.csv");
+    prompts.fileAnswers.push_back(path);
+    Click(kToFile);
+    EXPECT_TRUE(Button(kToFile)->isChecked());
+    EXPECT_EQ(Loop().writeFile, 1);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return LineCount(FileText(path)) >= 3; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return page->Graph().points.size() >= 3; }));
+    EXPECT_EQ(page->Graph().series[0], 0);  // the concentration
+    EXPECT_TRUE(prompts.messages.empty());
+    Click(kToFile);  // released: the file is closed and grows no more
+    EXPECT_EQ(Loop().writeFile, 0);
+    const std::string closed = FileText(path);
+    const size_t shown = page->Graph().points.size();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return page->Graph().points.size() > shown + 1; }));
+    EXPECT_EQ(FileText(path), closed);
+}
+
+TEST_F(CalibrationDialogTest, ALoopFileThatCannotBeMadeIsReportedOnce) {
+    Open(kElchem);
+    prompts.fileAnswers.push_back(PathOf("missing/looplog.csv"));
+    Click(kToFile);
+    ASSERT_EQ(prompts.messages.size(), 1U);
+    EXPECT_EQ(prompts.messages[0].caption, "Ошибка!");
+    EXPECT_NE(prompts.messages[0].text.find("missing/looplog.csv"), std::string::npos);
+    EXPECT_FALSE(Button(kToFile)->isChecked());
+    // The loop goes on without the file, and further restarts say nothing more.
+    EXPECT_EQ(engine.engineState, kStateCalibrationLoop);
+    Combo(kPollPeriod)->setCurrentIndex(1);
+    EXPECT_EQ(Loop().writeFile, 0);
+    EXPECT_EQ(prompts.messages.size(), 1U);
+    const size_t shown = page->Graph().points.size();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return page->Graph().points.size() > shown; }));
+}
+
+TEST_F(CalibrationDialogTest, NothingToPollStopsTheLoopAndClearsItsPoints) {
+    Open(kElchem);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return page->Graph().points.size() >= 2; }));
+    Click(kConcentration);  // the ADC is still polled through the dialog
+    EXPECT_EQ(engine.engineState, kStateCalibrationLoop);
+    EXPECT_EQ(Loop().pollConcentration, 0);
+    EXPECT_EQ(Loop().pollAdc, 1);
+    page->Extras().Close(MoreloopKind::Elchem);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == kEngineIdle; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(EnginePoints(), 0U);
+    EXPECT_TRUE(page->Graph().points.empty());
+    // Concentration again: the loop runs.
+    Click(kConcentration);
+    EXPECT_EQ(engine.engineState, kStateCalibrationLoop);
+}
+
+TEST_F(CalibrationDialogTest, AHeaterLogTakesEveryOtherPollingAway) {
+    Open(kSemi);
+    ClickExtra(MoreloopKind::Semi, moreloop_dialogs::kPollPwm);
+    EXPECT_EQ(Loop().pollPwm, 1);
+    window_handles::Post(page->Handle(), MSG_HEATER_LOG_SHOWN, 0, 0);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == kEngineIdle; }));
+    EXPECT_FALSE(page->IsChecked(kConcentration));
+    const DialogWindow* semi = page->Extras().OpenDialog(MoreloopKind::Semi);
+    ASSERT_NE(semi, nullptr);
+    EXPECT_FALSE(semi->IsChecked(moreloop_dialogs::kPollPwm));
+    EXPECT_EQ(page->Graph().series, (GraphWnd::Selectors{-1, -1, -1, -1}));
+}
+
+TEST_F(CalibrationDialogTest, TheGraphTakesAtMostFourSeries) {
+    using namespace moreloop_dialogs;
+    Open(kSemi);
+    EXPECT_EQ(page->Graph().series, (GraphWnd::Selectors{0, -1, -1, -1}));
+    for (const int box :
+         {kPollHeaterTemperature, kPollSensorResistance, kPollVoltages, kGraphHeaterTemperature,
+          kGraphSensorResistance, kGraphShuntVoltage, kGraphHeaterVoltage}) {
+        ClickExtra(MoreloopKind::Semi, box);
+    }
+    EXPECT_EQ(page->Graph().series, (GraphWnd::Selectors{0, 3, 4, 5}));
+    const LoopSettings loop = Loop();
+    EXPECT_EQ(loop.pollHeaterTemperature, 1);
+    EXPECT_EQ(loop.pollSensorResistance, 1);
+    EXPECT_EQ(loop.pollVoltages, 1);
+    EXPECT_EQ(loop.pollPwm, 0);
+    Click(kPlotConcentration);
+    EXPECT_EQ(page->Graph().series, (GraphWnd::Selectors{3, 4, 5, 6}));
+    EXPECT_EQ(Loop().pollConcentration, 1);  // plotted or not, it is polled
+    ASSERT_TRUE(ProcessEventsUntil([&] { return page->Graph().Scale(3).hasData; }));
+}
+
+TEST_F(CalibrationDialogTest, FactorySettingsAreConfirmedFirst) {
+    Open(kElchem);
+    struct Case {
+        int button;
+        const char* question;
+        EngineState runs;
+    };
+    const Case cases[] = {
+        {kFactorySave, "Подтвердите сохранение заводских настроек сенсора", kStateFactorySave},
+        {kFactoryLoad, "Подтвердите загрузку заводских настроек сенсора", kStateFactoryLoad},
+    };
+    for (const Case& c : cases) {
+        prompts.messageAnswers.push_back(IDCANCEL);
+        const size_t asked = prompts.messages.size();
+        Click(c.button);
+        ASSERT_EQ(prompts.messages.size(), asked + 1);
+        const MessageRequest& question = prompts.messages.back();
+        EXPECT_EQ(question.caption, "Внимание!");
+        EXPECT_EQ(question.text, c.question);
+        EXPECT_EQ(question.icon, PromptIcon::Warning);
+        EXPECT_EQ(question.buttons, PromptButtons::OkCancel);
+        EXPECT_EQ(engine.engineState, kStateCalibrationLoop);  // nothing was sent
+
+        prompts.messageAnswers.push_back(IDOK);
+        Click(c.button);
+        EXPECT_EQ(engine.engineState, c.runs);
+        // After the operation the settings are read again and the loop resumes.
+        ASSERT_TRUE(
+            ProcessEventsUntil([&] { return engine.engineState == kStateReadSensorSettings; }));
+        WaitLoop();
+    }
+}
+
+TEST_F(CalibrationDialogTest, LeavingClosesTheTraceAndTheExtrasComeBack) {
+    Open(kElchem);
+    const std::string trace = PathOf("log.txt");
+    EXPECT_EQ(page->ControlText(kTrace), "Начать лог");
+    prompts.fileAnswers.push_back(trace);
+    Click(kTrace);
+    EXPECT_EQ(prompts.files.back().defaultName, "log.txt");
+    EXPECT_TRUE(engine.channel.TraceOpen());
+    EXPECT_EQ(page->ControlText(kTrace), "Завершить лог");
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return FileText(trace).find("@RRDT") != std::string::npos; }));
+    ASSERT_TRUE(page->Extras().IsOpen(MoreloopKind::Elchem));
+
+    page->setEnabled(false);
+    EXPECT_FALSE(engine.channel.TraceOpen());
+    EXPECT_FALSE(page->Extras().AnyOpen());
+    EXPECT_EQ(page->ShownSettingsPanel(), std::nullopt);
+    EXPECT_EQ(engine.engineState, kEngineIdle);
+
+    page->setEnabled(true);
+    EXPECT_EQ(page->ControlText(kTrace), "Начать лог");
+    WaitLoop();
+    EXPECT_TRUE(page->Extras().IsOpen(MoreloopKind::Elchem));  // open when the page was left
+
+    // Closed by the user: it stays closed after the next visit.
+    page->Extras().Close(MoreloopKind::Elchem);
+    page->setEnabled(false);
+    page->setEnabled(true);
+    WaitLoop();
+    EXPECT_FALSE(page->Extras().AnyOpen());
+    // F2 reads the settings again.
+    page->OnKey(VK_F2);
+    EXPECT_EQ(engine.engineState, kStateReadSensorSettings);
+    WaitLoop();
+}
+
+}  // namespace
