@@ -353,4 +353,39 @@ TEST_F(CalibrationDialogTest, LeavingClosesTheTraceAndTheExtrasComeBack) {
     WaitLoop();
 }
 
+// The serial layout's fifth tab, as the engineer meets it: F2 from anywhere in the window
+// reads the settings again, and another tab stops the loop.
+TEST_F(CalibrationDialogTest, TheSerialLayoutsCalibrationTab) {
+    scope.settings.linkType = 0;
+    scope.settings.comPort = engine.comPort;
+    scope.settings.baudRate = engine.baudRate;
+    PageSet pages;
+    CalibrationDialog* shown = nullptr;
+    pages.Set(PageKind::Calibration, [&](QWidget* parent) -> std::unique_ptr<TabPage> {
+        auto made = std::make_unique<CalibrationDialog>(parent, scope.settings, engine);
+        shown = made.get();
+        return made;
+    });
+    auto window =
+        std::make_unique<CTarvikMcSetupDlg>(scope.settings, engine, pages, MainWindowDialogs{});
+    window->Create();
+    window->SelectTab(4);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        return engine.engineState == kStateCalibrationLoop && shown->ShownSettingsPanel();
+    }));
+    EXPECT_EQ(shown->ShownSettingsPanel(), SettingsPanelKind::Semi);
+    EXPECT_TRUE(shown->SettingsPanel(SettingsPanelKind::Semi)->isVisible());
+
+    window_handles::Post(window->Handle(), MSG_HOTKEY, VK_F2, 0);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == kStateReadSensorSettings; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == kStateCalibrationLoop; }));
+
+    window->SelectTab(2);
+    EXPECT_FALSE(shown->IsActive());
+    EXPECT_NE(engine.engineState, kStateCalibrationLoop);
+    EXPECT_FALSE(shown->Extras().AnyOpen());
+    window->OnCommand(IDCANCEL);
+}
+
 }  // namespace
