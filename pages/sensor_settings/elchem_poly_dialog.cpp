@@ -5,10 +5,8 @@
 
 #include "config/settings.h"
 #include "device/engine.h"
-#include "pages/page_states.h"
 #include "platform/utf8_text.h"
 #include "resources/dialogs/settings_panels_dialog.h"
-#include "resources/window_messages.h"
 
 namespace {
 
@@ -31,8 +29,7 @@ int EditId(int k) {
 }  // namespace
 
 IntdlgElchemPoly::IntdlgElchemPoly(QWidget* owner, Engine& engine, Settings& settings, int kind)
-    : DialogWindow(kIntdlgElchemPolyTemplate, owner),
-      engine_(engine),
+    : SettingsWindow(kIntdlgElchemPolyTemplate, owner, Kind::TopLevel, engine),
       settings_(settings),
       kind_(kind) {
     for (int k = 0; k < kCoefficients; ++k) {
@@ -40,29 +37,12 @@ IntdlgElchemPoly::IntdlgElchemPoly(QWidget* owner, Engine& engine, Settings& set
     }
 }
 
-IntdlgElchemPoly::~IntdlgElchemPoly() {
-    engine_.Unregister(Handle());
-}
-
+// A name typed into the list is a name to save under, never an entry of its own.
 void IntdlgElchemPoly::OnInitDialog() {
-    RefreshButtons();
-    RefreshValues();
+    ControlAs<QComboBox>(kProfiles)->setInsertPolicy(QComboBox::NoInsert);
     settings_.LoadLmpProfiles(kind_);
     FillProfiles({});
-    for (const uint32_t message : {MSG_ENGINE_STATE, MSG_LINK_STATE, MSG_SENSOR_DATA}) {
-        engine_.Register(Handle(), message);
-    }
-}
-
-bool IntdlgElchemPoly::OnMessage(uint32_t message, intptr_t /*wParam*/, intptr_t /*lParam*/) {
-    if (message == MSG_ENGINE_STATE || message == MSG_LINK_STATE) {
-        RefreshButtons();
-    } else if (message == MSG_SENSOR_DATA) {
-        RefreshValues();
-    } else {
-        return false;
-    }
-    return true;
+    Listen();
 }
 
 void IntdlgElchemPoly::OnCommand(int id) {
@@ -90,21 +70,15 @@ void IntdlgElchemPoly::OnChange(int id) {
     }
 }
 
-void IntdlgElchemPoly::RefreshButtons() {
-    const bool allowed = InternalSettingsAllowed(engine_);
+void IntdlgElchemPoly::EnableButtons(bool allowed) {
     EnableControl(kPolyRead, allowed);
     EnableControl(kPolyWrite, allowed);
 }
 
-void IntdlgElchemPoly::RefreshValues() {
-    CoefficientsEntry entry;
-    {
-        TCsLock lock(engine_.dataLock);
-        entry = engine_.sensorData.K;
-    }
+void IntdlgElchemPoly::ShowValues(const SensorData& sensor) {
     for (int k = 0; k < kCoefficients; ++k) {
         const auto n = static_cast<size_t>(k);
-        SetControlText(ValueId(k), entry.valid[n] != 0 ? Utf8(entry.texts[n]) : QString());
+        SetControlText(ValueId(k), sensor.K.valid[n] != 0 ? Utf8(sensor.K.texts[n]) : QString());
     }
 }
 

@@ -1,8 +1,6 @@
 #include "pages/sensor_settings/settings_panel.h"
 
 #include "device/engine.h"
-#include "pages/page_states.h"
-#include "resources/window_messages.h"
 
 namespace {
 
@@ -13,15 +11,10 @@ constexpr int kPolynomialLift = 100;
 
 IntdlgPanel::IntdlgPanel(const DialogTemplate& layout, std::span<const SettingRow> rows,
                          QWidget* parent, Engine& engine, Settings& settings, int polynomialKind)
-    : DialogWindow(layout, parent, Kind::Child),
+    : SettingsWindow(layout, parent, Kind::Child, engine),
       rows_(rows),
-      engine_(engine),
       settings_(settings),
       polynomialKind_(polynomialKind) {}
-
-IntdlgPanel::~IntdlgPanel() {
-    engine_.Unregister(Handle());
-}
 
 void IntdlgPanel::OnInitDialog() {
     for (const SettingRow& row : rows_) {
@@ -31,26 +24,11 @@ void IntdlgPanel::OnInitDialog() {
 
 void IntdlgPanel::OnEnable(bool enabled) {
     if (enabled) {
-        RefreshButtons();
-        RefreshValues();
-        for (const uint32_t message : {MSG_ENGINE_STATE, MSG_LINK_STATE, MSG_SENSOR_DATA}) {
-            engine_.Register(Handle(), message);
-        }
+        Listen();
     } else {
-        engine_.Unregister(Handle());
+        StopListening();
         polynomial_.reset();
     }
-}
-
-bool IntdlgPanel::OnMessage(uint32_t message, intptr_t /*wParam*/, intptr_t /*lParam*/) {
-    if (message == MSG_ENGINE_STATE || message == MSG_LINK_STATE) {
-        RefreshButtons();
-    } else if (message == MSG_SENSOR_DATA) {
-        RefreshValues();
-    } else {
-        return false;
-    }
-    return true;
 }
 
 void IntdlgPanel::OnCommand(int id) {
@@ -74,21 +52,15 @@ IntdlgElchemPoly* IntdlgPanel::Polynomial() const {
     return polynomial_ != nullptr && !polynomial_->Ended() ? polynomial_.get() : nullptr;
 }
 
-void IntdlgPanel::RefreshButtons() {
-    const bool allowed = InternalSettingsAllowed(engine_);
+void IntdlgPanel::EnableButtons(bool allowed) {
     for (const SettingRow& row : rows_) {
         EnableRowButtons(*this, row, allowed);
     }
 }
 
-void IntdlgPanel::RefreshValues() {
-    SensorData snapshot;
-    {
-        TCsLock lock(engine_.dataLock);
-        snapshot = engine_.sensorData;
-    }
+void IntdlgPanel::ShowValues(const SensorData& sensor) {
     for (const SettingRow& row : rows_) {
-        ShowRowValues(*this, row, snapshot);
+        ShowRowValues(*this, row, sensor);
     }
 }
 

@@ -22,13 +22,14 @@ constexpr int kInputX = 198;
 constexpr int kInputWidth = 64;
 constexpr int kWriteX = 265;
 constexpr int kWriteWidth = 48;
-constexpr int kRowStep = 18;
+constexpr int kRowStep = 17;
 constexpr int kFirstRowY = 18;
 constexpr int kControlHeight = 13;
 constexpr int kButtonHeight = 14;
-constexpr int kLabelHeight = 16;  // room for two lines
+constexpr int kLabelHeight = 20;  // room for two lines, centred on the row
 
-enum class RowInput { None, List, Edit };
+// Digits: an edit of a whole number, which takes digits only.
+enum class RowInput { None, List, Edit, Digits };
 
 // A row's look: its label (two lines split at '\n'), its input with the list's items or
 // the edit's first text, and the write button's text.
@@ -42,24 +43,33 @@ struct RowLayout {
 
 constexpr std::string_view kReadText = "Прочитать";
 
+// The group box "Настройки" around rows from the first row on, with room below.
+constexpr ControlTemplate SettingsFrame(int rows, int below = 0) {
+    return {kUnnumbered, Frame, "Настройки", 7, 4, 314, kFirstRowY + rows * kRowStep + below};
+}
+
 void AddRow(std::vector<ControlTemplate>& controls, const RowLayout& row, int y) {
-    controls.push_back({kUnnumbered, Static, row.label, kLabelX, y - 1, kLabelWidth, kLabelHeight,
-                        control_style::kMultiline});
+    controls.push_back({kUnnumbered, Static, row.label, kLabelX, y - 3, kLabelWidth, kLabelHeight});
     controls.push_back({row.ids.value, Static, "", kValueX, y, kValueWidth, kControlHeight,
                         control_style::kBorder | control_style::kCenter});
     controls.push_back({row.ids.read, Button, kReadText, kReadX, y, kReadWidth, kButtonHeight});
-    if (row.input != RowInput::None) {
+    // A row without input has an action button: it takes the input's place as well.
+    const bool action = row.input == RowInput::None;
+    if (!action) {
         const ControlKind kind = row.input == RowInput::List ? DropDownList : Edit;
+        const uint32_t style =
+            row.input == RowInput::Digits ? control_style::kDigits : control_style::kNone;
         controls.push_back(
-            {row.ids.input, kind, row.inputText, kInputX, y, kInputWidth, kControlHeight});
+            {row.ids.input, kind, row.inputText, kInputX, y, kInputWidth, kControlHeight, style});
     }
     if (row.ids.write != 0) {
+        const int x = action ? kInputX : kWriteX;
         controls.push_back(
-            {row.ids.write, Button, row.writeText, kWriteX, y, kWriteWidth, kButtonHeight});
+            {row.ids.write, Button, row.writeText, x, y, kWriteX + kWriteWidth - x, kButtonHeight});
     }
 }
 
-// The rows one under another from y on, then the controls of the panel's own.
+// The panel's own controls, then its rows one under another from y on.
 std::vector<ControlTemplate> PanelControls(std::span<const ControlTemplate> own,
                                            std::span<const RowLayout> rows, int y = kFirstRowY) {
     std::vector<ControlTemplate> controls(own.begin(), own.end());
@@ -82,11 +92,11 @@ constexpr std::string_view kHeaterOffOn = "0 - отключен\n1 - включ�
 constexpr RowLayout kAveragingRow{kAveraging, "Усреднение", RowInput::List, kOffOn};
 constexpr RowLayout kHeaterRow{kHeater, "Нагрев", RowInput::List, kHeaterOffOn};
 constexpr RowLayout kMaxHeaterTemperatureRow{kMaxHeaterTemperature, "Макс температура\nнагрева",
-                                             RowInput::Edit, "550"};
+                                             RowInput::Digits, "550"};
 
 // --- electrochemical ---
 
-constexpr int kElchemTemperatureTop = 168;
+constexpr int kElchemTemperatureTop = 172;
 
 constexpr RowLayout kElchemRows[] = {
     kAveragingRow,
@@ -105,16 +115,16 @@ constexpr RowLayout kElchemRows[] = {
 constexpr RowLayout kElchemTemperatureRows[] = {
     {kMode, "Режим", RowInput::List,
      "0 - sleep\n1 - 2-lead cell\n2 - standby\n3 - 3-lead cell\n6 - TIA OFF\n7 - TIA ON"},
-    {kSupplyVoltage, "Напр. питания, мВ", RowInput::Edit, "2930"},
+    {kSupplyVoltage, "Напр. питания, мВ", RowInput::Digits, "2930"},
     {kConversionFactor, "Коэф. пересчета", RowInput::Edit, "8.011"},
-    {kZeroVoltage, "Напр. при 0C, мВ", RowInput::Edit, "1560"},
+    {kZeroVoltage, "Напр. при 0C, мВ", RowInput::Digits, "1560"},
 };
 
 constexpr ControlTemplate kElchemOwn[] = {
-    {kUnnumbered, Frame, "Настройки", 7, 4, 314, 158},
+    SettingsFrame(8),
     {kUnnumbered, Frame, "Параметры температурного датчика", 7, kElchemTemperatureTop - 12, 314,
-     86},
-    {kPolynomial, Button, "Параметры полинома термокоррекции", 7, 248, 314, 14},
+     12 + 4 * kRowStep},
+    {kPolynomial, Button, "Параметры полинома термокоррекции", 7, 250, 314, 14},
 };
 
 const std::vector<ControlTemplate> kElchemControls =
@@ -130,8 +140,8 @@ constexpr RowLayout kOksikRows[] = {
 };
 
 constexpr ControlTemplate kOksikOwn[] = {
-    {kUnnumbered, Frame, "Настройки", 7, 4, 314, 50},
-    {kPolynomial, Button, "Параметры полинома термокоррекции", 7, 60, 314, 14},
+    SettingsFrame(2),
+    {kPolynomial, Button, "Параметры полинома термокоррекции", 7, 62, 314, 14},
 };
 
 const std::vector<ControlTemplate> kOksikControls = PanelControls(kOksikOwn, kOksikRows);
@@ -139,11 +149,11 @@ const std::vector<ControlTemplate> kOksikControls = PanelControls(kOksikOwn, kOk
 // --- optical ---
 
 constexpr RowLayout kOptoRows[] = {
-    {kLowerExplosiveLimit, "НКПР", RowInput::Edit, "100"},
+    {kLowerExplosiveLimit, "НКПР", RowInput::Digits, "100"},
 };
 
 constexpr ControlTemplate kOptoOwn[] = {
-    {kUnnumbered, Frame, "Настройки", 7, 4, 314, 32},
+    SettingsFrame(1),
 };
 
 const std::vector<ControlTemplate> kOptoControls = PanelControls(kOptoOwn, kOptoRows);
@@ -155,12 +165,12 @@ constexpr RowLayout kTCatBrdgRows[] = {
     {kBalance, "Балансировка\nмоста", RowInput::None, "", "Балансировать"},
     {kGain, "Усиление", RowInput::List, "1\n2\n4\n8"},
     {kAdcBits, "Разрядность АЦП", RowInput::List, "12\n14\n15\n16"},
-    {kCycleLength, "Длительность цикла\nизмерения, сек", RowInput::Edit, "1"},
-    {kHeaterOnTime, "Время включения\nнагревателя, сек", RowInput::Edit, "1"},
+    {kCycleLength, "Длительность цикла\nизмерения, сек", RowInput::Digits, "1"},
+    {kHeaterOnTime, "Время включения\nнагревателя, сек", RowInput::Digits, "1"},
 };
 
 constexpr ControlTemplate kTCatBrdgOwn[] = {
-    {kUnnumbered, Frame, "Настройки", 7, 4, 314, 122},
+    SettingsFrame(6),
 };
 
 const std::vector<ControlTemplate> kTCatBrdgControls = PanelControls(kTCatBrdgOwn, kTCatBrdgRows);
@@ -169,17 +179,17 @@ const std::vector<ControlTemplate> kTCatBrdgControls = PanelControls(kTCatBrdgOw
 
 constexpr RowLayout kSemiRows[] = {
     kHeaterRow,
-    {kHeaterTemperature, "Температура\nнагрева", RowInput::Edit, "400"},
+    {kHeaterTemperature, "Температура\nнагрева", RowInput::Digits, "400"},
     {kAlpha, "Коэффициент\nальфа", RowInput::Edit, "0.01"},
     {kTemperatureCoefficient, "КТС", RowInput::Edit, "0.0028"},
     {kNormalTemperature, "Нормальная\nтемпература", RowInput::None, ""},
-    {kNormalHumidity, "Нормальная\nвлажность", RowInput::Edit, "60"},
+    {kNormalHumidity, "Нормальная\nвлажность", RowInput::Digits, "60"},
     kMaxHeaterTemperatureRow,
-    {kMaxPwm, "Макс значение\nШИМ", RowInput::Edit, "7600"},
+    {kMaxPwm, "Макс значение\nШИМ", RowInput::Digits, "7600"},
 };
 
 constexpr ControlTemplate kSemiOwn[] = {
-    {kUnnumbered, Frame, "Настройки", 7, 4, 314, 158},
+    SettingsFrame(8),
 };
 
 const std::vector<ControlTemplate> kSemiControls = PanelControls(kSemiOwn, kSemiRows);
@@ -188,10 +198,10 @@ const std::vector<ControlTemplate> kSemiControls = PanelControls(kSemiOwn, kSemi
 
 constexpr RowLayout kTCatpwrRows[] = {
     kHeaterRow,
-    {kHeaterTemperature, "Температура\nнагрева", RowInput::Edit, "450"},
+    {kHeaterTemperature, "Температура\nнагрева", RowInput::Digits, "450"},
     {kTemperatureCoefficient, "КТС", RowInput::Edit, "0.0034"},
     kMaxHeaterTemperatureRow,
-    {kMaxPwm, "Макс значение\nШИМ", RowInput::Edit, "24000"},
+    {kMaxPwm, "Макс значение\nШИМ", RowInput::Digits, "24000"},
 };
 
 // The stabilisation row below the others: captions, the four values with the read button,
@@ -205,7 +215,7 @@ constexpr int FieldX(int field) {
 }
 
 constexpr ControlTemplate kTCatpwrOwn[] = {
-    {kUnnumbered, Frame, "Настройки", 7, 4, 314, 154},
+    SettingsFrame(5, 42),
     {kUnnumbered, Static, "Параметры\nстабилизации", kLabelX, kStabilisationY + 11, kLabelWidth,
      kLabelHeight, control_style::kMultiline},
     {kUnnumbered, Static, "T1", FieldX(0), kStabilisationY, kFieldWidth, 8, control_style::kCenter},
