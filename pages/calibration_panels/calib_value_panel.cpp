@@ -17,6 +17,10 @@ CalibValuePanel::CalibValuePanel(const CalibValuePanelData& panel, QWidget* pare
       engine_(engine),
       page_(page) {}
 
+CalibValuePanel::~CalibValuePanel() {
+    engine_.Unregister(Handle());
+}
+
 bool CalibValuePanel::OnMessage(uint32_t message, intptr_t /*wParam*/, intptr_t /*lParam*/) {
     switch (message) {
         case MSG_ENGINE_STATE:

@@ -44,6 +44,7 @@ class CalibValuePanel : public DialogWindow {
 public:
     CalibValuePanel(const CalibValuePanelData& panel, QWidget* parent, Engine& engine,
                     WindowHandle page);
+    ~CalibValuePanel() override;
 
     bool OnMessage(uint32_t message, intptr_t wParam, intptr_t lParam) override;
     void OnCommand(int id) override;

@@ -1,5 +1,8 @@
 #include "pages/loop_extras/moreloop_set.h"
 
+#include <QAbstractButton>
+#include <algorithm>
+
 #include "device/engine.h"
 #include "pages/loop_extras/moreloop_rows.h"
 #include "pages/parameters/parameter_page.h"
@@ -80,7 +83,7 @@ protected:
     void OnInitDialog() override { ShowFlags(); }
 
 private:
-    void CheckBox(int id, bool checked) { CheckRadioButton(id, id, checked ? id : 0); }
+    void CheckBox(int id, bool checked) { ControlAs<QAbstractButton>(id)->setChecked(checked); }
 
     bool IsPollBox(int id) const {
         for (const MoreloopRow& row : data_.rows) {

@@ -60,6 +60,7 @@ private:
     Engine& engine_;
     WindowHandle page_;
     std::array<Flags, kMoreloopKinds> flags_;
-    // A dialog closed by the user goes at once; a Qt parent may take an open one with it.
+    // A dialog the user closes deletes itself, and a Qt parent may take an open one with it:
+    // the pointers notice both.
     std::array<QPointer<Dialog>, kMoreloopKinds> dialogs_;
 };

@@ -30,7 +30,7 @@ struct Columns {
 
 constexpr Columns kNarrow{90, 100, 152};
 constexpr Columns kWide{118, 128, 180};
-constexpr Columns kLabelled{112, 146, 198};  // a name in front of every value
+constexpr Columns kLabelled{118, 153, 205};  // a name in front of every value
 
 constexpr ControlTemplate PollBox(int id, std::string_view text, int line, const Columns& c) {
     return {id, CheckBox, text, 7, LineY(line), c.box, kBoxHeight};

@@ -8,8 +8,7 @@
 #include "pages/calibration_panels/calibration_panels.h"
 #include "resources/dialogs/calibration_panels.h"
 #include "resources/string_table.h"
-#include "tests/pages/parameter_page_fixture.h"
-#include "tests/pages/posted_messages.h"
+#include "tests/pages/panel_fixture.h"
 
 namespace {
 
@@ -21,16 +20,9 @@ constexpr int kSemiChannel = 1;
 constexpr int kCvButtons[] = {kReadC1, kReadC2, kCalibrateC1, kCalibrateC2,
                               kReadV1, kReadV2, kWriteV1,     kWriteV2};
 
-class CalibrationPanelTest : public testing::Test {
+class CalibrationPanelTest : public testing::Test, protected SimulatedEngine {
 protected:
-    CalibrationPanelTest() : sim({}, {"Elchem", "Semi", "TcatPWR", "Oksik"}) {
-        sim.Attach(engine, true);
-        engine.Register(completion.handle, MSG_LINK_STATE);
-    }
-    ~CalibrationPanelTest() override {
-        engine.StopCurrent();
-        engine.Unregister(completion.handle);
-    }
+    CalibrationPanelTest() : SimulatedEngine({"Elchem", "Semi", "TcatPWR", "Oksik"}) {}
 
     // The sensor's settings read, then the panel of a kind made and shown as the page does.
     DialogWindow& Open(CalibrationPanelKind kind, int channel) {
@@ -59,16 +51,18 @@ protected:
         on.ControlAs<QAbstractButton>(button)->click();
     }
 
+    void SwitchHeaterOff() {
+        InternalWriteRequest off;
+        off.kind = 18;  // the heater switch
+        off.text1 = "0";
+        ASSERT_TRUE(engine.WriteInternalSettings(off));
+        WaitIdle();
+    }
+
     std::string SimValue(int channel, std::string_view mnemonic) {
         return sim.bank.Value(channel + 1, mnemonic);
     }
 
-    ScriptedPrompts prompts;
-    PromptsGuard guard{prompts};
-    QtMessagePoster poster;
-    SimInstrument sim;
-    Engine engine{poster};
-    CompletionWindow completion{engine};
     PostedMessages page;
     std::unique_ptr<DialogWindow> panel;
 };
@@ -240,11 +234,7 @@ TEST_F(CalibrationPanelTest, TemperatureCalibrationWaitsForTheHeaterToBeOff) {
     // The heater switched off, or the switch not answered: the calibration goes out.
     const std::function<void()> heaterStates[] = {
         [&] {
-            InternalWriteRequest off;
-            off.kind = 18;  // the heater switch
-            off.text1 = "0";
-            ASSERT_TRUE(engine.WriteInternalSettings(off));
-            WaitIdle();
+            SwitchHeaterOff();
             ASSERT_EQ(SimValue(kSemiChannel, "WH"), "0");
         },
         [&] {
@@ -265,6 +255,34 @@ TEST_F(CalibrationPanelTest, TemperatureCalibrationWaitsForTheHeaterToBeOff) {
         EXPECT_EQ(temperature.ControlText(kResistance1).toStdString(), stored);
         EXPECT_FALSE(temperature.ControlText(kResistance2).isEmpty());
     }
+}
+
+// Both heaters of a catalytic sensor: the calibration shows the normal and the measured
+// resistance of each, a read shows the two normal ones the sensor keeps.
+TEST_F(CalibrationPanelTest, CatalyticTemperatureCalibrationCoversBothHeaters) {
+    constexpr int kTCatpwrChannel = 2;
+    Open(CalibrationPanelKind::TCatpwr, kTCatpwrChannel);
+    SwitchHeaterOff();
+    Selector().ControlAs<QAbstractButton>(kByTemperature)->click();
+    CalibValuePanel& temperature = Selector().ByTemperature();
+    const int resistances[] = {kResistance1, kResistance2, kResistance3, kResistance4};
+
+    Press(temperature, kCalibrateTemperature);
+    WaitIdle();
+    for (const int shown : resistances) {
+        EXPECT_FALSE(temperature.ControlText(shown).isEmpty()) << shown;
+    }
+    const QString kept =
+        temperature.ControlText(kResistance1) + "," + temperature.ControlText(kResistance3);
+    EXPECT_EQ(kept.toStdString(), SimValue(kTCatpwrChannel, "R0"));
+
+    Press(temperature, kReadResistance);
+    WaitIdle();
+    EXPECT_EQ(temperature.ControlText(kResistance1) + "," + temperature.ControlText(kResistance3),
+              kept);
+    EXPECT_TRUE(temperature.ControlText(kResistance2).isEmpty());
+    EXPECT_TRUE(temperature.ControlText(kResistance4).isEmpty());
+    EXPECT_TRUE(prompts.messages.empty());
 }
 
 }  // namespace

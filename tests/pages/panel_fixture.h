@@ -2,9 +2,10 @@
 
 #include <QObject>
 #include <cstdint>
+#include <string>
 #include <vector>
 
-#include "platform/window_handles.h"
+#include "tests/pages/parameter_page_fixture.h"
 
 // Stands for the window a panel notifies: keeps every message posted to its handle.
 class PostedMessages : public QObject {
@@ -31,4 +32,29 @@ public:
 
     const WindowHandle handle;
     std::vector<Message> received;
+};
+
+// An engine on the simulated instrument over the pseudo-terminal, with its requests ended as
+// the main window ends them and message boxes answered by script: what the calibration
+// page's panels work with.
+class SimulatedEngine {
+public:
+    explicit SimulatedEngine(std::vector<std::string> sensorTypes)
+        : sim({}, std::move(sensorTypes)) {
+        sim.Attach(engine, true);
+        engine.Register(completion.handle, MSG_LINK_STATE);
+    }
+    ~SimulatedEngine() {
+        engine.StopCurrent();
+        engine.Unregister(completion.handle);
+    }
+    SimulatedEngine(const SimulatedEngine&) = delete;
+    SimulatedEngine& operator=(const SimulatedEngine&) = delete;
+
+    ScriptedPrompts prompts;
+    PromptsGuard guard{prompts};
+    QtMessagePoster poster;
+    SimInstrument sim;
+    Engine engine{poster};
+    CompletionWindow completion{engine};
 };
