@@ -197,11 +197,15 @@ bool CalibrationDialog::OnMessage(uint32_t message, intptr_t wParam, intptr_t lP
             return true;
         case MSG_LINK_STATE:
             return true;
-        case MSG_SENSOR_DATA:
+        case MSG_SENSOR_DATA: {
             RefreshTexts();
             SwitchPanels();
-            CloseForeignExtras();
+            const SensorKind sensor = Sensor();
+            if (sensor.typeKnown) {  // the dialog of another type goes
+                CloseExtrasBut(MoreloopOf(sensor.type));
+            }
             return true;
+        }
         case MSG_MEASUREMENTS:
             RefreshPoints();
             return true;
@@ -443,24 +447,15 @@ void CalibrationDialog::OpenExtras() {
         return;
     }
     const std::optional<MoreloopKind> wanted = MoreloopOf(sensor.type);
-    for (size_t kind = 0; kind < kMoreloopKinds; ++kind) {
-        if (static_cast<MoreloopKind>(kind) != wanted) {
-            extras_->Close(static_cast<MoreloopKind>(kind));
-        }
-    }
+    CloseExtrasBut(wanted);
     if (wanted) {
         extras_->Open(*wanted, mapToGlobal(graphRect_.bottomLeft()), this);
     }
 }
 
-void CalibrationDialog::CloseForeignExtras() {
-    const SensorKind sensor = Sensor();
-    if (!sensor.typeKnown) {
-        return;
-    }
-    const std::optional<MoreloopKind> own = MoreloopOf(sensor.type);
+void CalibrationDialog::CloseExtrasBut(std::optional<MoreloopKind> kept) {
     for (size_t kind = 0; kind < kMoreloopKinds; ++kind) {
-        if (static_cast<MoreloopKind>(kind) != own) {
+        if (static_cast<MoreloopKind>(kind) != kept) {
             extras_->Close(static_cast<MoreloopKind>(kind));
         }
     }

@@ -66,7 +66,7 @@ private:
     void ReportLoopFile(const std::string& path);
     void ReadSettings();
     void OpenExtras();
-    void CloseForeignExtras();
+    void CloseExtrasBut(std::optional<MoreloopKind> kept);
     void HidePanels();
     void ChangeHeatingOffset(int direction);
     void ChooseLoopFile();
