@@ -261,6 +261,20 @@ TEST_F(CalibrationDialogTest, AHeaterLogTakesEveryOtherPollingAway) {
     ASSERT_NE(semi, nullptr);
     EXPECT_FALSE(semi->IsChecked(moreloop_dialogs::kPollPwm));
     EXPECT_EQ(page->Graph().series, (GraphWnd::Selectors{-1, -1, -1, -1}));
+
+    // While the settings are read there is no loop to stop: the read goes on to its end.
+    ModbusTiming slower = SimInstrument::ShortTiming();
+    slower.readPauseMs = 50;
+    engine.channel.SetTiming(slower);
+    page->ReadCommand();
+    ASSERT_EQ(engine.engineState, kStateReadSensorSettings);
+    window_handles::Post(page->Handle(), MSG_HEATER_LOG_SHOWN, 0, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(engine.engineState, kStateReadSensorSettings);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == kEngineIdle; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(engine.engineState, kEngineIdle);  // nothing to poll after the read
+    EXPECT_TRUE(page->Control(kReread)->isEnabled());
 }
 
 TEST_F(CalibrationDialogTest, TheGraphTakesAtMostFourSeries) {
@@ -319,6 +333,10 @@ TEST_F(CalibrationDialogTest, FactorySettingsAreConfirmedFirst) {
 
 TEST_F(CalibrationDialogTest, LeavingClosesTheTraceAndTheExtrasComeBack) {
     Open(kElchem);
+    prompts.fileAnswers.push_back(PathOf("missing/log.txt"));
+    Click(kTrace);
+    ASSERT_EQ(prompts.messages.size(), 1U);  // a trace that cannot be made is reported
+    EXPECT_FALSE(engine.channel.TraceOpen());
     const std::string trace = PathOf("log.txt");
     EXPECT_EQ(page->ControlText(kTrace), "Начать лог");
     prompts.fileAnswers.push_back(trace);
