@@ -42,9 +42,10 @@ const FileRequest kTraceFileRequest{.save = true,
                                     .filter = "Text files (*.txt);;All files (*.*)",
                                     .overwritePrompt = true};
 
-SensorData SensorSnapshot(Engine& engine) {
+// What the engine holds of the sensor on a channel; nothing when it last read another one.
+SensorData SensorSnapshot(Engine& engine, int channel) {
     TCsLock lock(engine.dataLock);
-    return engine.sensorData;
+    return engine.channelIndex == channel ? engine.sensorData : SensorData{};
 }
 
 template <class Kind, size_t N>
@@ -295,7 +296,7 @@ void CalibrationDialog::ReadCommand() {
 }
 
 SensorKind CalibrationDialog::Sensor() const {
-    return SensorKindOf(SensorSnapshot(engine_));
+    return SensorKindOf(SensorSnapshot(engine_, Channel()));
 }
 
 int CalibrationDialog::Channel() const {
@@ -340,7 +341,7 @@ void CalibrationDialog::RefreshControls() {
 }
 
 void CalibrationDialog::RefreshTexts() {
-    const SensorData snapshot = SensorSnapshot(engine_);
+    const SensorData snapshot = SensorSnapshot(engine_, Channel());
     const QString header = Utf8(HeaderText(snapshot));
     const QString reading = Utf8(ReadingText(snapshot));
     if (header != header_) {

@@ -150,6 +150,39 @@ TEST_F(CalibrationDialogTest, PanelsFollowTheSensorType) {
     EXPECT_FALSE(Enabled(kMore));
 }
 
+// A sensor read of another page that is still running when the page is shown holds another
+// channel's sensor: the page shows nothing of it.
+TEST_F(CalibrationDialogTest, AnotherChannelsSensorIsNeverShown) {
+    ModbusTiming slower = SimInstrument::ShortTiming();
+    slower.readPauseMs = 20;
+    engine.channel.SetTiming(slower);
+    ASSERT_TRUE(engine.ReadSensor(kSemi));
+    page = std::make_unique<CalibrationDialog>(nullptr, scope.settings, engine);
+    page->Create();
+    page->show();
+    {
+        const QSignalBlocker quiet(Combo(kChannel));
+        Combo(kChannel)->setCurrentIndex(kElchem);
+    }
+    page->setEnabled(true);
+    EXPECT_EQ(engine.engineState, kStateReadSensor);  // the page cannot read now
+    ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == kEngineIdle; }));
+    QCoreApplication::processEvents();
+    {
+        TCsLock lock(engine.dataLock);
+        EXPECT_EQ(engine.sensorData.KS.texts[0], "Semi");
+    }
+    EXPECT_EQ(page->ShownSettingsPanel(), std::nullopt);
+    EXPECT_EQ(page->ShownCalibrationPanel(), std::nullopt);
+    EXPECT_TRUE(page->HeaderShown().isEmpty());
+    EXPECT_FALSE(page->Extras().AnyOpen());
+
+    page->ReadCommand();
+    WaitLoop();
+    EXPECT_EQ(page->ShownSettingsPanel(), SettingsPanelKind::Elchem);
+    EXPECT_TRUE(page->HeaderShown().startsWith("Elchem"));
+}
+
 TEST_F(CalibrationDialogTest, CyclicModeSwitchesThePeriodLists) {
     Open(kSemi);
     EXPECT_TRUE(Enabled(kPollPeriod));
