@@ -11,6 +11,7 @@
 
 #include "platform/hot_key_filter.h"
 #include "resources/dialogs/calibration_dialog.h"
+#include "resources/dialogs/calibration_panels.h"
 #include "resources/dialogs/moreloop_dialogs.h"
 #include "tests/pages/parameter_page_fixture.h"
 
@@ -329,6 +330,32 @@ TEST_F(CalibrationDialogTest, TheGraphTakesAtMostFourSeries) {
     EXPECT_EQ(page->Graph().series, (GraphWnd::Selectors{3, 4, 5, 6}));
     EXPECT_EQ(Loop().pollConcentration, 1);  // plotted or not, it is polled
     ASSERT_TRUE(ProcessEventsUntil([&] { return page->Graph().Scale(3).hasData; }));
+}
+
+// A two-point calibration from the page's panel: each request stops the loop, which comes
+// back when it ends, and the coefficients read back are the sensor's new ones.
+TEST_F(CalibrationDialogTest, CalibrationInterruptsTheLoopAndItComesBack) {
+    using namespace calibration_panels;
+    Open(kElchem);
+    DialogWindow& cv = *page->CalibrationPanel(CalibrationPanelKind::Cv);
+    const QString v1Before = cv.ControlText(kV1Value);
+    const auto press = [&](int button, int edit, const QString& text) {
+        if (edit != 0) {
+            cv.SetControlText(edit, text);
+        }
+        cv.ControlAs<QAbstractButton>(button)->click();
+        EXPECT_NE(engine.engineState, kStateCalibrationLoop) << button;
+        WaitLoop();
+    };
+    sim.now = 0;
+    press(kCalibrateC1, kC1Edit, "0");
+    sim.now = 30;  // the gas has risen by then
+    press(kCalibrateC2, kC2Edit, "70");
+    press(kReadV1, 0, {});
+    EXPECT_EQ(cv.ControlText(kV1Value).toStdString(), sim.bank.Value(kElchem + 1, "V1"));
+    EXPECT_NE(cv.ControlText(kV1Value), v1Before);
+    const size_t shown = page->Graph().points.size();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return page->Graph().points.size() > shown; }));
 }
 
 TEST_F(CalibrationDialogTest, FactorySettingsAreConfirmedFirst) {
