@@ -227,10 +227,11 @@ TEST_F(CalibrationDialogTest, TheLoopFileIsWrittenOnlyWhenChosen) {
     ASSERT_EQ(prompts.files.size(), 1U);
     EXPECT_EQ(prompts.files[0].defaultName, "looplog.csv");
     EXPECT_EQ(prompts.files[0].extension, "csv");
+    EXPECT_EQ(prompts.files[0].filter, "CSV files (*.csv);;All files (*.*)");
+    EXPECT_TRUE(prompts.files[0].overwritePrompt);
     EXPECT_FALSE(Button(kToFile)->isChecked());
     EXPECT_EQ(Loop().writeFile, 0);
-    EXPECT_TRUE(std::filesystem::is_empty(scope.dir.path().toStdString()) ||
-                !std::filesystem::exists(PathOf("looplog.csv")));
+    EXPECT_FALSE(std::filesystem::exists(PathOf("looplog.csv")));
 
     // Chosen: the loop's points go into it while the graph grows.
     const std::string path = PathOf("looplog.csv");
