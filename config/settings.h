@@ -67,10 +67,11 @@ public:
     bool FindLmpProfile(int kind, std::string_view name, std::array<std::string, 5>& values) const;
     // Replaces the first values of an existing profile (false) or appends a new one (true).
     bool StoreLmpProfile(int kind, std::string_view name, const std::vector<std::string>& values);
+    // The profiles of a kind's list, in list order.
+    const std::vector<LmpPolyProfile>& LmpList(int kind) const;
 
 private:
     std::vector<LmpPolyProfile>& LmpList(int kind);
-    const std::vector<LmpPolyProfile>& LmpList(int kind) const;
 
     ISettingsStore& store_;
     AccessCodeVault& vault_;

@@ -1,6 +1,7 @@
 #include "pages/sensor_settings/elchem_poly_dialog.h"
 
 #include <QComboBox>
+#include <utility>
 #include <vector>
 
 #include "config/settings.h"
@@ -87,9 +88,7 @@ void IntdlgElchemPoly::FillProfiles(const std::string& name) {
     {
         const QSignalBlocker quiet(list);
         list->clear();
-        const auto& profiles =
-            kind_ == Settings::kLmpKind ? settings_.lmpProfiles : settings_.oksikLmpProfiles;
-        for (const Settings::LmpPolyProfile& profile : profiles) {
+        for (const Settings::LmpPolyProfile& profile : std::as_const(settings_).LmpList(kind_)) {
             list->addItem(Utf8(profile.name));
         }
         const int named = name.empty() ? -1 : list->findText(Utf8(name));

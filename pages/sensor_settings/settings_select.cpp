@@ -1,13 +1,8 @@
 #include "pages/sensor_settings/settings_select.h"
 
 #include "platform/tab_control.h"
+#include "platform/utf8_text.h"
 #include "resources/dialogs/settings_panels_dialog.h"
-
-namespace {
-
-constexpr const char* kTitles[] = {"Параметры", "Настройка ПИД"};
-
-}  // namespace
 
 IntdlgSelect::IntdlgSelect(const DialogTemplate& layout, QWidget* parent)
     : DialogWindow(layout, parent, Kind::Child) {}
@@ -26,7 +21,7 @@ TabControl& IntdlgSelect::Tabs() const {
 void IntdlgSelect::OnInitDialog() {
     TabControl& tabs = Tabs();
     for (int i = 0; i < 2; ++i) {
-        tabs.InsertItem(i, QString::fromUtf8(kTitles[i]));
+        tabs.InsertItem(i, Utf8(settings_panels_dialog::kTabTitles[i]));
     }
     const QRect area = tabs.DisplayRect().adjusted(-2, 0, 1, 2);
     for (const auto& page : pages_) {

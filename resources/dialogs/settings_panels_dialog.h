@@ -17,6 +17,8 @@ namespace settings_panels_dialog {
 inline constexpr int kUnnumbered = -1;    // labels and group boxes
 inline constexpr int kPolynomial = 1145;  // opens the thermo-correction polynomial dialog
 inline constexpr int kTabs = 1101;        // the tab hosts' tab control
+// The tab hosts' pages: the sensor's parameters, then the heater's PID and log.
+inline constexpr std::string_view kTabTitles[] = {"Параметры", "Настройка ПИД"};
 
 // The electrochemical and oxygen panels.
 inline constexpr SettingRowIds kAveraging{1042, 1043, 1090, 1057};

@@ -138,8 +138,9 @@ TEST_F(SettingsPanelsTest, ASettingWrittenOnEachPanelReadsBack) {
         {kElchemChannel, SettingsPanelKind::Elchem, kMode, 4, "MD", "6"},  // "6 - TIA OFF"
         {kElchemChannel, SettingsPanelKind::Elchem, kMode, 5, "MD", "7"},
         {kElchemChannel, SettingsPanelKind::Elchem, kMode, 3, "MD", "3"},
-        {kElchemChannel, SettingsPanelKind::Elchem, kSupplyVoltage, QString(" 2931\t"), "U0",
-         "2931"},
+        {kElchemChannel, SettingsPanelKind::Elchem, kSupplyVoltage, QString("2931"), "U0", "2931"},
+        {kElchemChannel, SettingsPanelKind::Elchem, kConversionFactor, QString(" 8.5\t"), "KK",
+         "8.5"},
         {kOksikChannel, SettingsPanelKind::Oksik, kGain, 4, "RG", "5"},
         {kOksikChannel, SettingsPanelKind::Oksik, kAveraging, 0, "AV", "0"},
         {kOptoChannel, SettingsPanelKind::Opto, kLowerExplosiveLimit, QString("50"), "LE", "50.0"},
@@ -217,6 +218,19 @@ TEST_F(SettingsPanelsTest, ThePanelShowsWhatTheSettingsReadBrought) {
     sim.Override("@RRMP");
     Press(kMaxPwm.read);
     EXPECT_EQ(Shown(kMaxPwm.value), "");
+}
+
+// Another sensor's settings read replaces every value: what it lacks shows empty.
+TEST_F(SettingsPanelsTest, NoValueOfTheSensorBeforeStays) {
+    Open(kElchemChannel, SettingsPanelKind::Elchem);
+    ASSERT_EQ(Shown(kLoadResistor.value), Stored(kElchemChannel, "RL"));
+    ASSERT_NE(Stored(kOksikChannel, "RG"), Stored(kElchemChannel, "RG"));
+    ASSERT_TRUE(engine.ReadSensorSettings(kOksikChannel));
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        return engine.engineState == kEngineIdle && Rows().Control(kGain.read)->isEnabled();
+    }));
+    EXPECT_EQ(Shown(kGain.value), Stored(kOksikChannel, "RG"));
+    EXPECT_EQ(Shown(kLoadResistor.value), "");
 }
 
 TEST_F(SettingsPanelsTest, BridgeBalancingSendsOne) {
