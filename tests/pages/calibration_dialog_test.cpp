@@ -13,7 +13,7 @@
 #include "resources/dialogs/calibration_dialog.h"
 #include "resources/dialogs/calibration_panels.h"
 #include "resources/dialogs/moreloop_dialogs.h"
-#include "tests/pages/parameter_page_fixture.h"
+#include "tests/pages/panel_fixture.h"
 
 namespace {
 
@@ -30,17 +30,9 @@ size_t LineCount(const std::string& text) {
     return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
-class CalibrationDialogTest : public testing::Test {
+class CalibrationDialogTest : public testing::Test, protected SimulatedEngine {
 protected:
-    CalibrationDialogTest() : sim({}, {"Semi", "Elchem", "SemiCycl", "TcatBrdg"}) {
-        sim.Attach(engine, true);
-        engine.Register(completion.handle, MSG_LINK_STATE);
-    }
-    ~CalibrationDialogTest() override {
-        page.reset();
-        engine.StopCurrent();
-        engine.Unregister(completion.handle);
-    }
+    CalibrationDialogTest() : SimulatedEngine({"Semi", "Elchem", "SemiCycl", "TcatBrdg"}) {}
 
     // The page shown on a channel, its settings read and its loop started.
     void Open(int channel = kSemi) {
@@ -102,12 +94,6 @@ protected:
     std::string PathOf(const char* name) { return scope.dir.filePath(name).toStdString(); }
 
     SettingsScope scope;
-    ScriptedPrompts prompts;
-    PromptsGuard guard{prompts};
-    QtMessagePoster poster;
-    SimInstrument sim;
-    Engine engine{poster};
-    CompletionWindow completion{engine};
     std::unique_ptr<CalibrationDialog> page;
 };
 
