@@ -335,6 +335,21 @@ TEST_F(SettingsPanelsTest, ButtonsWaitForTheEndOfAWrite) {
     engine.engineState = kEngineIdle;
 }
 
+// A request the engine refuses leaves the buttons as the engine's state allows them.
+TEST_F(SettingsPanelsTest, ARefusedRequestRefreshesTheButtons) {
+    Open(kBridgeChannel, SettingsPanelKind::TCatBrdg);
+    for (const int button : {kBalance.write, kHeater.read}) {
+        engine.engineState = kStateReadSensorSettings;  // a settings read runs
+        ASSERT_TRUE(Rows().Control(button)->isEnabled());
+        Rows().ControlAs<QAbstractButton>(button)->click();
+        EXPECT_FALSE(Rows().Control(button)->isEnabled()) << button;
+        EXPECT_FALSE(Rows().Control(kCycleLength.write)->isEnabled()) << button;
+        engine.engineState = kEngineIdle;
+        panel->setEnabled(false);
+        panel->setEnabled(true);
+    }
+}
+
 TEST_F(SettingsPanelsTest, TabHostShowsOnePageAtATime) {
     Open(kSemiChannel, SettingsPanelKind::Semi);
     auto& host = dynamic_cast<IntdlgSelect&>(*panel);
