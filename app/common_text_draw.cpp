@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPalette>
 #include <algorithm>
 
 namespace {
@@ -53,6 +54,16 @@ void TCommonTextDraw::Draw(QPainter& painter, const QRect& rect, const QString& 
     painter.drawText(QRect(left, rect.top(), width, rect.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, text);
     painter.restore();
+}
+
+void TCommonTextDraw::DrawBox(QPainter& painter, const QRect& rect, const QString& text,
+                              const QPalette& colours) {
+    painter.save();
+    painter.setPen(colours.color(QPalette::WindowText));
+    painter.setBrush(colours.color(QPalette::Button));
+    painter.drawRect(rect.adjusted(0, 0, -1, -1));
+    painter.restore();
+    Draw(painter, rect.adjusted(1, 1, -1, -1), text, colours.color(QPalette::WindowText));
 }
 
 void TCommonTextDraw::Reset() {

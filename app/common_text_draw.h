@@ -8,6 +8,7 @@
 #include <optional>
 
 class QPainter;
+class QPalette;
 
 // The largest height from maxHeight down to 2 for which fits holds, or -1 when none does.
 int FitTextHeight(int maxHeight, const std::function<bool(int height)>& fits);
@@ -20,6 +21,10 @@ public:
     explicit TCommonTextDraw(int maxHeight) : maxHeight_(maxHeight) {}
 
     void Draw(QPainter& painter, const QRect& rect, const QString& text, const QColor& color);
+    // A box with a one-pixel outline in the text colour, filled with the button colour, and
+    // the text drawn inside the outline.
+    void DrawBox(QPainter& painter, const QRect& rect, const QString& text,
+                 const QPalette& colours);
     void Reset();
 
     // The cached font's character height in pixels, -1 when no font is made.

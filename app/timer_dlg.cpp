@@ -96,12 +96,7 @@ void TimerDlg::Refresh() {
         return;
     }
     QPainter painter(&image_);
-    const QPalette colours = palette();
-    painter.setPen(colours.color(QPalette::WindowText));
-    painter.setBrush(colours.color(QPalette::Button));
-    painter.drawRect(image_.rect().adjusted(0, 0, -1, -1));
-    textDraw_.Draw(painter, image_.rect().adjusted(1, 1, -1, -1), text_,
-                   colours.color(QPalette::WindowText));
+    textDraw_.DrawBox(painter, image_.rect(), text_, palette());
     update(area_);
 }
 

@@ -100,8 +100,9 @@ bool Engine::SetCalibrationLoop(const LoopSettings& settings) {
         if (!StartCalibrationLoop(settings)) {
             return false;
         }
-        engineState = kEngineIdle;
+        // Only a running loop ends here; another request runs on to its own end.
         if (running) {
+            engineState = kEngineIdle;
             Post(MSG_ENGINE_STATE, kStateCalibrationLoop, kEngineIdle);
         }
         ClearLoopMeasurements();

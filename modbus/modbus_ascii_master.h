@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <span>
@@ -39,6 +40,8 @@ public:
     // A trace already open is kept (true).
     bool OpenTrace(const std::string& path);
     void CloseTrace();
+    // Asked by the user interface while an exchange may hold the channel: never waits.
+    bool TraceOpen() const { return traceOn_; }
 
     // The unit address handed to the link for text exchanges.
     void SetUnit(uint8_t unit) { unit_ = unit; }
@@ -76,7 +79,7 @@ private:
     bool Converse(std::string_view request, bool retry, std::string& answer);
     void Trace(const std::string& line);
 
-    bool traceOn_ = false;
+    std::atomic<bool> traceOn_{false};
     std::FILE* traceFile_ = nullptr;
     TCriticalSection channelLock_;
     uint8_t unit_ = 1;

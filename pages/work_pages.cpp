@@ -1,6 +1,7 @@
 #include "pages/work_pages.h"
 
 #include "app/tarvik_mc_setup_app.h"
+#include "pages/calibration/calibration_dialog.h"
 #include "pages/journals/channel_journal_dialog.h"
 #include "pages/journals/journal_dialog.h"
 #include "pages/measurement/measurement_dialog.h"
@@ -35,6 +36,7 @@ PageSet WorkPages(std::function<CTarvikMcSetupApp&()> tool) {
     pages.Set(PageKind::Modbus, MakerOf<ModbusDialog>(tool));
     pages.Set(PageKind::Sensor, MakerOf<SensorDialog>(tool));
     pages.Set(PageKind::Terminal, EngineMakerOf<TerminalDialog>(tool));
+    pages.Set(PageKind::Calibration, MakerOf<CalibrationDialog>(tool));
     pages.Set(PageKind::EventJournal, EngineMakerOf<JournalDialog>(tool));
     pages.Set(PageKind::MeJournal, EngineMakerOf<MeJournalDialog>(tool));
     pages.Set(PageKind::AvJournal, EngineMakerOf<AvJournalDialog>(tool));

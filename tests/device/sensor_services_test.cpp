@@ -76,6 +76,19 @@ TEST_P(SensorServicesTest, LoopCollectsPointsUntilSwitchedOff) {
               all.end());
 }
 
+// With no loop running there is nothing to stop: the request that runs goes on.
+TEST_P(SensorServicesTest, NothingToPollLeavesAnotherRequestRunning) {
+    Use("Elchem");
+    ASSERT_TRUE(engine.StartMeasurements());
+    ASSERT_TRUE(poster.WaitFor(MSG_MEASUREMENTS));
+    poster.Take();
+    ASSERT_TRUE(engine.SetCalibrationLoop(LoopSettings{}));
+    EXPECT_EQ(engine.engineState, kStateMeasurements);
+    EXPECT_EQ(engine.linkState, kOpPollMeasurements);
+    EXPECT_EQ(std::ranges::count(poster.Messages(), MSG_ENGINE_STATE), 0);
+    engine.StopCurrent();
+}
+
 TEST_P(SensorServicesTest, NewSettingsApplyToTheRunningLoopWithoutARestart) {
     Use("Elchem");
     ASSERT_TRUE(engine.SetCalibrationLoop(Polling(2)));

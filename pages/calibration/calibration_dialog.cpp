@@ -1,0 +1,505 @@
+#include "pages/calibration/calibration_dialog.h"
+
+#include <QComboBox>
+#include <QPainter>
+#include <QPushButton>
+#include <system_error>
+#include <vector>
+
+#include "device/engine.h"
+#include "device/sensor_data.h"
+#include "pages/page_states.h"
+#include "platform/hot_key_filter.h"
+#include "platform/prompts.h"
+#include "platform/utf8_text.h"
+#include "resources/dialogs/calibration_dialog.h"
+#include "resources/string_table.h"
+#include "resources/window_messages.h"
+
+namespace {
+
+using namespace calibration_dialog;
+
+constexpr uint32_t kPageMessages[] = {MSG_ENGINE_STATE, MSG_LINK_STATE, MSG_SENSOR_DATA,
+                                      MSG_MEASUREMENTS};
+constexpr size_t kGraphPoints = 64;
+
+constexpr const char* kConfirmFactoryLoad = "Подтвердите загрузку заводских настроек сенсора";
+constexpr const char* kConfirmFactorySave = "Подтвердите сохранение заводских настроек сенсора";
+constexpr const char* kTraceStart = "Начать лог";
+constexpr const char* kTraceStop = "Завершить лог";
+
+const FileRequest kLoopFileRequest{.save = true,
+                                   .caption = {},
+                                   .defaultName = "looplog.csv",
+                                   .extension = "csv",
+                                   .filter = "CSV files (*.csv);;All files (*.*)",
+                                   .overwritePrompt = true};
+const FileRequest kTraceFileRequest{.save = true,
+                                    .caption = {},
+                                    .defaultName = "log.txt",
+                                    .extension = "txt",
+                                    .filter = "Text files (*.txt);;All files (*.*)",
+                                    .overwritePrompt = true};
+
+// What the engine holds of the sensor on a channel; nothing when it last read another one.
+SensorData SensorSnapshot(Engine& engine, int channel) {
+    TCsLock lock(engine.dataLock);
+    return engine.channelIndex == channel ? engine.sensorData : SensorData{};
+}
+
+template <class Kind, size_t N>
+void ShowPanel(const std::array<std::unique_ptr<DialogWindow>, N>& panels,
+               std::optional<Kind>& shown, std::optional<Kind> wanted) {
+    if (wanted == shown) {
+        return;
+    }
+    if (shown) {
+        DialogWindow& old = *panels[static_cast<size_t>(*shown)];
+        old.setEnabled(false);
+        old.hide();
+    }
+    shown = wanted;
+    if (shown) {
+        DialogWindow& now = *panels[static_cast<size_t>(*shown)];
+        now.show();
+        now.setEnabled(true);
+    }
+}
+
+void ReportFileError(QWidget* page, const std::string& path, int error) {
+    std::string text = std::string(StringText(StringId::kFileSaveFailed)) + "\n" + path;
+    if (error != 0) {
+        text.append("\n").append(std::generic_category().message(error));
+    }
+    ShowMessage(page, text, StringText(StringId::kCaptionError), PromptIcon::Error);
+}
+
+}  // namespace
+
+CalibrationDialog::CalibrationDialog(QWidget* parent, Settings& settings, Engine& engine)
+    : TabPage(kCalibrationDialogTemplate, parent, DeferBuild{}),
+      engine_(engine),
+      settings_(settings) {
+    BuildControls();
+    extras_ = std::make_unique<MoreloopSet>(engine_, Handle());
+}
+
+// The extras dialogs go first: closing them posts to this page.
+CalibrationDialog::~CalibrationDialog() {
+    delete intlogGraph_.data();  // a window of its own that follows the engine
+    extras_.reset();
+    engine_.Unregister(Handle());
+    graph_.Destroy();
+}
+
+QWidget* CalibrationDialog::CreateCustomControl(const ControlTemplate& control) {
+    if (control.id != kToFile) {
+        return nullptr;
+    }
+    auto* button = new QPushButton(Utf8(control.text), this);
+    button->setCheckable(true);
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this, [this] { OnCommand(kToFile); });
+    toFile_ = button;
+    return button;
+}
+
+void CalibrationDialog::OnInitDialog() {
+    auto* poll = ControlAs<QComboBox>(kPollPeriod);
+    auto* cycle = ControlAs<QComboBox>(kCyclePeriod);
+    auto* channel = ControlAs<QComboBox>(kChannel);
+    {
+        const QSignalBlocker quietPoll(poll);
+        const QSignalBlocker quietCycle(cycle);
+        const QSignalBlocker quietChannel(channel);
+        for (const uint32_t ms : kPollPeriodsMs) {
+            poll->addItem(Utf8(PeriodText(ms)));
+        }
+        poll->setCurrentIndex(static_cast<int>(kDefaultPollPeriod));
+        for (const uint32_t ms : kCyclePeriodsMs) {
+            cycle->addItem(Utf8(PeriodText(ms)));
+        }
+        cycle->setCurrentIndex(0);
+        channel->setCurrentIndex(0);
+    }
+    for (const int box : {kConcentration, kPlotConcentration}) {
+        ControlAs<QAbstractButton>(box)->setChecked(true);
+    }
+    SetControlText(kHeatingOffset, Utf8(HeatingOffsetText(heatingOffsetMs_)));
+    headerRect_ = Control(kHeaderPlace)->geometry();
+    readingRect_ = Control(kReadingPlace)->geometry();
+    graphRect_ = Control(kGraphPlace)->geometry();
+
+    const QRect settingsRect = Control(kSettingsPlace)->geometry();
+    for (size_t kind = 0; kind < kSettingsPanels; ++kind) {
+        settingsPanels_[kind] = MakeSettingsPanel(static_cast<SettingsPanelKind>(kind), this,
+                                                  engine_, settings_, Handle());
+        settingsPanels_[kind]->setGeometry(settingsRect);
+    }
+    const QRect calibrationRect = Control(kCalibrationPlace)->geometry();
+    for (size_t kind = 0; kind < kCalibrationPanels; ++kind) {
+        calibrationPanels_[kind] =
+            MakeCalibrationPanel(static_cast<CalibrationPanelKind>(kind), this, engine_, Handle());
+        calibrationPanels_[kind]->setGeometry(calibrationRect);
+    }
+    graph_.Create(this, graphRect_);
+}
+
+DialogWindow* CalibrationDialog::SettingsPanel(SettingsPanelKind kind) const {
+    return settingsPanels_[static_cast<size_t>(kind)].get();
+}
+
+DialogWindow* CalibrationDialog::CalibrationPanel(CalibrationPanelKind kind) const {
+    return calibrationPanels_[static_cast<size_t>(kind)].get();
+}
+
+void CalibrationDialog::Activate() {
+    RefreshControls();
+    RefreshTexts();
+    RebuildSeries();
+    RefreshPoints();
+    SwitchPanels();
+    for (const uint32_t message : kPageMessages) {
+        engine_.Register(Handle(), message);
+    }
+    ReadSettings();
+}
+
+// Leaving the page stops the loop and lets go of its files; the instrument reads its
+// sensor list again, as after the other sensor pages.
+void CalibrationDialog::Deactivate() {
+    engine_.Unregister(Handle());
+    engine_.StopCurrent();
+    if (engine_.channel.TraceOpen()) {
+        engine_.channel.CloseTrace();
+    }
+    engine_.CloseLoopLog();
+    engine_.ReadSensorList();
+    HidePanels();
+    reopenExtras_ = extras_->AnyOpen();
+    extras_->CloseAll();
+    delete intlogGraph_.data();
+}
+
+bool CalibrationDialog::OnMessage(uint32_t message, intptr_t wParam, intptr_t lParam) {
+    switch (message) {
+        case MSG_ENGINE_STATE:
+            RefreshControls();
+            if (lParam == kEngineIdle && wParam == kStateReadSensorSettings) {
+                if (reopenExtras_) {
+                    OpenExtras();
+                }
+                RestartLoop();
+            } else if (lParam == kEngineIdle && (wParam == kStateReadInternalSettings ||
+                                                 wParam == kStateWriteInternalSettings)) {
+                RestartLoop();
+            } else if (wParam == kStateFactoryLoad || wParam == kStateFactorySave) {
+                ReadSettings();
+            }
+            return true;
+        case MSG_LINK_STATE:
+            return true;
+        case MSG_SENSOR_DATA: {
+            RefreshTexts();
+            SwitchPanels();
+            const SensorKind sensor = Sensor();
+            if (sensor.typeKnown) {  // the dialog of another type goes
+                CloseExtrasBut(MoreloopOf(sensor.type));
+            }
+            return true;
+        }
+        case MSG_MEASUREMENTS:
+            RefreshPoints();
+            return true;
+        case MSG_LOOP_OPTIONS:
+            if (IsActive() && (wParam & kLoopOptionsRestart) != 0) {
+                RestartLoop();
+            }
+            if (IsActive() && (wParam & kLoopOptionsSeries) != 0) {
+                RebuildSeries();
+            }
+            return true;
+        case MSG_LOOP_RESTART:
+            if (IsActive()) {
+                RestartLoop();
+            }
+            return true;
+        case MSG_HEATER_LOG_SHOWN:
+            // The heater log takes the sensor's line: nothing else is polled meanwhile.
+            ControlAs<QAbstractButton>(kConcentration)->setChecked(false);
+            extras_->ClearPollFlags();
+            RestartLoop();
+            RebuildSeries();
+            return true;
+        case MSG_HEATER_LOG_GRAPH:
+            OpenIntlogGraph(intlogGraph_, engine_, mapToGlobal(QPoint(0, 0)));
+            return true;
+        default:
+            return false;
+    }
+}
+
+void CalibrationDialog::OnCommand(int id) {
+    switch (id) {
+        case kReread:
+            ReadSettings();
+            break;
+        case kConcentration:
+            RestartLoop();
+            RebuildSeries();
+            break;
+        case kPlotConcentration:
+            RebuildSeries();
+            break;
+        case kCyclic:
+            RefreshControls();
+            RestartLoop();
+            break;
+        case kHeatingLess:
+            ChangeHeatingOffset(-1);
+            break;
+        case kHeatingMore:
+            ChangeHeatingOffset(1);
+            break;
+        case kToFile:
+            ChooseLoopFile();
+            break;
+        case kMore:
+            OpenExtras();
+            break;
+        case kTrace:
+            SwitchTrace();
+            break;
+        case kFactorySave:
+            Factory(true);
+            break;
+        case kFactoryLoad:
+            Factory(false);
+            break;
+        default:  // Enter and ESC never close the page
+            break;
+    }
+}
+
+void CalibrationDialog::OnChange(int id) {
+    if (id == kChannel) {
+        ReadSettings();
+    } else if (id == kPollPeriod || id == kCyclePeriod) {
+        RestartLoop();
+    }
+}
+
+void CalibrationDialog::OnKey(int key) {
+    if (key == VK_F2) {
+        ReadCommand();
+    }
+}
+
+void CalibrationDialog::ReadCommand() {
+    ReadSettings();
+}
+
+SensorKind CalibrationDialog::Sensor() const {
+    return SensorKindOf(SensorSnapshot(engine_, Channel()));
+}
+
+int CalibrationDialog::Channel() const {
+    return std::max(ControlAs<QComboBox>(kChannel)->currentIndex(), 0);
+}
+
+LoopChoice CalibrationDialog::Choice() const {
+    LoopChoice choice;
+    choice.concentration = IsChecked(kConcentration);
+    choice.cyclic = IsChecked(kCyclic);
+    choice.toFile = toFile_->isChecked();
+    choice.filePath = loopFilePath_;
+    const int poll = ControlAs<QComboBox>(kPollPeriod)->currentIndex();
+    if (poll >= 0 && static_cast<size_t>(poll) < kPollPeriodsMs.size()) {
+        choice.pollPeriodMs = kPollPeriodsMs[static_cast<size_t>(poll)];
+    }
+    const int cycle = ControlAs<QComboBox>(kCyclePeriod)->currentIndex();
+    if (cycle >= 0 && static_cast<size_t>(cycle) < kCyclePeriodsMs.size()) {
+        choice.cyclePeriodMs = kCyclePeriodsMs[static_cast<size_t>(cycle)];
+    }
+    choice.heatingOffsetMs = heatingOffsetMs_;
+    return choice;
+}
+
+void CalibrationDialog::RefreshControls() {
+    const CalibrationControlStates states = ControlStatesOf(
+        engine_.engineState, Sensor(), IsChecked(kCyclic), engine_.IsLoopPointPending());
+    EnableControl(kChannel, states.channel);
+    EnableControl(kReread, states.channel);
+    EnableControl(kConcentration, states.concentration);
+    EnableControl(kPlotConcentration, states.concentration);
+    for (const int id : {kCyclic, kHeatingLess, kHeatingMore, kHeatingOffset, kHeatingLabel}) {
+        EnableControl(id, states.cyclic);
+    }
+    EnableControl(kCyclePeriod, states.cyclePeriod);
+    EnableControl(kPollPeriod, states.pollPeriod);
+    EnableControl(kMore, states.more);
+    EnableControl(kFactorySave, states.factory);
+    EnableControl(kFactoryLoad, states.factory);
+    SetControlText(kTrace, engine_.channel.TraceOpen() ? kTraceStop : kTraceStart);
+    setFocus();
+}
+
+void CalibrationDialog::RefreshTexts() {
+    const SensorData snapshot = SensorSnapshot(engine_, Channel());
+    const QString header = Utf8(HeaderText(snapshot));
+    const QString reading = Utf8(ReadingText(snapshot));
+    if (header != header_) {
+        header_ = header;
+        headerDraw_.Reset();
+        update(headerRect_);
+    }
+    if (reading != reading_) {
+        if (reading.size() != reading_.size()) {
+            readingDraw_.Reset();  // a longer text needs a smaller font
+        }
+        reading_ = reading;
+        update(readingRect_);
+    }
+}
+
+void CalibrationDialog::paintEvent(QPaintEvent* event) {
+    TabPage::paintEvent(event);
+    QPainter painter(this);
+    headerDraw_.DrawBox(painter, headerRect_, header_, palette());
+    readingDraw_.DrawBox(painter, readingRect_, reading_, palette());
+}
+
+// Panels follow the type of the sensor the engine read last; while it is not known
+// (before a read, or while another channel is read) none is shown.
+void CalibrationDialog::SwitchPanels() {
+    const SensorKind sensor = Sensor();
+    ShowPanel(settingsPanels_, shownSettings_,
+              sensor.typeKnown ? std::optional(SettingsPanelOf(sensor.type)) : std::nullopt);
+    ShowPanel(calibrationPanels_, shownCalibration_,
+              sensor.typeKnown ? CalibrationPanelOf(sensor.type) : std::nullopt);
+}
+
+void CalibrationDialog::HidePanels() {
+    ShowPanel<SettingsPanelKind>(settingsPanels_, shownSettings_, std::nullopt);
+    ShowPanel<CalibrationPanelKind>(calibrationPanels_, shownCalibration_, std::nullopt);
+}
+
+void CalibrationDialog::RebuildSeries() {
+    std::vector<int> extras;
+    const std::optional<MoreloopKind> first = extras_->FirstOpen();
+    if (first && Sensor().extras) {
+        extras = extras_->GraphValues(*first);
+    }
+    const bool plotted = IsChecked(kConcentration) && IsChecked(kPlotConcentration);
+    graph_.SetSeries(GraphSeries(plotted, extras), -1);
+}
+
+void CalibrationDialog::RefreshPoints() {
+    std::vector<SensorCalibrationLoopMeasurementsPoint> newest;
+    engine_.CopyLoopMeasurements(kGraphPoints, newest);
+    graph_.points.assign(newest.begin(), newest.end());
+    graph_.Update();
+}
+
+void CalibrationDialog::RestartLoop() {
+    const SensorKind sensor = Sensor();
+    LoopSettings settings = LoopSettingsOf(Choice(), sensor);
+    const std::optional<MoreloopKind> first = extras_->FirstOpen();
+    if (first && sensor.extras) {
+        extras_->ApplyPollOptions(*first, settings);
+    }
+    if (!engine_.SetCalibrationLoop(settings)) {
+        RefreshControls();
+        return;
+    }
+    if (settings.writeFile != 0 && RequestsPolling(settings)) {
+        ReportLoopFile(settings.filePath);
+    }
+}
+
+// A loop file that cannot be made is reported once: the box is released and the loop goes
+// on without it.
+void CalibrationDialog::ReportLoopFile(const std::string& path) {
+    int error = 0;
+    {
+        TCsLock lock(engine_.dataLock);
+        error = engine_.loopFileError;
+    }
+    if (error == 0) {
+        return;
+    }
+    toFile_->setChecked(false);
+    loopFilePath_.clear();
+    ReportFileError(this, path, error);
+}
+
+void CalibrationDialog::ReadSettings() {
+    if (InStartSet(engine_.engineState) && !engine_.ReadSensorSettings(Channel())) {
+        RefreshControls();
+    }
+}
+
+// At most one dialog is open: the one of the sensor's type.
+void CalibrationDialog::OpenExtras() {
+    const SensorKind sensor = Sensor();
+    if (!sensor.typeKnown) {
+        return;
+    }
+    const std::optional<MoreloopKind> wanted = MoreloopOf(sensor.type);
+    CloseExtrasBut(wanted);
+    if (wanted) {
+        extras_->Open(*wanted, mapToGlobal(graphRect_.bottomLeft()), this);
+    }
+}
+
+void CalibrationDialog::CloseExtrasBut(std::optional<MoreloopKind> kept) {
+    for (size_t kind = 0; kind < kMoreloopKinds; ++kind) {
+        if (static_cast<MoreloopKind>(kind) != kept) {
+            extras_->Close(static_cast<MoreloopKind>(kind));
+        }
+    }
+}
+
+void CalibrationDialog::ChangeHeatingOffset(int direction) {
+    heatingOffsetMs_ = StepHeatingOffset(heatingOffsetMs_, direction);
+    SetControlText(kHeatingOffset, Utf8(HeatingOffsetText(heatingOffsetMs_)));
+    RestartLoop();
+}
+
+void CalibrationDialog::ChooseLoopFile() {
+    if (toFile_->isChecked()) {
+        const std::optional<std::string> path = CurrentPrompts().File(this, kLoopFileRequest);
+        if (path) {
+            loopFilePath_ = *path;
+        } else {
+            toFile_->setChecked(false);
+        }
+    }
+    RestartLoop();
+}
+
+void CalibrationDialog::SwitchTrace() {
+    if (engine_.channel.TraceOpen()) {
+        engine_.channel.CloseTrace();
+    } else if (const auto path = CurrentPrompts().File(this, kTraceFileRequest)) {
+        if (!engine_.channel.OpenTrace(*path)) {
+            ReportFileError(this, *path, 0);
+        }
+    }
+    RefreshControls();
+}
+
+// Both operations overwrite something on the sensor: each is confirmed first.
+void CalibrationDialog::Factory(bool save) {
+    const char* question = save ? kConfirmFactorySave : kConfirmFactoryLoad;
+    const int answer = ShowMessage(this, question, StringText(StringId::kCaptionWarning),
+                                   PromptIcon::Warning, PromptButtons::OkCancel);
+    if (answer != IDOK) {
+        return;
+    }
+    const bool started = save ? engine_.FactorySave(Channel()) : engine_.FactoryLoad(Channel());
+    if (!started) {
+        RefreshControls();
+    }
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/common_text_draw.h"
+#include "app/tab_page.h"
+#include "graph/graph_wnd.h"
+#include "pages/calibration/calibration_rules.h"
+#include "pages/sensor_settings/intlog_graph_frame.h"
+
+class Engine;
+class QAbstractButton;
+class Settings;
+
+// The sensor calibration page: one channel's sensor at a time. Showing the page reads the
+// sensor's settings; the calibration loop then polls what the page and its
+// additional-parameters dialog ask for and the graph shows its newest points. The sensor
+// type chooses the settings panel and the calibration panel shown; the page also switches
+// the command trace, the loop file and the sensor's factory settings.
+class CalibrationDialog : public TabPage {
+public:
+    CalibrationDialog(QWidget* parent, Settings& settings, Engine& engine);
+    ~CalibrationDialog() override;
+
+    bool OnMessage(uint32_t message, intptr_t wParam, intptr_t lParam) override;
+    void OnCommand(int id) override;
+    void OnKey(int key) override;
+    void ReadCommand() override;
+
+    const GraphWnd& Graph() const { return graph_; }
+    IntlogGraphFrame* HeaterLogGraph() const { return intlogGraph_.data(); }
+    MoreloopSet& Extras() { return *extras_; }
+    // The panels shown now, nothing before the sensor's type is known.
+    std::optional<SettingsPanelKind> ShownSettingsPanel() const { return shownSettings_; }
+    std::optional<CalibrationPanelKind> ShownCalibrationPanel() const { return shownCalibration_; }
+    DialogWindow* SettingsPanel(SettingsPanelKind kind) const;
+    DialogWindow* CalibrationPanel(CalibrationPanelKind kind) const;
+    const QString& HeaderShown() const { return header_; }
+    const QString& ReadingShown() const { return reading_; }
+    int HeatingOffset() const { return heatingOffsetMs_; }
+
+protected:
+    QWidget* CreateCustomControl(const ControlTemplate& control) override;
+    void OnInitDialog() override;
+    void OnChange(int id) override;
+    void Activate() override;
+    void Deactivate() override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    static constexpr size_t kSettingsPanels = 7;
+    static constexpr size_t kCalibrationPanels = 3;
+
+    SensorKind Sensor() const;
+    int Channel() const;
+    LoopChoice Choice() const;
+
+    void RefreshControls();
+    void RefreshTexts();
+    void SwitchPanels();
+    void RebuildSeries();
+    void RefreshPoints();
+    void RestartLoop();
+    void ReportLoopFile(const std::string& path);
+    void ReadSettings();
+    void OpenExtras();
+    void CloseExtrasBut(std::optional<MoreloopKind> kept);
+    void HidePanels();
+    void ChangeHeatingOffset(int direction);
+    void ChooseLoopFile();
+    void SwitchTrace();
+    void Factory(bool save);
+
+    Engine& engine_;
+    Settings& settings_;
+    std::unique_ptr<MoreloopSet> extras_;
+    std::array<std::unique_ptr<DialogWindow>, kSettingsPanels> settingsPanels_;
+    std::array<std::unique_ptr<DialogWindow>, kCalibrationPanels> calibrationPanels_;
+    std::optional<SettingsPanelKind> shownSettings_;
+    std::optional<CalibrationPanelKind> shownCalibration_;
+    GraphWnd graph_;
+    QRect graphRect_;
+    QRect headerRect_;
+    QRect readingRect_;
+    QString header_;
+    QString reading_;
+    TCommonTextDraw headerDraw_{200};
+    TCommonTextDraw readingDraw_{200};
+    QAbstractButton* toFile_ = nullptr;
+    std::string loopFilePath_;
+    int heatingOffsetMs_ = 0;
+    bool reopenExtras_ = true;
+    QPointer<IntlogGraphFrame> intlogGraph_;
+};

@@ -1,0 +1,473 @@
+// The calibration page against the simulated instrument over a pseudo-terminal.
+#include "pages/calibration/calibration_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/hot_key_filter.h"
+#include "resources/dialogs/calibration_dialog.h"
+#include "resources/dialogs/calibration_panels.h"
+#include "resources/dialogs/moreloop_dialogs.h"
+#include "tests/pages/panel_fixture.h"
+
+namespace {
+
+using namespace calibration_dialog;
+
+enum Channel { kSemi, kElchem, kSemiCycl, kTcatBrdg };
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+size_t LineCount(const std::string& text) {
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+class CalibrationDialogTest : public testing::Test, protected SimulatedEngine {
+protected:
+    CalibrationDialogTest() : SimulatedEngine({"Semi", "Elchem", "SemiCycl", "TcatBrdg"}) {}
+
+    // The page shown on a channel, its settings read and its loop started.
+    void Open(int channel = kSemi) {
+        page = std::make_unique<CalibrationDialog>(nullptr, scope.settings, engine);
+        page->Create();
+        page->show();
+        if (channel != kSemi) {
+            const QSignalBlocker quiet(Combo(kChannel));
+            Combo(kChannel)->setCurrentIndex(channel);
+        }
+        page->setEnabled(true);
+        WaitLoop();
+    }
+
+    // The settings read has ended and the loop runs with what the page asks.
+    void WaitLoop() {
+        ASSERT_TRUE(ProcessEventsUntil([&] {
+            return engine.engineState == kStateCalibrationLoop && page->ShownSettingsPanel();
+        }));
+        QCoreApplication::processEvents();  // what the extras dialog tells the page
+    }
+
+    void SelectChannel(int channel) {
+        Combo(kChannel)->setCurrentIndex(channel);
+        WaitLoop();
+    }
+
+    QComboBox* Combo(int id) { return page->ControlAs<QComboBox>(id); }
+    QAbstractButton* Button(int id) { return page->ControlAs<QAbstractButton>(id); }
+    bool Enabled(int id) { return page->Control(id)->isEnabled(); }
+
+    void Click(int id) {
+        ASSERT_TRUE(Enabled(id)) << id;
+        Button(id)->click();
+        QCoreApplication::processEvents();
+    }
+
+    LoopSettings Loop() {
+        TCsLock lock(engine.dataLock);
+        return engine.loopSettings;
+    }
+
+    size_t EnginePoints() {
+        std::vector<SensorCalibrationLoopMeasurementsPoint> points;
+        return engine.CopyLoopMeasurements(64, points);
+    }
+
+    // A box of the open additional-parameters dialog of a kind.
+    void ClickExtra(MoreloopKind kind, int id) {
+        DialogWindow* dialog = page->Extras().OpenDialog(kind);
+        ASSERT_NE(dialog, nullptr);
+        dialog->ControlAs<QAbstractButton>(id)->click();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    bool Visible(DialogWindow* panel) { return panel->isVisible() && panel->isEnabled(); }
+
+    std::string PathOf(const char* name) { return scope.dir.filePath(name).toStdString(); }
+
+    SettingsScope scope;
+    std::unique_ptr<CalibrationDialog> page;
+};
+
+TEST_F(CalibrationDialogTest, PanelsFollowTheSensorType) {
+    using S = SettingsPanelKind;
+    using C = CalibrationPanelKind;
+    Open(kSemi);
+    EXPECT_TRUE(page->HeaderShown().startsWith("Semi")) << page->HeaderShown().toStdString();
+    EXPECT_EQ(page->ShownSettingsPanel(), S::Semi);
+    EXPECT_EQ(page->ShownCalibrationPanel(), C::Semi);
+    EXPECT_TRUE(Visible(page->SettingsPanel(S::Semi)));
+    EXPECT_TRUE(Visible(page->CalibrationPanel(C::Semi)));
+    EXPECT_TRUE(page->Extras().IsOpen(MoreloopKind::Semi));  // the first visit opens it
+
+    SelectChannel(kElchem);
+    EXPECT_TRUE(page->HeaderShown().startsWith("Elchem"));
+    EXPECT_EQ(page->ShownSettingsPanel(), S::Elchem);
+    EXPECT_EQ(page->ShownCalibrationPanel(), C::Cv);
+    EXPECT_FALSE(page->SettingsPanel(S::Semi)->isVisible());
+    EXPECT_FALSE(page->CalibrationPanel(C::Semi)->isVisible());
+    EXPECT_TRUE(Visible(page->SettingsPanel(S::Elchem)));
+    EXPECT_TRUE(Visible(page->CalibrationPanel(C::Cv)));
+    EXPECT_FALSE(page->Extras().IsOpen(MoreloopKind::Semi));
+    EXPECT_TRUE(page->Extras().IsOpen(MoreloopKind::Elchem));
+    EXPECT_FALSE(Enabled(kCyclic));  // not heated
+    EXPECT_TRUE(Enabled(kMore));
+
+    // A heated sensor without panels of its own: the empty panel, no calibration panel,
+    // but cyclic mode and heating.
+    SelectChannel(kSemiCycl);
+    EXPECT_EQ(page->ShownSettingsPanel(), S::Empty);
+    EXPECT_TRUE(Visible(page->SettingsPanel(S::Empty)));
+    EXPECT_EQ(page->ShownCalibrationPanel(), std::nullopt);
+    for (const C kind : {C::Cv, C::Semi, C::TCatpwr}) {
+        EXPECT_FALSE(page->CalibrationPanel(kind)->isVisible());
+    }
+    EXPECT_FALSE(page->Extras().AnyOpen());
+    for (const int id : {kCyclic, kHeatingLess, kHeatingMore}) {
+        EXPECT_TRUE(Enabled(id)) << id;
+    }
+    EXPECT_FALSE(Enabled(kMore));
+}
+
+// A sensor read of another page that is still running when the page is shown holds another
+// channel's sensor: the page shows nothing of it.
+TEST_F(CalibrationDialogTest, AnotherChannelsSensorIsNeverShown) {
+    ModbusTiming slower = SimInstrument::ShortTiming();
+    slower.readPauseMs = 20;
+    engine.channel.SetTiming(slower);
+    ASSERT_TRUE(engine.ReadSensor(kSemi));
+    page = std::make_unique<CalibrationDialog>(nullptr, scope.settings, engine);
+    page->Create();
+    page->show();
+    {
+        const QSignalBlocker quiet(Combo(kChannel));
+        Combo(kChannel)->setCurrentIndex(kElchem);
+    }
+    page->setEnabled(true);
+    EXPECT_EQ(engine.engineState, kStateReadSensor);  // the page cannot read now
+    ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == kEngineIdle; }));
+    QCoreApplication::processEvents();
+    {
+        TCsLock lock(engine.dataLock);
+        EXPECT_EQ(engine.sensorData.KS.texts[0], "Semi");
+    }
+    EXPECT_EQ(page->ShownSettingsPanel(), std::nullopt);
+    EXPECT_EQ(page->ShownCalibrationPanel(), std::nullopt);
+    EXPECT_TRUE(page->HeaderShown().isEmpty());
+    EXPECT_FALSE(page->Extras().AnyOpen());
+
+    page->ReadCommand();
+    WaitLoop();
+    EXPECT_EQ(page->ShownSettingsPanel(), SettingsPanelKind::Elchem);
+    EXPECT_TRUE(page->HeaderShown().startsWith("Elchem"));
+}
+
+TEST_F(CalibrationDialogTest, CyclicModeSwitchesThePeriodLists) {
+    Open(kSemi);
+    EXPECT_TRUE(Enabled(kPollPeriod));
+    EXPECT_FALSE(Enabled(kCyclePeriod));
+    EXPECT_EQ(Combo(kPollPeriod)->currentText(), "500 мс");
+    EXPECT_EQ(Combo(kCyclePeriod)->currentText(), "10 сек");
+    Click(kCyclic);
+    EXPECT_FALSE(Enabled(kPollPeriod));
+    EXPECT_TRUE(Enabled(kCyclePeriod));
+    EXPECT_EQ(Loop().cyclicMode, 1);
+    Combo(kCyclePeriod)->setCurrentIndex(2);
+    EXPECT_EQ(Loop().cyclePeriod, 30000);
+    Click(kCyclic);
+    EXPECT_TRUE(Enabled(kPollPeriod));
+    EXPECT_FALSE(Enabled(kCyclePeriod));
+    EXPECT_EQ(Loop().cyclicMode, 0);
+    Combo(kPollPeriod)->setCurrentIndex(4);
+    EXPECT_EQ(Loop().pollPeriod, 2000);
+}
+
+TEST_F(CalibrationDialogTest, HeatingOffsetStopsAtMinusFiveHundred) {
+    Open(kSemi);
+    EXPECT_EQ(page->ControlText(kHeatingOffset), "+0 мс");
+    for (int step = 0; step < 50; ++step) {
+        Click(kHeatingLess);
+    }
+    EXPECT_EQ(page->ControlText(kHeatingOffset), "-500 мс");
+    EXPECT_EQ(Loop().heatingTime, 1500);
+    Click(kHeatingLess);
+    EXPECT_EQ(page->HeatingOffset(), -500);
+    EXPECT_EQ(Loop().heatingTime, 1500);
+    Click(kHeatingMore);
+    EXPECT_EQ(page->ControlText(kHeatingOffset), "-490 мс");
+    EXPECT_EQ(Loop().heatingTime, 1510);
+}
+
+TEST_F(CalibrationDialogTest, TheLoopFileIsWrittenOnlyWhenChosen) {
+    Open(kElchem);
+    // Cancelled: the box goes back and the loop has no file.
+    Click(kToFile);
+    ASSERT_EQ(prompts.files.size(), 1U);
+    EXPECT_EQ(prompts.files[0].defaultName, "looplog.csv");
+    EXPECT_EQ(prompts.files[0].extension, "csv");
+    EXPECT_EQ(prompts.files[0].filter, "CSV files (*.csv);;All files (*.*)");
+    EXPECT_TRUE(prompts.files[0].overwritePrompt);
+    EXPECT_FALSE(Button(kToFile)->isChecked());
+    EXPECT_EQ(Loop().writeFile, 0);
+    EXPECT_FALSE(std::filesystem::exists(PathOf("looplog.csv")));
+
+    // Chosen: the loop's points go into it while the graph grows.
+    const std::string path = PathOf("looplog.csv");
+    prompts.fileAnswers.push_back(path);
+    Click(kToFile);
+    EXPECT_TRUE(Button(kToFile)->isChecked());
+    EXPECT_EQ(Loop().writeFile, 1);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return LineCount(FileText(path)) >= 3; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return page->Graph().points.size() >= 3; }));
+    EXPECT_EQ(page->Graph().series[0], 0);  // the concentration
+    EXPECT_TRUE(prompts.messages.empty());
+    Click(kToFile);  // released: the file is closed and grows no more
+    EXPECT_EQ(Loop().writeFile, 0);
+    const std::string closed = FileText(path);
+    const size_t shown = page->Graph().points.size();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return page->Graph().points.size() > shown + 1; }));
+    EXPECT_EQ(FileText(path), closed);
+}
+
+TEST_F(CalibrationDialogTest, ALoopFileThatCannotBeMadeIsReportedOnce) {
+    Open(kElchem);
+    prompts.fileAnswers.push_back(PathOf("missing/looplog.csv"));
+    Click(kToFile);
+    ASSERT_EQ(prompts.messages.size(), 1U);
+    EXPECT_EQ(prompts.messages[0].caption, "Ошибка!");
+    EXPECT_NE(prompts.messages[0].text.find("missing/looplog.csv"), std::string::npos);
+    EXPECT_FALSE(Button(kToFile)->isChecked());
+    // The loop goes on without the file, and further restarts say nothing more.
+    EXPECT_EQ(engine.engineState, kStateCalibrationLoop);
+    Combo(kPollPeriod)->setCurrentIndex(1);
+    EXPECT_EQ(Loop().writeFile, 0);
+    EXPECT_EQ(prompts.messages.size(), 1U);
+    const size_t shown = page->Graph().points.size();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return page->Graph().points.size() > shown; }));
+}
+
+TEST_F(CalibrationDialogTest, NothingToPollStopsTheLoopAndClearsItsPoints) {
+    Open(kElchem);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return page->Graph().points.size() >= 2; }));
+    Click(kConcentration);  // the ADC is still polled through the dialog
+    EXPECT_EQ(engine.engineState, kStateCalibrationLoop);
+    EXPECT_EQ(Loop().pollConcentration, 0);
+    EXPECT_EQ(Loop().pollAdc, 1);
+    page->Extras().Close(MoreloopKind::Elchem);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == kEngineIdle; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(EnginePoints(), 0U);
+    EXPECT_TRUE(page->Graph().points.empty());
+    // Concentration again: the loop runs.
+    Click(kConcentration);
+    EXPECT_EQ(engine.engineState, kStateCalibrationLoop);
+}
+
+TEST_F(CalibrationDialogTest, AHeaterLogTakesEveryOtherPollingAway) {
+    Open(kSemi);
+    ClickExtra(MoreloopKind::Semi, moreloop_dialogs::kPollPwm);
+    EXPECT_EQ(Loop().pollPwm, 1);
+    window_handles::Post(page->Handle(), MSG_HEATER_LOG_SHOWN, 0, 0);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == kEngineIdle; }));
+    EXPECT_FALSE(page->IsChecked(kConcentration));
+    const DialogWindow* semi = page->Extras().OpenDialog(MoreloopKind::Semi);
+    ASSERT_NE(semi, nullptr);
+    EXPECT_FALSE(semi->IsChecked(moreloop_dialogs::kPollPwm));
+    EXPECT_EQ(page->Graph().series, (GraphWnd::Selectors{-1, -1, -1, -1}));
+
+    // While the settings are read there is no loop to stop: the read goes on to its end.
+    ModbusTiming slower = SimInstrument::ShortTiming();
+    slower.readPauseMs = 50;
+    engine.channel.SetTiming(slower);
+    page->ReadCommand();
+    ASSERT_EQ(engine.engineState, kStateReadSensorSettings);
+    window_handles::Post(page->Handle(), MSG_HEATER_LOG_SHOWN, 0, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(engine.engineState, kStateReadSensorSettings);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == kEngineIdle; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(engine.engineState, kEngineIdle);  // nothing to poll after the read
+    EXPECT_TRUE(page->Control(kReread)->isEnabled());
+}
+
+TEST_F(CalibrationDialogTest, TheGraphTakesAtMostFourSeries) {
+    using namespace moreloop_dialogs;
+    Open(kSemi);
+    EXPECT_EQ(page->Graph().series, (GraphWnd::Selectors{0, -1, -1, -1}));
+    for (const int box :
+         {kPollHeaterTemperature, kPollSensorResistance, kPollVoltages, kGraphHeaterTemperature,
+          kGraphSensorResistance, kGraphShuntVoltage, kGraphHeaterVoltage}) {
+        ClickExtra(MoreloopKind::Semi, box);
+    }
+    EXPECT_EQ(page->Graph().series, (GraphWnd::Selectors{0, 3, 4, 5}));
+    const LoopSettings loop = Loop();
+    EXPECT_EQ(loop.pollHeaterTemperature, 1);
+    EXPECT_EQ(loop.pollSensorResistance, 1);
+    EXPECT_EQ(loop.pollVoltages, 1);
+    EXPECT_EQ(loop.pollPwm, 0);
+    Click(kPlotConcentration);
+    EXPECT_EQ(page->Graph().series, (GraphWnd::Selectors{3, 4, 5, 6}));
+    EXPECT_EQ(Loop().pollConcentration, 1);  // plotted or not, it is polled
+    ASSERT_TRUE(ProcessEventsUntil([&] { return page->Graph().Scale(3).hasData; }));
+}
+
+// A two-point calibration from the page's panel: each request stops the loop, which comes
+// back when it ends, and the coefficients read back are the sensor's new ones.
+TEST_F(CalibrationDialogTest, CalibrationInterruptsTheLoopAndItComesBack) {
+    using namespace calibration_panels;
+    Open(kElchem);
+    DialogWindow& cv = *page->CalibrationPanel(CalibrationPanelKind::Cv);
+    const QString v1Before = cv.ControlText(kV1Value);
+    const auto press = [&](int button, int edit, const QString& text) {
+        if (edit != 0) {
+            cv.SetControlText(edit, text);
+        }
+        cv.ControlAs<QAbstractButton>(button)->click();
+        EXPECT_NE(engine.engineState, kStateCalibrationLoop) << button;
+        WaitLoop();
+    };
+    sim.now = 0;
+    press(kCalibrateC1, kC1Edit, "0");
+    sim.now = 30;  // the gas has risen by then
+    press(kCalibrateC2, kC2Edit, "70");
+    press(kReadV1, 0, {});
+    EXPECT_EQ(cv.ControlText(kV1Value).toStdString(), sim.bank.Value(kElchem + 1, "V1"));
+    EXPECT_NE(cv.ControlText(kV1Value), v1Before);
+    const size_t shown = page->Graph().points.size();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return page->Graph().points.size() > shown; }));
+}
+
+TEST_F(CalibrationDialogTest, FactorySettingsAreConfirmedFirst) {
+    Open(kElchem);
+    struct Case {
+        int button;
+        const char* question;
+        EngineState runs;
+    };
+    const Case cases[] = {
+        {kFactorySave, "Подтвердите сохранение заводских настроек сенсора", kStateFactorySave},
+        {kFactoryLoad, "Подтвердите загрузку заводских настроек сенсора", kStateFactoryLoad},
+    };
+    for (const Case& c : cases) {
+        prompts.messageAnswers.push_back(IDCANCEL);
+        const size_t asked = prompts.messages.size();
+        Click(c.button);
+        ASSERT_EQ(prompts.messages.size(), asked + 1);
+        const MessageRequest& question = prompts.messages.back();
+        EXPECT_EQ(question.caption, "Внимание!");
+        EXPECT_EQ(question.text, c.question);
+        EXPECT_EQ(question.icon, PromptIcon::Warning);
+        EXPECT_EQ(question.buttons, PromptButtons::OkCancel);
+        EXPECT_EQ(engine.engineState, kStateCalibrationLoop);  // nothing was sent
+
+        prompts.messageAnswers.push_back(IDOK);
+        Click(c.button);
+        EXPECT_EQ(engine.engineState, c.runs);
+        // After the operation the settings are read again and the loop resumes.
+        ASSERT_TRUE(
+            ProcessEventsUntil([&] { return engine.engineState == kStateReadSensorSettings; }));
+        WaitLoop();
+    }
+}
+
+// "График" of a heater-log panel asks the page for the log's graph: one window at the page's
+// corner, gone with the page.
+TEST_F(CalibrationDialogTest, TheHeaterLogGraphOpensOnceAndGoesWhenThePageIsLeft) {
+    Open(kSemi);
+    window_handles::Post(page->Handle(), MSG_HEATER_LOG_GRAPH, 0, 0);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return page->HeaterLogGraph() != nullptr; }));
+    const QPointer<IntlogGraphFrame> frame = page->HeaterLogGraph();
+    EXPECT_EQ(frame->size(), QSize(IntlogGraphFrame::kWidth, IntlogGraphFrame::kHeight));
+
+    window_handles::Post(page->Handle(), MSG_HEATER_LOG_GRAPH, 0, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->HeaterLogGraph(), frame.data());
+
+    page->setEnabled(false);
+    EXPECT_TRUE(frame.isNull());
+}
+
+TEST_F(CalibrationDialogTest, LeavingClosesTheTraceAndTheExtrasComeBack) {
+    Open(kElchem);
+    prompts.fileAnswers.push_back(PathOf("missing/log.txt"));
+    Click(kTrace);
+    ASSERT_EQ(prompts.messages.size(), 1U);  // a trace that cannot be made is reported
+    EXPECT_FALSE(engine.channel.TraceOpen());
+    const std::string trace = PathOf("log.txt");
+    EXPECT_EQ(page->ControlText(kTrace), "Начать лог");
+    prompts.fileAnswers.push_back(trace);
+    Click(kTrace);
+    EXPECT_EQ(prompts.files.back().defaultName, "log.txt");
+    EXPECT_TRUE(engine.channel.TraceOpen());
+    EXPECT_EQ(page->ControlText(kTrace), "Завершить лог");
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return FileText(trace).find("@RRDT") != std::string::npos; }));
+    ASSERT_TRUE(page->Extras().IsOpen(MoreloopKind::Elchem));
+
+    page->setEnabled(false);
+    EXPECT_FALSE(engine.channel.TraceOpen());
+    EXPECT_FALSE(page->Extras().AnyOpen());
+    EXPECT_EQ(page->ShownSettingsPanel(), std::nullopt);
+    EXPECT_EQ(engine.engineState, kEngineIdle);
+
+    page->setEnabled(true);
+    EXPECT_EQ(page->ControlText(kTrace), "Начать лог");
+    WaitLoop();
+    EXPECT_TRUE(page->Extras().IsOpen(MoreloopKind::Elchem));  // open when the page was left
+
+    // Closed by the user: it stays closed after the next visit.
+    page->Extras().Close(MoreloopKind::Elchem);
+    page->setEnabled(false);
+    page->setEnabled(true);
+    WaitLoop();
+    EXPECT_FALSE(page->Extras().AnyOpen());
+    // F2 reads the settings again.
+    page->OnKey(VK_F2);
+    EXPECT_EQ(engine.engineState, kStateReadSensorSettings);
+    WaitLoop();
+}
+
+// The serial layout's fifth tab, as the engineer meets it: F2 from anywhere in the window
+// reads the settings again, and another tab stops the loop.
+TEST_F(CalibrationDialogTest, TheSerialLayoutsCalibrationTab) {
+    scope.settings.linkType = 0;
+    scope.settings.comPort = engine.comPort;
+    scope.settings.baudRate = engine.baudRate;
+    PageSet pages;
+    CalibrationDialog* shown = nullptr;
+    pages.Set(PageKind::Calibration, [&](QWidget* parent) -> std::unique_ptr<TabPage> {
+        auto made = std::make_unique<CalibrationDialog>(parent, scope.settings, engine);
+        shown = made.get();
+        return made;
+    });
+    auto window =
+        std::make_unique<CTarvikMcSetupDlg>(scope.settings, engine, pages, MainWindowDialogs{});
+    window->Create();
+    window->SelectTab(4);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        return engine.engineState == kStateCalibrationLoop && shown->ShownSettingsPanel();
+    }));
+    EXPECT_EQ(shown->ShownSettingsPanel(), SettingsPanelKind::Semi);
+    EXPECT_TRUE(shown->SettingsPanel(SettingsPanelKind::Semi)->isVisible());
+
+    window_handles::Post(window->Handle(), MSG_HOTKEY, VK_F2, 0);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == kStateReadSensorSettings; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == kStateCalibrationLoop; }));
+
+    window->SelectTab(2);
+    EXPECT_FALSE(shown->IsActive());
+    EXPECT_NE(engine.engineState, kStateCalibrationLoop);
+    EXPECT_FALSE(shown->Extras().AnyOpen());
+    window->OnCommand(IDCANCEL);
+}
+
+}  // namespace
