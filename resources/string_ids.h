@@ -200,4 +200,9 @@ enum class StringId : uint16_t {
     kProfileUnreadable = 1010,
     kDeviceValuesNotWritable = 1011,
     kSensorValuesNotWritable = 1012,
+    // The calibration page: the factory-settings questions and the trace button.
+    kConfirmFactoryLoad = 1013,
+    kConfirmFactorySave = 1014,
+    kTraceStart = 1015,
+    kTraceStop = 1016,
 };

@@ -235,6 +235,10 @@ constexpr Entry kEntries[] = {
     {StringId::kSensorValuesNotWritable,
      "Дата изготовления или дата калибровки не является датой, или серийный номер длиннее "
      "восьми цифр. Запись не выполнена."},
+    {StringId::kConfirmFactoryLoad, "Подтвердите загрузку заводских настроек сенсора"},
+    {StringId::kConfirmFactorySave, "Подтвердите сохранение заводских настроек сенсора"},
+    {StringId::kTraceStart, "Начать лог"},
+    {StringId::kTraceStop, "Завершить лог"},
 };
 
 constexpr bool SortedById() {

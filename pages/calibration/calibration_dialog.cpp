@@ -24,11 +24,6 @@ constexpr uint32_t kPageMessages[] = {MSG_ENGINE_STATE, MSG_LINK_STATE, MSG_SENS
                                       MSG_MEASUREMENTS};
 constexpr size_t kGraphPoints = 64;
 
-constexpr const char* kConfirmFactoryLoad = "Подтвердите загрузку заводских настроек сенсора";
-constexpr const char* kConfirmFactorySave = "Подтвердите сохранение заводских настроек сенсора";
-constexpr const char* kTraceStart = "Начать лог";
-constexpr const char* kTraceStop = "Завершить лог";
-
 const FileRequest kLoopFileRequest{.save = true,
                                    .caption = {},
                                    .defaultName = "looplog.csv",
@@ -341,7 +336,9 @@ void CalibrationDialog::RefreshControls() {
     EnableControl(kMore, states.more);
     EnableControl(kFactorySave, states.factory);
     EnableControl(kFactoryLoad, states.factory);
-    SetControlText(kTrace, engine_.channel.TraceOpen() ? kTraceStop : kTraceStart);
+    const StringId trace =
+        engine_.channel.TraceOpen() ? StringId::kTraceStop : StringId::kTraceStart;
+    SetControlText(kTrace, Utf8(StringText(trace)));
     setFocus();
 }
 
@@ -492,9 +489,10 @@ void CalibrationDialog::SwitchTrace() {
 
 // Both operations overwrite something on the sensor: each is confirmed first.
 void CalibrationDialog::Factory(bool save) {
-    const char* question = save ? kConfirmFactorySave : kConfirmFactoryLoad;
-    const int answer = ShowMessage(this, question, StringText(StringId::kCaptionWarning),
-                                   PromptIcon::Warning, PromptButtons::OkCancel);
+    const StringId question = save ? StringId::kConfirmFactorySave : StringId::kConfirmFactoryLoad;
+    const int answer =
+        ShowMessage(this, StringText(question), StringText(StringId::kCaptionWarning),
+                    PromptIcon::Warning, PromptButtons::OkCancel);
     if (answer != IDOK) {
         return;
     }
