@@ -6,6 +6,7 @@
 
 #include "device/loop_settings.h"
 #include "device/sensor_data.h"
+#include "pages/sensor_entry_text.h"
 #include "resources/dialogs/settings_panels_dialog.h"
 
 class DialogWindow;
@@ -19,19 +20,6 @@ enum class WriteText {
     Typed,         // the edits' texts without blanks at the ends, one text per edit
     One,           // "1": the row has no input, its button starts an action
 };
-
-// The texts of a sensor data entry when the sensor answered it in the last operation,
-// otherwise none.
-using EntryTexts = std::vector<std::string> (*)(const SensorData& data);
-
-template <auto Entry>
-std::vector<std::string> ValidTexts(const SensorData& data) {
-    const auto& entry = data.*Entry;
-    if (entry.valid == 0) {
-        return {};
-    }
-    return {entry.texts.begin(), entry.texts.end()};
-}
 
 // One setting of a panel: where its value comes from, what its read button reads, what
 // its write button writes and how it makes the text. The ids name the panel's controls.
