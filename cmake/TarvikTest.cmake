@@ -1,10 +1,32 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+set(TARVIK_TEST_LABELS "" CACHE STRING
+    "Build only the tests carrying one of these labels (every test when empty)")
+
+# Sets <out> to whether a test with these labels is built. A sanitizer build that judges
+# only some layers skips compiling the tests of the others.
+function(tarvik_test_selected out)
+    set(selected FALSE)
+    if(NOT TARVIK_TEST_LABELS)
+        set(selected TRUE)
+    endif()
+    foreach(label IN LISTS ARGN)
+        if(label IN_LIST TARVIK_TEST_LABELS)
+            set(selected TRUE)
+        endif()
+    endforeach()
+    set(${out} ${selected} PARENT_SCOPE)
+endfunction()
+
 # tarvik_add_test(<name> LABELS <layer> [peer] [gui] SOURCES ... LIBS ...)
 # Each GoogleTest case becomes one CTest test carrying the given labels.
 function(tarvik_add_test name)
     cmake_parse_arguments(T "" "" "LABELS;SOURCES;LIBS" ${ARGN})
+    tarvik_test_selected(selected ${T_LABELS})
+    if(NOT selected)
+        return()
+    endif()
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE tarvik_options tarvik_test_headers ${T_LIBS} GTest::gtest
         GTest::gtest_main Threads::Threads)
@@ -35,6 +57,10 @@ option(TARVIK_FUZZ "Link fuzz targets with libFuzzer (clang only)" OFF)
 # main feeds it the seed corpus (by default the folder "corpus" beside the source) as a test.
 function(tarvik_add_fuzz name)
     cmake_parse_arguments(F "" "TEST;LABEL;SOURCE;CORPUS" "LIBS" ${ARGN})
+    tarvik_test_selected(selected ${F_LABEL})
+    if(NOT selected AND NOT TARVIK_FUZZ)
+        return()
+    endif()
     if(NOT F_CORPUS)
         set(F_CORPUS corpus)
     endif()
