@@ -5,7 +5,7 @@
 
 #include "config/settings.h"
 #include "platform/ip_address_edit.h"
-#include "resources/dialogs/connection_dialog.h"
+#include "resources/dialogs/connection_layout.h"
 #include "resources/dialogs/dialog_ids.h"
 #include "text/number_text.h"
 

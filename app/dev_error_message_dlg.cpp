@@ -6,7 +6,7 @@
 #include "app/sensor_errors.h"
 #include "device/engine.h"
 #include "platform/utf8_text.h"
-#include "resources/dialogs/dev_error_message_dialog.h"
+#include "resources/dialogs/dev_error_message_layout.h"
 #include "resources/window_messages.h"
 
 using dev_error_message_dialog::kErrorList;

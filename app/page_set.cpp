@@ -1,6 +1,6 @@
 #include "app/page_set.h"
 
-#include "resources/dialogs/main_dialog.h"
+#include "resources/dialogs/main_layout.h"
 
 namespace {
 

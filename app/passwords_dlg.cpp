@@ -4,7 +4,7 @@
 #include "config/settings.h"
 #include "platform/prompts.h"
 #include "resources/dialogs/dialog_ids.h"
-#include "resources/dialogs/passwords_dialog.h"
+#include "resources/dialogs/passwords_layout.h"
 #include "resources/string_table.h"
 
 using namespace passwords_dialog;

@@ -10,7 +10,7 @@
 #include "platform/icons.h"
 #include "platform/prompts.h"
 #include "platform/tab_control.h"
-#include "resources/dialogs/main_dialog.h"
+#include "resources/dialogs/main_layout.h"
 #include "resources/string_table.h"
 #include "resources/window_messages.h"
 

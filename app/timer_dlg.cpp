@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "resources/dialogs/dialog_ids.h"
-#include "resources/dialogs/timer_dialog.h"
+#include "resources/dialogs/timer_layout.h"
 
 using namespace timer_dialog;
 

@@ -20,11 +20,11 @@
 #include "pages/journals/channel_journal_dialog.h"
 #include "pages/journals/journal_list_ctrl.h"
 #include "platform/fonts.h"
-#include "tests/platform/scripted_prompts.h"
 #include "platform/window_handles.h"
-#include "resources/dialogs/journal_dialogs.h"
+#include "resources/dialogs/journal_layouts.h"
 #include "resources/window_messages.h"
 #include "sim/journal_records.h"
+#include "tests/platform/scripted_prompts.h"
 
 namespace {
 

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
-#include <initializer_list>
-#include <variant>
 
 #include "domain/analyte_table.h"
 #include "domain/csv_text.h"
@@ -29,41 +26,6 @@ constexpr uint32_t kMaintenanceDate = 16;
 constexpr uint32_t kDaysPerMonth = 30;
 constexpr uint32_t kNoValue = 0xFFFFFFFF;
 constexpr uint32_t kFirstChannelShift = 24;
-
-// Placeholders of the string table's texts: %u an unsigned number, %f a float with six
-// decimals, %% a percent sign. Numbers are written without the C locale, so the decimal
-// point stays a point on every desktop.
-using Argument = std::variant<uint32_t, float>;
-
-void AppendArgument(std::string& text, char kind, const Argument& argument) {
-    char buffer[64];
-    std::to_chars_result result{};
-    if (kind == 'u' && std::holds_alternative<uint32_t>(argument)) {
-        result = std::to_chars(buffer, std::end(buffer), std::get<uint32_t>(argument));
-    } else if (kind == 'f' && std::holds_alternative<float>(argument)) {
-        result = std::to_chars(buffer, std::end(buffer), double{std::get<float>(argument)},
-                               std::chars_format::fixed, 6);
-    } else {
-        return;
-    }
-    text.append(buffer, result.ec == std::errc() ? result.ptr : buffer);
-}
-
-std::string Fill(StringId id, std::initializer_list<Argument> arguments = {}) {
-    const std::string_view format = StringText(id);
-    std::string text;
-    const auto* next = arguments.begin();
-    for (size_t at = 0; at < format.size(); ++at) {
-        if (format[at] != '%' || at + 1 == format.size()) {
-            text += format[at];
-        } else if (format[++at] == '%') {
-            text += '%';
-        } else if (next != arguments.end()) {
-            AppendArgument(text, format[at], *next++);
-        }
-    }
-    return text;
-}
 
 enum class Test { None, First, Second };
 
@@ -119,23 +81,24 @@ constexpr SettingsEntry kSettingsChanges[] = {
 
 std::string SettingsText(uint32_t subCode, uint32_t value) {
     if (subCode == kMaintenancePeriod) {
-        return value > kDaysPerMonth - 1 ? Fill(kEventMaintenanceMonths, {value / kDaysPerMonth})
-                                         : Fill(kEventMaintenanceDays, {value});
+        return value > kDaysPerMonth - 1
+                   ? FillText(kEventMaintenanceMonths, {value / kDaysPerMonth})
+                   : FillText(kEventMaintenanceDays, {value});
     }
     if (subCode == kMaintenanceDate) {
-        return Fill(kEventMaintenanceDate) + FormatSeconds(value, kDateFormat);
+        return FillText(kEventMaintenanceDate) + FormatSeconds(value, kDateFormat);
     }
     const auto* entry = std::ranges::find(kSettingsChanges, subCode, &SettingsEntry::subCode);
     if (entry == std::end(kSettingsChanges)) {
         return {};
     }
-    return Fill(value != 0 ? entry->whenSet : entry->whenClear, {value});
+    return FillText(value != 0 ? entry->whenSet : entry->whenClear, {value});
 }
 
 // A calibration or threshold event: the channel in the low byte of the first word, the
 // value as the float of the second.
 std::string ChannelValueText(StringId id, const JournalEvent& event) {
-    return Fill(id, {(event.first & 0xFF) + 1, std::bit_cast<float>(event.second)});
+    return FillText(id, {(event.first & 0xFF) + 1, std::bit_cast<float>(event.second)});
 }
 
 StringId ThresholdText(uint32_t first) {
@@ -173,7 +136,7 @@ std::string EventText(const JournalEvent& event) {
         case kThreshold:
             return ChannelValueText(ThresholdText(event.first), event);
         case kDisplayUnit:
-            return Fill(kEventDisplayUnitChanged, {event.first + 1}) +
+            return FillText(kEventDisplayUnitChanged, {event.first + 1}) +
                    std::string(UnitText(static_cast<int>(event.second)));
         case kSettings:
             return SettingsText(event.first, event.second);
@@ -186,7 +149,7 @@ std::string EventText(const JournalEvent& event) {
     }
     const uint32_t tested = entry->test == Test::First ? event.first : event.second;
     const bool set = entry->test == Test::None || tested != 0;
-    return Fill(set ? entry->whenSet : entry->whenClear, {event.first + 1});
+    return FillText(set ? entry->whenSet : entry->whenClear, {event.first + 1});
 }
 
 std::string_view ThresholdMarks(uint32_t flags) {
@@ -228,7 +191,7 @@ std::optional<std::string> MeasurementCell(const JournalMeasurement& record, siz
 }
 
 std::string ChannelColumnTitle(uint32_t channel) {
-    return Fill(kColumnChannel, {channel});
+    return FillText(kColumnChannel, {channel});
 }
 
 std::vector<MeasurementLine> MeasurementLines(std::span<const JournalMeasurement> records,

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "resources/string_table.h"
+
 namespace {
 
 struct SeriesKind {
@@ -147,7 +149,8 @@ std::string LegendText(int index, const SeriesNames& names) {
     if (index >= 0 && index < kFirstChannelIndex) {
         return std::string(kSeriesKinds[static_cast<size_t>(index)].name);
     }
-    std::string text = "Канал " + std::to_string(index - kFirstChannelIndex + 1);
+    std::string text =
+        FillText(StringId::kColumnChannel, {static_cast<uint32_t>(index - kFirstChannelIndex + 1)});
     if (!names.name.empty()) {
         text += ": " + names.name;
     }
@@ -214,8 +217,8 @@ TimeAxis ComputeTimeAxis(size_t pointCount, int timeStepMs, const PlotArea& plot
     const bool seconds = axis.stepMs % 1000 == 0;
     for (int64_t k = 1; k <= count; ++k) {
         const int64_t ms = k * axis.stepMs;
-        axis.labels.push_back(seconds ? std::to_string(ms / 1000) + "с"
-                                      : std::to_string(ms) + "мс");
+        axis.labels.push_back(seconds ? FillText(StringId::kAxisSeconds, {ms / 1000})
+                                      : FillText(StringId::kAxisMilliseconds, {ms}));
     }
     return axis;
 }

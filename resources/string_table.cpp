@@ -1,6 +1,7 @@
 #include "resources/string_table.h"
 
 #include <algorithm>
+#include <charconv>
 #include <iterator>
 
 namespace {
@@ -239,6 +240,41 @@ constexpr Entry kEntries[] = {
     {StringId::kConfirmFactorySave, "Подтвердите сохранение заводских настроек сенсора"},
     {StringId::kTraceStart, "Начать лог"},
     {StringId::kTraceStop, "Завершить лог"},
+    {StringId::kMeasurementControlled, "управляемые"},
+    {StringId::kMeasurementConstant, "постоянные"},
+    {StringId::kAutocalibrationOff, "отключена"},
+    {StringId::kAutocalibrationOn, "включена"},
+    {StringId::kSleepNever, "никогда"},
+    {StringId::kSoundOff, "отключено"},
+    {StringId::kSoundOn, "включено"},
+    {StringId::kPeriodDays, "%d дн."},
+    {StringId::kPeriodMonths, "%d мес."},
+    {StringId::kPollingForbidden, "запрещен"},
+    {StringId::kPollingAllowed, "разрешен"},
+    {StringId::kPollEconomy, "экономный"},
+    {StringId::kPollStandard, "стандартный"},
+    {StringId::kMilliseconds, "%d мс"},
+    {StringId::kSeconds, "%d сек"},
+    {StringId::kAxisMilliseconds, "%dмс"},
+    {StringId::kAxisSeconds, "%dс"},
+    {StringId::kUnitDegrees, " град.C"},
+    {StringId::kUnitMillivolts, " мВ"},
+    {StringId::kTabParameters, "Параметры"},
+    {StringId::kTabHeaterPid, "Настройка ПИД"},
+    {StringId::kHeaterOn, "Нагрев включен"},
+    {StringId::kHeaterOff, "Нагрев выключен"},
+    {StringId::kSwitchHeaterOff, "Выключите нагреватель!"},
+    {StringId::kLogGraphCaption, "График лога измерений"},
+    {StringId::kLogNothing, "нет"},
+    {StringId::kLogLayerVoltage, "V на пп слое"},
+    {StringId::kLogShuntVoltage, "V на шунте"},
+    {StringId::kLogHeaterVoltage, "V на нагревателе"},
+    {StringId::kLogPwm, "ШИМ"},
+    {StringId::kLogSensorResistance, "R датчика"},
+    {StringId::kLogHeaterResistance, "R нагревателя"},
+    {StringId::kLogKeyAdc, "АЦП на ключе"},
+    {StringId::kLogAmplifierAdc, "АЦП на усил."},
+    {StringId::kLogHeaterTemperature, "T нагревателя"},
 };
 
 constexpr bool SortedById() {
@@ -260,4 +296,40 @@ std::string_view StringText(StringId id) {
         return {};
     }
     return it->text;
+}
+
+namespace {
+
+void AppendArgument(std::string& text, char kind, const TextArgument& argument) {
+    char buffer[64];
+    std::to_chars_result result{};
+    if ((kind == 'u' || kind == 'd') && std::holds_alternative<uint32_t>(argument)) {
+        result = std::to_chars(buffer, std::end(buffer), std::get<uint32_t>(argument));
+    } else if ((kind == 'u' || kind == 'd') && std::holds_alternative<int64_t>(argument)) {
+        result = std::to_chars(buffer, std::end(buffer), std::get<int64_t>(argument));
+    } else if (kind == 'f' && std::holds_alternative<float>(argument)) {
+        result = std::to_chars(buffer, std::end(buffer), double{std::get<float>(argument)},
+                               std::chars_format::fixed, 6);
+    } else {
+        return;
+    }
+    text.append(buffer, result.ec == std::errc() ? result.ptr : buffer);
+}
+
+}  // namespace
+
+std::string FillText(StringId id, std::initializer_list<TextArgument> arguments) {
+    const std::string_view format = StringText(id);
+    std::string text;
+    const auto* next = arguments.begin();
+    for (size_t at = 0; at < format.size(); ++at) {
+        if (format[at] != '%' || at + 1 == format.size()) {
+            text += format[at];
+        } else if (format[++at] == '%') {
+            text += '%';
+        } else if (next != arguments.end()) {
+            AppendArgument(text, format[at], *next++);
+        }
+    }
+    return text;
 }

@@ -12,7 +12,7 @@
 #include "platform/hot_key_filter.h"
 #include "platform/prompts.h"
 #include "platform/utf8_text.h"
-#include "resources/dialogs/calibration_dialog.h"
+#include "resources/dialogs/calibration_layout.h"
 #include "resources/string_table.h"
 #include "resources/window_messages.h"
 

@@ -7,6 +7,7 @@
 #include "device/sensor_data.h"
 #include "domain/sensor_type.h"
 #include "pages/page_states.h"
+#include "resources/string_table.h"
 
 namespace {
 
@@ -34,16 +35,13 @@ bool CyclicRawReadingOf(int type) {
 
 std::string PeriodText(uint32_t ms) {
     constexpr uint32_t kSecond = 1000;
-    return ms < kSecond ? std::to_string(ms).append(" мс")
-                        : std::to_string(ms / kSecond).append(" сек");
+    return ms < kSecond ? FillText(StringId::kMilliseconds, {ms})
+                        : FillText(StringId::kSeconds, {ms / kSecond});
 }
 
 std::string HeatingOffsetText(int offsetMs) {
-    std::string text = std::to_string(offsetMs);
-    if (offsetMs >= 0) {
-        text.insert(text.begin(), '+');
-    }
-    return text.append(" мс");
+    const std::string text = FillText(StringId::kMilliseconds, {int64_t{offsetMs}});
+    return offsetMs >= 0 ? "+" + text : text;
 }
 
 int StepHeatingOffset(int offsetMs, int direction) {

@@ -1,6 +1,6 @@
 #include "pages/calibration_panels/calib_select_panel.h"
 
-#include "resources/dialogs/calibration_panels.h"
+#include "resources/dialogs/calibration_panels_layout.h"
 
 using namespace calibration_panels;
 

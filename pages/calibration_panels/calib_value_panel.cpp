@@ -5,7 +5,7 @@
 #include "pages/parameters/parameter_page.h"
 #include "platform/prompts.h"
 #include "platform/window_handles.h"
-#include "resources/dialogs/calibration_panels.h"
+#include "resources/dialogs/calibration_panels_layout.h"
 #include "resources/string_table.h"
 #include "resources/window_messages.h"
 #include "text/number_text.h"
@@ -96,8 +96,8 @@ void CalibValuePanel::Send(const SendButton& button) {
         return;
     }
     if (button.heaterOff && HeaterOn()) {
-        ShowMessage(this, calibration_panels::kHeaterOnText, StringText(StringId::kCaptionWarning),
-                    PromptIcon::Warning);
+        ShowMessage(this, StringText(StringId::kSwitchHeaterOff),
+                    StringText(StringId::kCaptionWarning), PromptIcon::Warning);
         return;
     }
     InternalWriteRequest request;

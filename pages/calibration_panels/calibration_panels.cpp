@@ -2,7 +2,7 @@
 
 #include "device/loop_settings.h"
 #include "pages/calibration_panels/calib_select_panel.h"
-#include "resources/dialogs/calibration_panels.h"
+#include "resources/dialogs/calibration_panels_layout.h"
 
 namespace {
 

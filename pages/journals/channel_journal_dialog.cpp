@@ -6,7 +6,7 @@
 #include "pages/journals/journal_list_ctrl.h"
 #include "pages/parameters/parameter_page.h"
 #include "platform/utf8_text.h"
-#include "resources/dialogs/journal_dialogs.h"
+#include "resources/dialogs/journal_layouts.h"
 #include "resources/string_table.h"
 #include "resources/window_messages.h"
 

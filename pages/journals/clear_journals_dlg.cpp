@@ -3,7 +3,7 @@
 #include <QAbstractButton>
 #include <algorithm>
 
-#include "resources/dialogs/journal_dialogs.h"
+#include "resources/dialogs/journal_layouts.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "pages/parameters/parameter_page.h"
 #include "platform/hot_key_filter.h"
 #include "platform/utf8_text.h"
-#include "resources/dialogs/journal_dialogs.h"
+#include "resources/dialogs/journal_layouts.h"
 #include "resources/string_table.h"
 #include "resources/window_messages.h"
 

@@ -1,6 +1,6 @@
 #include "pages/loop_extras/moreloop_rows.h"
 
-#include "resources/dialogs/moreloop_dialogs.h"
+#include "resources/dialogs/moreloop_layouts.h"
 
 namespace {
 

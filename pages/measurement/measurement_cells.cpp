@@ -6,12 +6,11 @@
 #include "device/raw_bytes.h"
 #include "domain/analyte_table.h"
 #include "domain/value_format.h"
+#include "resources/string_table.h"
 
 namespace {
 
-constexpr const char* kDegrees = " град.C";
-constexpr const char* kMillivolts = " мВ";
-constexpr const char* kPercent = "%";
+constexpr std::string_view kPercent = "%";
 
 namespace cs = channel_status;
 
@@ -38,15 +37,15 @@ bool Present(float value) {
     return !IsAbsent(value) && std::isfinite(value);
 }
 
-std::string ValueWith(float value, const char* unit) {
-    return Present(value) ? FormatValue(value) + unit : std::string();
+std::string ValueWith(float value, std::string_view unit) {
+    return Present(value) ? FormatValue(value).append(unit) : std::string();
 }
 
 std::string BatteryTemperature(int32_t tenths) {
     if (tenths <= kNoTemperature) {
         return {};
     }
-    return ValueWith(static_cast<float>(tenths) / 10, kDegrees);
+    return ValueWith(static_cast<float>(tenths) / 10, StringText(StringId::kUnitDegrees));
 }
 
 bool ChannelKnown(const DeviceData& data, size_t channel) {
@@ -144,12 +143,14 @@ std::optional<std::string> GraphName(const DeviceData& data, size_t channel) {
 
 std::array<std::string, kEnvironmentRows> EnvironmentCells(const DeviceData& data) {
     std::array<std::string, kEnvironmentRows> cells;
-    cells[kChamberTemperatureRow] = ValueWith(data.chamberTemperature, kDegrees);
+    cells[kChamberTemperatureRow] =
+        ValueWith(data.chamberTemperature, StringText(StringId::kUnitDegrees));
     cells[kChamberHumidityRow] = ValueWith(data.chamberHumidity, kPercent);
     cells[kBatteryStateRow] =
         BatteryStateText(static_cast<int>(data.batteryState), data.batteryCharge);
     if (data.batteryState != kBatteryAbsent) {
-        cells[kBatteryVoltageRow] = std::to_string(data.batteryVoltage) + kMillivolts;
+        cells[kBatteryVoltageRow] =
+            std::to_string(data.batteryVoltage).append(StringText(StringId::kUnitMillivolts));
         cells[kBatteryTemperature1Row] = BatteryTemperature(data.batteryTemperature1);
         cells[kBatteryTemperature2Row] = BatteryTemperature(data.batteryTemperature2);
     }

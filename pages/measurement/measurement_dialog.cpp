@@ -5,7 +5,7 @@
 #include "pages/measurement/measurement_graphs_wnd.h"
 #include "pages/measurement/measurement_list_ctrl.h"
 #include "platform/hot_key_filter.h"
-#include "resources/dialogs/measurement_dialog.h"
+#include "resources/dialogs/measurement_layout.h"
 #include "resources/window_messages.h"
 
 namespace {

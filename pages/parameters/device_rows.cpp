@@ -5,6 +5,7 @@
 #include "device/raw_bytes.h"
 #include "domain/date_time.h"
 #include "pages/parameters/parameter_values.h"
+#include "resources/string_table.h"
 
 namespace device_rows {
 namespace {
@@ -54,15 +55,23 @@ constexpr int kMaxModbusAddress = 247;
 constexpr int kDaysPerMonth = 30;
 constexpr int kLastDayCount = 29;
 
+std::vector<std::string> Texts(std::initializer_list<StringId> ids) {
+    std::vector<std::string> texts;
+    for (const StringId id : ids) {
+        texts.emplace_back(StringText(id));
+    }
+    return texts;
+}
+
 // Rows whose entry index is the value, with their texts.
 std::vector<std::string> IndexedTexts(int row) {
     switch (row) {
         case kMeasurementModeRow:
-            return {"управляемые", "постоянные"};
+            return Texts({StringId::kMeasurementControlled, StringId::kMeasurementConstant});
         case kAutocalibrationRow:
-            return {"отключена", "включена"};
+            return Texts({StringId::kAutocalibrationOff, StringId::kAutocalibrationOn});
         case kSleepRow: {
-            std::vector<std::string> texts{"никогда"};
+            std::vector<std::string> texts = Texts({StringId::kSleepNever});
             for (int minutes = 1; minutes <= 10; ++minutes) {
                 texts.push_back(std::to_string(minutes));
             }
@@ -70,7 +79,7 @@ std::vector<std::string> IndexedTexts(int row) {
         }
         default:
             if (RowAt(row).soundBit >= 0) {
-                return {"отключено", "включено"};
+                return Texts({StringId::kSoundOff, StringId::kSoundOn});
             }
             if (RowAt(row).word == kBrightnessWord || RowAt(row).word == kLowChargeBrightnessWord) {
                 std::vector<std::string> texts;
@@ -164,8 +173,8 @@ std::vector<std::string> ChoiceTexts(int row) {
 }
 
 std::string MaintenanceText(int64_t days) {
-    return days <= kLastDayCount ? std::to_string(days) + " дн."
-                                 : std::to_string(days / kDaysPerMonth) + " мес.";
+    return days <= kLastDayCount ? FillText(StringId::kPeriodDays, {days})
+                                 : FillText(StringId::kPeriodMonths, {days / kDaysPerMonth});
 }
 
 std::string ValueText(int row, int64_t value) {
@@ -173,7 +182,7 @@ std::string ValueText(int row, int64_t value) {
         return MaintenanceText(value);
     }
     if (row == kSleepRow && value <= 0) {
-        return "никогда";
+        return std::string(StringText(StringId::kSleepNever));
     }
     const std::vector<std::string> indexed = IndexedTexts(row);
     if (row == kMeasurementModeRow || row == kAutocalibrationRow || RowAt(row).soundBit >= 0) {

@@ -8,7 +8,7 @@
 #include "pages/parameters/modbus_list_ctrl.h"
 #include "pages/parameters/modbus_rd_list_ctrl.h"
 #include "pages/parameters/parameter_page.h"
-#include "resources/dialogs/modbus_dialog.h"
+#include "resources/dialogs/modbus_layout.h"
 #include "resources/string_table.h"
 #include "resources/window_messages.h"
 

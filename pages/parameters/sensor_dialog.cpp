@@ -11,7 +11,7 @@
 #include "pages/parameters/sensor_list_ctrl.h"
 #include "pages/parameters/sensor_rd_list_ctrl.h"
 #include "pages/parameters/sensor_rows.h"
-#include "resources/dialogs/sensor_dialog.h"
+#include "resources/dialogs/sensor_layout.h"
 #include "resources/string_table.h"
 #include "resources/window_messages.h"
 

@@ -52,11 +52,12 @@ constexpr uint8_t kMarkerValue = 255;
 constexpr size_t kReservedWords = 5;
 
 // The entry texts of the two-choice rows: the value 0 first.
-constexpr std::string_view kEnabledTexts[] = {"запрещен", "разрешен"};
-constexpr std::string_view kAutocalibrationTexts[] = {"отключена", "включена"};
-constexpr std::string_view kPollTexts[] = {"экономный", "стандартный"};
+constexpr StringId kEnabledTexts[] = {StringId::kPollingForbidden, StringId::kPollingAllowed};
+constexpr StringId kAutocalibrationTexts[] = {StringId::kAutocalibrationOff,
+                                              StringId::kAutocalibrationOn};
+constexpr StringId kPollTexts[] = {StringId::kPollEconomy, StringId::kPollStandard};
 
-std::span<const std::string_view> TwoChoices(int row) {
+std::span<const StringId> TwoChoices(int row) {
     switch (row) {
         case kEnabledRow:
             return kEnabledTexts;
@@ -198,8 +199,8 @@ std::vector<std::string> ListTexts(int row, int analyte) {
         case kEnabledRow:
         case kAutocalibrationRow:
         case kPollTypeRow:
-            for (const std::string_view text : TwoChoices(row)) {
-                texts.emplace_back(text);
+            for (const StringId text : TwoChoices(row)) {
+                texts.emplace_back(StringText(text));
             }
             break;
         default:
@@ -240,11 +241,11 @@ std::string WriteText(const SensorProfile& profile, int row) {
         case kManufacturerRow:
             return profile.manufacturer;
         case kEnabledRow:
-            return std::string(kEnabledTexts[profile.enabled != 0 ? 1 : 0]);
+            return std::string(StringText(kEnabledTexts[profile.enabled != 0 ? 1 : 0]));
         case kAutocalibrationRow:
-            return std::string(kAutocalibrationTexts[profile.autoc != 0 ? 1 : 0]);
+            return std::string(StringText(kAutocalibrationTexts[profile.autoc != 0 ? 1 : 0]));
         case kPollTypeRow:
-            return std::string(kPollTexts[profile.fast != 0 ? 1 : 0]);
+            return std::string(StringText(kPollTexts[profile.fast != 0 ? 1 : 0]));
         case kDisplayUnitRow:
             return std::string(UnitText(DisplayUnitCode(profile)));
         default:
@@ -365,9 +366,11 @@ std::optional<WriteSets> BuildWriteSets(const WriteRequest& request, const ReadV
 std::array<std::string, 8> ChannelTexts(const RawBlock& block) {
     const bool heated = IsHeatedType(block[channel_block::kSensorType]);
     std::array<std::string, 8> texts{
-        std::string(kEnabledTexts[block[channel_block::kPolling] != 0 ? 1 : 0]),
-        std::string(kAutocalibrationTexts[block[channel_block::kAutoCalibration] != 0 ? 1 : 0]),
-        std::string(kPollTexts[!heated || block[channel_block::kPollType] != 0 ? 1 : 0]),
+        std::string(StringText(kEnabledTexts[block[channel_block::kPolling] != 0 ? 1 : 0])),
+        std::string(
+            StringText(kAutocalibrationTexts[block[channel_block::kAutoCalibration] != 0 ? 1 : 0])),
+        std::string(
+            StringText(kPollTexts[!heated || block[channel_block::kPollType] != 0 ? 1 : 0])),
         std::string(UnitText(block[channel_block::kDisplayUnits])),
     };
     for (size_t index = 0; index < kThresholds; ++index) {

@@ -7,7 +7,7 @@
 #include "config/settings.h"
 #include "device/engine.h"
 #include "platform/utf8_text.h"
-#include "resources/dialogs/settings_panels_dialog.h"
+#include "resources/dialogs/settings_panels_layout.h"
 
 namespace {
 

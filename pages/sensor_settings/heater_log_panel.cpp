@@ -14,7 +14,8 @@
 #include "platform/grid_list_ctrl.h"
 #include "platform/utf8_text.h"
 #include "platform/window_handles.h"
-#include "resources/dialogs/settings_panels_dialog.h"
+#include "resources/dialogs/settings_panels_layout.h"
+#include "resources/string_table.h"
 #include "resources/window_messages.h"
 #include "text/number_text.h"
 
@@ -39,13 +40,21 @@ constexpr int kNumberColumn = 1;
 constexpr int kFirstValueColumn = 2;
 constexpr int kNumberWidth = 50;
 
-constexpr int kSemiOffered[] = {0, 1, 2, 3, 4, 5, 6};
-constexpr int kSemiGraph[] = {-1, 7, 5, 6, 9, 4, 8};
-constexpr int kPowerOffered[] = {0, 2, 3, 4, 5, 6};
-constexpr int kPowerGraph[] = {-1, -1, 18, 19, 9, 8, 3};
+// The powered-heater sensor has no code 1.
+constexpr LoggedQuantity kSemiQuantities[] = {{0, StringId::kLogNothing, -1},
+                                              {1, StringId::kLogLayerVoltage, 7},
+                                              {2, StringId::kLogShuntVoltage, 5},
+                                              {3, StringId::kLogHeaterVoltage, 6},
+                                              {4, StringId::kLogPwm, 9},
+                                              {5, StringId::kLogSensorResistance, 4},
+                                              {6, StringId::kLogHeaterResistance, 8}};
+constexpr LoggedQuantity kPowerQuantities[] = {
+    {0, StringId::kLogNothing, -1},         {2, StringId::kLogKeyAdc, 18},
+    {3, StringId::kLogAmplifierAdc, 19},    {4, StringId::kLogPwm, 9},
+    {5, StringId::kLogHeaterResistance, 8}, {6, StringId::kLogHeaterTemperature, 3}};
 
-const HeaterLogCodes kSemiCodes{kSemiLogNames, kSemiOffered, kSemiGraph};
-const HeaterLogCodes kPowerCodes{kPowerLogNames, kPowerOffered, kPowerGraph};
+const HeaterLogCodes kSemiCodes{kSemiQuantities};
+const HeaterLogCodes kPowerCodes{kPowerQuantities};
 
 InternalWriteRequest OneTextRequest(int kind, std::string text) {
     InternalWriteRequest request;
@@ -84,25 +93,24 @@ int PeriodEntry(int code) {
 }  // namespace
 
 int HeaterLogCodes::EntryOf(int code) const {
-    const auto found = std::ranges::find(offered, code);
+    const auto found = std::ranges::find(offered, code, &LoggedQuantity::code);
     return found == offered.end() ? 0 : static_cast<int>(found - offered.begin());
 }
 
 int HeaterLogCodes::CodeOf(int entry) const {
     return entry > 0 && static_cast<size_t>(entry) < offered.size()
-               ? offered[static_cast<size_t>(entry)]
+               ? offered[static_cast<size_t>(entry)].code
                : 0;
 }
 
 std::string_view HeaterLogCodes::NameOf(int code) const {
-    return code >= 0 && static_cast<size_t>(code) < names.size() ? names[static_cast<size_t>(code)]
-                                                                 : std::string_view();
+    const auto found = std::ranges::find(offered, code, &LoggedQuantity::code);
+    return found == offered.end() ? std::string_view() : StringText(found->name);
 }
 
 int HeaterLogCodes::GraphIndexOf(int code) const {
-    return code >= 0 && static_cast<size_t>(code) < graphIndex.size()
-               ? graphIndex[static_cast<size_t>(code)]
-               : -1;
+    const auto found = std::ranges::find(offered, code, &LoggedQuantity::code);
+    return found == offered.end() ? -1 : found->graphIndex;
 }
 
 const HeaterLogCodes* HeaterLogCodesOf(int sensorType) {
@@ -172,14 +180,13 @@ QWidget* IntdlgLog::CreateCustomControl(const ControlTemplate& control) {
 void IntdlgLog::OnInitDialog() {
     for (const int id : kLogParameterLists) {
         auto* list = ControlAs<QComboBox>(id);
-        for (const int code : codes_.offered) {
-            list->addItem(Utf8(codes_.NameOf(code)));
+        for (const LoggedQuantity& quantity : codes_.offered) {
+            list->addItem(Utf8(StringText(quantity.name)));
         }
     }
     auto* periods = ControlAs<QComboBox>(kLogPeriodList);
     for (const int period : kLogPeriodsMs) {
-        periods->addItem(
-            Utf8(kLogPeriodFormat).replace(QStringLiteral("%d"), QString::number(period)));
+        periods->addItem(Utf8(FillText(StringId::kMilliseconds, {int64_t{period}})));
     }
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list_);
     const int valueWidth = (list_->ClientWidth() - scrollBar - kNumberWidth) / 3;
@@ -270,7 +277,8 @@ void IntdlgLog::EnableButtons(bool allowed) {
 void IntdlgLog::ShowValues(const SensorData& sensor) {
     QString heater;
     if (sensor.WH.valid != 0) {
-        heater = Utf8(ParseDoubleText(sensor.WH.texts[0]) != 0 ? kHeaterOnText : kHeaterOffText);
+        heater = Utf8(StringText(ParseDoubleText(sensor.WH.texts[0]) != 0 ? StringId::kHeaterOn
+                                                                          : StringId::kHeaterOff));
     }
     SetControlText(kHeaterSwitch, heater);
     ShowRowValues(*this, HeaterTemperatureRow(), sensor);

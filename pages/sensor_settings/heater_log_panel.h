@@ -8,16 +8,22 @@
 
 #include "device/loop_settings.h"
 #include "pages/sensor_settings/settings_window.h"
+#include "resources/string_ids.h"
 
 class GridListCtrl;
 
-// The quantities a heated sensor type can log: the names by code, the codes its lists
-// offer in list order (the first, "нет", is code 0) and the graph's value index by code
+// One quantity a heated sensor type can log: its code, its name and the graph's value index
 // (-1: not drawn).
+struct LoggedQuantity {
+    int code;
+    StringId name;
+    int graphIndex;
+};
+
+// The quantities a heated sensor type can log, in the order its lists offer them (the
+// first, "нет", is code 0).
 struct HeaterLogCodes {
-    std::span<const std::string_view> names;
-    std::span<const int> offered;
-    std::span<const int> graphIndex;
+    std::span<const LoggedQuantity> offered;
 
     // The list entry of a code; entry 0 for a code the list does not offer.
     int EntryOf(int code) const;

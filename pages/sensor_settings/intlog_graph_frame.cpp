@@ -7,7 +7,8 @@
 #include "domain/sensor_type.h"
 #include "pages/sensor_settings/heater_log_panel.h"
 #include "platform/utf8_text.h"
-#include "resources/dialogs/settings_panels_dialog.h"
+#include "resources/dialogs/settings_panels_layout.h"
+#include "resources/string_table.h"
 #include "resources/window_messages.h"
 
 namespace {
@@ -21,7 +22,7 @@ IntlogGraphFrame::IntlogGraphFrame(Engine& engine, const QPoint& topLeft)
     : MessageWindow(nullptr), engine_(engine) {
     setWindowFlags(Qt::Window | Qt::Tool);
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(Utf8(settings_panels_dialog::kLogGraphCaption));
+    setWindowTitle(Utf8(StringText(StringId::kLogGraphCaption)));
     setMinimumSize(kMinWidth, kMinHeight);
     setGeometry(QRect(topLeft, QSize(kWidth, kHeight)));
     graph_.Create(this, rect());

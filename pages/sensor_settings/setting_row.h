@@ -7,7 +7,7 @@
 #include "device/loop_settings.h"
 #include "device/sensor_data.h"
 #include "pages/sensor_entry_text.h"
-#include "resources/dialogs/settings_panels_dialog.h"
+#include "resources/dialogs/settings_panels_layout.h"
 
 class DialogWindow;
 

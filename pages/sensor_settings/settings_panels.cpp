@@ -5,7 +5,7 @@
 #include "pages/sensor_settings/setting_rows.h"
 #include "pages/sensor_settings/settings_panel.h"
 #include "pages/sensor_settings/settings_select.h"
-#include "resources/dialogs/settings_panels_dialog.h"
+#include "resources/dialogs/settings_panels_layout.h"
 
 namespace {
 

@@ -2,7 +2,8 @@
 
 #include "platform/tab_control.h"
 #include "platform/utf8_text.h"
-#include "resources/dialogs/settings_panels_dialog.h"
+#include "resources/dialogs/settings_panels_layout.h"
+#include "resources/string_table.h"
 
 IntdlgSelect::IntdlgSelect(const DialogTemplate& layout, QWidget* parent)
     : DialogWindow(layout, parent, Kind::Child) {}
@@ -20,9 +21,8 @@ TabControl& IntdlgSelect::Tabs() const {
 // and 2 downwards, as their layouts expect.
 void IntdlgSelect::OnInitDialog() {
     TabControl& tabs = Tabs();
-    for (int i = 0; i < 2; ++i) {
-        tabs.InsertItem(i, Utf8(settings_panels_dialog::kTabTitles[i]));
-    }
+    tabs.InsertItem(0, Utf8(StringText(StringId::kTabParameters)));
+    tabs.InsertItem(1, Utf8(StringText(StringId::kTabHeaterPid)));
     const QRect area = tabs.DisplayRect().adjusted(-2, 0, 1, 2);
     for (const auto& page : pages_) {
         page->setGeometry(area);

@@ -13,7 +13,7 @@
 #include "pages/parameters/parameter_page.h"
 #include "platform/grid_list_ctrl.h"
 #include "platform/utf8_text.h"
-#include "resources/dialogs/terminal_dialog.h"
+#include "resources/dialogs/terminal_layout.h"
 #include "resources/string_table.h"
 #include "resources/window_messages.h"
 

@@ -1,4 +1,4 @@
-#include "resources/dialogs/calibration_dialog.h"
+#include "resources/dialogs/calibration_layout.h"
 
 #include "resources/dialogs/dialog_ids.h"
 

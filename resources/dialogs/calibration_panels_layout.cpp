@@ -1,4 +1,4 @@
-#include "resources/dialogs/calibration_panels.h"
+#include "resources/dialogs/calibration_panels_layout.h"
 
 #include <array>
 #include <cstddef>

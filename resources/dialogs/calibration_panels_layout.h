@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string_view>
-
 #include "resources/dialogs/dialog_ids.h"
 #include "resources/dialogs/dialog_template.h"
 
@@ -53,9 +51,6 @@ inline constexpr int kResistance1 = 1099;
 inline constexpr int kResistance2 = 1100;
 inline constexpr int kResistance3 = 1101;
 inline constexpr int kResistance4 = 1102;
-
-// Shown instead of a temperature calibration while the sensor's heater is on.
-inline constexpr std::string_view kHeaterOnText = "Выключите нагреватель!";
 }  // namespace calibration_panels
 
 extern const DialogTemplate kCalibCvTemplate;

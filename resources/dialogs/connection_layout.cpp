@@ -1,4 +1,4 @@
-#include "resources/dialogs/connection_dialog.h"
+#include "resources/dialogs/connection_layout.h"
 
 #include "resources/dialogs/dialog_ids.h"
 

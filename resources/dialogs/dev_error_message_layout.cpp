@@ -1,4 +1,4 @@
-#include "resources/dialogs/dev_error_message_dialog.h"
+#include "resources/dialogs/dev_error_message_layout.h"
 
 #include "resources/dialogs/dialog_ids.h"
 

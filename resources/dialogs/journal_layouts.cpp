@@ -1,4 +1,4 @@
-#include "resources/dialogs/journal_dialogs.h"
+#include "resources/dialogs/journal_layouts.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "resources/dialogs/main_dialog.h"
+#include "resources/dialogs/main_layout.h"
 
 #include "resources/dialogs/dialog_ids.h"
 

@@ -1,4 +1,4 @@
-#include "resources/dialogs/measurement_dialog.h"
+#include "resources/dialogs/measurement_layout.h"
 
 #include "resources/dialogs/dialog_ids.h"
 

@@ -1,4 +1,4 @@
-#include "resources/dialogs/modbus_dialog.h"
+#include "resources/dialogs/modbus_layout.h"
 
 #include "resources/dialogs/dialog_ids.h"
 

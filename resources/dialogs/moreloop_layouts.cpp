@@ -1,4 +1,4 @@
-#include "resources/dialogs/moreloop_dialogs.h"
+#include "resources/dialogs/moreloop_layouts.h"
 
 #include <span>
 

@@ -1,4 +1,4 @@
-#include "resources/dialogs/passwords_dialog.h"
+#include "resources/dialogs/passwords_layout.h"
 
 #include "resources/dialogs/dialog_ids.h"
 

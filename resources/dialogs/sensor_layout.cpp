@@ -1,4 +1,4 @@
-#include "resources/dialogs/sensor_dialog.h"
+#include "resources/dialogs/sensor_layout.h"
 
 #include "resources/dialogs/dialog_ids.h"
 

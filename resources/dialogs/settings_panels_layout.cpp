@@ -1,4 +1,4 @@
-#include "resources/dialogs/settings_panels_dialog.h"
+#include "resources/dialogs/settings_panels_layout.h"
 
 #include <span>
 #include <vector>

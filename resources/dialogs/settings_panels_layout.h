@@ -17,8 +17,6 @@ namespace settings_panels_dialog {
 inline constexpr int kUnnumbered = -1;    // labels and group boxes
 inline constexpr int kPolynomial = 1145;  // opens the thermo-correction polynomial dialog
 inline constexpr int kTabs = 1101;        // the tab hosts' tab control
-// The tab hosts' pages: the sensor's parameters, then the heater's PID and log.
-inline constexpr std::string_view kTabTitles[] = {"Параметры", "Настройка ПИД"};
 
 // The electrochemical and oxygen panels.
 inline constexpr SettingRowIds kAveraging{1042, 1043, 1090, 1057};
@@ -59,8 +57,6 @@ inline constexpr int kStabilisationFields = 4;
 // The heater pages ("Настройка ПИД"): the heater switch, its temperature (the row of the
 // parameters page), the PID coefficients, the log's parameters and the log.
 inline constexpr int kHeaterSwitch = 1113;  // its text is the heater's state
-inline constexpr std::string_view kHeaterOnText = "Нагрев включен";
-inline constexpr std::string_view kHeaterOffText = "Нагрев выключен";
 inline constexpr int kPidValues[] = {1093, 1097, 1099};
 inline constexpr int kPidEdits[] = {1094, 1098, 1100};
 inline constexpr int kPidRead = 1095;
@@ -79,17 +75,9 @@ inline constexpr int kLogCount = 1112;
 inline constexpr int kPowerLogStart = 1114;
 inline constexpr int kLogStartCondition = 1116;
 inline constexpr int kLogChannel = 1117;
-// The names of the logged quantities by code (0: none); the powered-heater sensor has no
-// code 1 and offers the codes from 2 on after "нет".
-inline constexpr std::string_view kSemiLogNames[] = {
-    "нет", "V на пп слое", "V на шунте", "V на нагревателе", "ШИМ", "R датчика", "R нагревателя"};
-inline constexpr std::string_view kPowerLogNames[] = {
-    "нет", "", "АЦП на ключе", "АЦП на усил.", "ШИМ", "R нагревателя", "T нагревателя"};
 // The log periods offered, in milliseconds; the sensor takes the period less one.
 inline constexpr int kLogPeriodsMs[] = {1, 2, 5, 10, 20, 50, 100};
-inline constexpr std::string_view kLogPeriodFormat = "%d мс";
 inline constexpr std::string_view kLogNumberTitle = "#";
-inline constexpr std::string_view kLogGraphCaption = "График лога измерений";
 
 // The thermo-correction polynomial dialog: K0..K4 as read and to write, ids in steps of two.
 inline constexpr int kFirstCoefficientValue = 1146;

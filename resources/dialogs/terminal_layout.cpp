@@ -1,4 +1,4 @@
-#include "resources/dialogs/terminal_dialog.h"
+#include "resources/dialogs/terminal_layout.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "resources/dialogs/timer_dialog.h"
+#include "resources/dialogs/timer_layout.h"
 
 #include "resources/dialogs/dialog_ids.h"
 

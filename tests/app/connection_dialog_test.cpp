@@ -7,7 +7,7 @@
 
 #include "dialog_fixture.h"
 #include "platform/ip_address_edit.h"
-#include "resources/dialogs/connection_dialog.h"
+#include "resources/dialogs/connection_layout.h"
 #include "resources/dialogs/dialog_ids.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "device/engine.h"
 #include "platform/window_handles.h"
-#include "resources/dialogs/dev_error_message_dialog.h"
+#include "resources/dialogs/dev_error_message_layout.h"
 #include "resources/string_table.h"
 
 namespace {

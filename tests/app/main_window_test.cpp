@@ -24,13 +24,13 @@
 #include "device/register_map.h"
 #include "platform/hot_key_filter.h"
 #include "platform/qt_settings_store.h"
-#include "tests/platform/scripted_prompts.h"
 #include "platform/tab_control.h"
 #include "resources/dialogs/dialog_ids.h"
-#include "resources/dialogs/main_dialog.h"
+#include "resources/dialogs/main_layout.h"
 #include "resources/string_table.h"
 #include "resources/window_messages.h"
 #include "tests/platform/gui_wait.h"
+#include "tests/platform/scripted_prompts.h"
 #include "tests/transport/link_peers.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "dialog_fixture.h"
 #include "resources/dialogs/dialog_ids.h"
-#include "resources/dialogs/passwords_dialog.h"
+#include "resources/dialogs/passwords_layout.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "device/engine_requests.h"
 #include "dialog_fixture.h"
 #include "resources/dialogs/dialog_ids.h"
-#include "resources/dialogs/main_dialog.h"
-#include "resources/dialogs/passwords_dialog.h"
+#include "resources/dialogs/main_layout.h"
+#include "resources/dialogs/passwords_layout.h"
 
 namespace {
 

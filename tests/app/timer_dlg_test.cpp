@@ -8,7 +8,7 @@
 #include "../platform/gui_wait.h"
 #include "dialog_fixture.h"
 #include "resources/dialogs/dialog_ids.h"
-#include "resources/dialogs/timer_dialog.h"
+#include "resources/dialogs/timer_layout.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <iterator>
 
 #include "platform/hot_key_filter.h"
-#include "resources/dialogs/calibration_dialog.h"
-#include "resources/dialogs/calibration_panels.h"
-#include "resources/dialogs/moreloop_dialogs.h"
+#include "resources/dialogs/calibration_layout.h"
+#include "resources/dialogs/calibration_panels_layout.h"
+#include "resources/dialogs/moreloop_layouts.h"
 #include "tests/pages/panel_fixture.h"
 
 namespace {

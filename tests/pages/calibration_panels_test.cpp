@@ -6,7 +6,7 @@
 
 #include "pages/calibration_panels/calib_select_panel.h"
 #include "pages/calibration_panels/calibration_panels.h"
-#include "resources/dialogs/calibration_panels.h"
+#include "resources/dialogs/calibration_panels_layout.h"
 #include "resources/string_table.h"
 #include "tests/pages/panel_fixture.h"
 
@@ -225,7 +225,7 @@ TEST_F(CalibrationPanelTest, TemperatureCalibrationWaitsForTheHeaterToBeOff) {
     Press(temperature, kCalibrateTemperature);
     EXPECT_EQ(engine.engineState, kEngineIdle);
     ASSERT_EQ(prompts.messages.size(), 1U);
-    EXPECT_EQ(prompts.messages[0].text, kHeaterOnText);
+    EXPECT_EQ(prompts.messages[0].text, "Выключите нагреватель!");
     EXPECT_EQ(prompts.messages[0].caption, StringText(StringId::kCaptionWarning));
     EXPECT_EQ(prompts.messages[0].icon, PromptIcon::Warning);
     QCoreApplication::processEvents();

@@ -15,7 +15,7 @@
 #include "pages/sensor_settings/settings_select.h"
 #include "platform/grid_list_ctrl.h"
 #include "platform/tab_control.h"
-#include "resources/dialogs/settings_panels_dialog.h"
+#include "resources/dialogs/settings_panels_layout.h"
 #include "tests/pages/panel_fixture.h"
 #include "text/number_text.h"
 

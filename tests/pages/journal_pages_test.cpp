@@ -12,7 +12,7 @@
 #include "pages/journals/channel_journal_dialog.h"
 #include "pages/journals/journal_dialog.h"
 #include "pages/journals/journal_list_ctrl.h"
-#include "resources/dialogs/journal_dialogs.h"
+#include "resources/dialogs/journal_layouts.h"
 #include "sim/journal_records.h"
 #include "tests/pages/parameter_page_fixture.h"
 #include "tests/sim/child_process.h"

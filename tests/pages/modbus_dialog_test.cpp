@@ -13,7 +13,7 @@
 #include "pages/parameters/modbus_rd_list_ctrl.h"
 #include "platform/hot_key_filter.h"
 #include "platform/window_handles.h"
-#include "resources/dialogs/modbus_dialog.h"
+#include "resources/dialogs/modbus_layout.h"
 #include "resources/string_table.h"
 #include "resources/window_messages.h"
 #include "tests/pages/parameter_page_fixture.h"

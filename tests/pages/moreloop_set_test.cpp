@@ -7,7 +7,7 @@
 
 #include "pages/loop_extras/moreloop_set.h"
 #include "pages/parameters/parameter_page.h"
-#include "resources/dialogs/moreloop_dialogs.h"
+#include "resources/dialogs/moreloop_layouts.h"
 #include "tests/pages/panel_fixture.h"
 
 namespace {

@@ -18,12 +18,12 @@
 #include "pages/parameters/parameter_list_ctrl.h"
 #include "platform/hot_key_filter.h"
 #include "platform/qt_settings_store.h"
-#include "tests/platform/scripted_prompts.h"
 #include "platform/window_handles.h"
 #include "resources/dialogs/parameter_controls.h"
 #include "resources/window_messages.h"
 #include "tests/device/sim_instrument.h"
 #include "tests/platform/gui_wait.h"
+#include "tests/platform/scripted_prompts.h"
 
 // Ends each request run by completing the engine's request, as the main window does.
 class CompletionWindow : public QObject {

@@ -18,7 +18,7 @@
 #include "pages/parameters/sensor_rd_list_ctrl.h"
 #include "pages/parameters/sensor_rows.h"
 #include "platform/hot_key_filter.h"
-#include "resources/dialogs/sensor_dialog.h"
+#include "resources/dialogs/sensor_layout.h"
 #include "resources/string_table.h"
 #include "tests/pages/parameter_page_fixture.h"
 #include "text/number_text.h"

@@ -14,7 +14,7 @@
 
 #include "pages/terminal/terminal_dialog.h"
 #include "platform/grid_list_ctrl.h"
-#include "resources/dialogs/terminal_dialog.h"
+#include "resources/dialogs/terminal_layout.h"
 #include "tests/pages/parameter_page_fixture.h"
 
 namespace {
