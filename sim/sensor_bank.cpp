@@ -2,7 +2,6 @@
 
 #include <charconv>
 
-#include "modbus/text_fields.h"
 #include "sim/modbus_server.h"
 #include "text/plain_text.h"
 
@@ -46,20 +45,18 @@ std::string SensorBank::Answer(std::string_view line) {
         line.remove_suffix(1);
     }
     std::lock_guard lock(mutex_);
-    const SensorCommand* command = FindSensorCommand(line);
-    if (command != nullptr && command->id == SensorCmd::MWCH) {
-        return SelectChannel(line);
+    const SensorText* text = FindSensorText(line);
+    if (text != nullptr && text->action == TextAction::SelectChannel) {
+        return SelectChannel(*text, line);
     }
-    if (command != nullptr && command->id == SensorCmd::RRID) {
-        const SensorCommand& id = SensorCommandOf(SensorCmd::RRID);
-        return std::string(id.answer) + kSensorArgBlank + std::to_string(unitAddress_());
+    if (text != nullptr && text->action == TextAction::UnitAddress) {
+        return std::string(text->answer) + kTextBlank + std::to_string(unitAddress_());
     }
     return sensors_.empty() ? std::string() : sensors_[selected_].Answer(line);
 }
 
-std::string SensorBank::SelectChannel(std::string_view line) {
-    const std::string_view number =
-        TrimBlanks(line.substr(SensorCommandOf(SensorCmd::MWCH).request.size()));
+std::string SensorBank::SelectChannel(const SensorText& text, std::string_view line) {
+    const std::string_view number = TrimBlanks(ArgumentsOf(text, line));
     size_t channel = 0;
     const auto [end, error] =
         std::from_chars(number.data(), number.data() + number.size(), channel);
@@ -68,8 +65,7 @@ std::string SensorBank::SelectChannel(std::string_view line) {
         return {};
     }
     selected_ = channel - 1;
-    return std::string(SensorCommandOf(SensorCmd::MWCH).answer) + kSensorArgBlank +
-           std::string(number);
+    return std::string(text.answer) + kTextBlank + std::string(number);
 }
 
 void ServeSensors(ModbusServer& server, SensorBank& bank) {

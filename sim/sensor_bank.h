@@ -35,7 +35,7 @@ public:
     std::string Value(int channel, std::string_view mnemonic) const;
 
 private:
-    std::string SelectChannel(std::string_view line);
+    std::string SelectChannel(const SensorText& text, std::string_view line);
 
     mutable std::mutex mutex_;
     std::vector<SimSensor> sensors_;

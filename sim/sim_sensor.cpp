@@ -53,7 +53,7 @@ std::string Joined(const std::vector<std::string>& values) {
     std::string text;
     for (const std::string& value : values) {
         if (!text.empty()) {
-            text += kSensorArgComma;
+            text += kTextComma;
         }
         text += value;
     }
@@ -74,15 +74,11 @@ int AnalyteIndex(std::string_view formula) {
     return 0;
 }
 
-std::string AnswerPrefix(const SensorCommand& command, std::string_view mnemonic) {
-    return IsIndexed(command) ? WithIndex(command.answer, static_cast<unsigned>(mnemonic[1] - '0'))
-                              : std::string(command.answer);
-}
-
-std::string Answered(std::string prefix, std::string_view value) {
-    prefix += kSensorArgBlank;
-    prefix += value;
-    return prefix;
+std::string Answered(const SensorText& text, std::string_view value) {
+    std::string answer(text.answer);
+    answer += kTextBlank;
+    answer += value;
+    return answer;
 }
 
 // The refusal of a quantity the sensor lacks: "@ER", the mnemonic, " 63,NA".
@@ -155,75 +151,74 @@ std::string SimSensor::Value(std::string_view mnemonic) const {
 }
 
 std::string SimSensor::Answer(std::string_view line) {
-    const SensorCommand* command = FindSensorCommand(line);
-    if (command == nullptr) {
+    const SensorText* text = FindSensorText(line);
+    if (text == nullptr) {
         return {};
     }
-    constexpr size_t kHead = 5;  // "@", operation code, mnemonic; the blank follows
-    Args args = line.size() > kHead ? SplitList(line.substr(kHead + 1)) : Args{};
-    if (command->access != SensorAccess::None) {
-        if (args.empty() || !CodeAccepted(command->access, args.front())) {
+    Args args = SplitList(ArgumentsOf(*text, line));
+    if (text->code != TextCode::None) {
+        if (args.empty() || !CodeAccepted(text->code, args.front())) {
             return std::string(kSimAccessDenied);
         }
         args.erase(args.begin());
     }
-    return Dispatch(*command, line.substr(3, 2), args);
+    return Dispatch(*text, args);
 }
 
-bool SimSensor::CodeAccepted(SensorAccess access, const std::string& code) const {
+bool SimSensor::CodeAccepted(TextCode kind, const std::string& code) const {
     const std::string& expected =
-        access == SensorAccess::Manufacturer ? codes_.manufacturer : codes_.calibration;
+        kind == TextCode::Manufacturer ? codes_.manufacturer : codes_.calibration;
     return !code.empty() && code == expected;
 }
 
-std::string SimSensor::Dispatch(const SensorCommand& command, std::string_view mnemonic,
-                                const Args& values) {
-    switch (command.id) {
-        case SensorCmd::CSC1:
-        case SensorCmd::CSC2:
-            return Calibrate(command, values);
-        case SensorCmd::CSR0:
-            return CalibrateResistance(command, values);
-        case SensorCmd::CSMC:
+std::string SimSensor::Dispatch(const SensorText& text, const Args& values) {
+    switch (text.action) {
+        case TextAction::Read:
+            return Read(text);
+        case TextAction::Store:
+        case TextAction::StoreAndRestartLog:
+            return Write(text, values);
+        case TextAction::CalibratePoint:
+            return Calibrate(text, values);
+        case TextAction::CalibrateResistance:
+            return CalibrateResistance(text, values);
+        case TextAction::SaveFactory:
             factory_ = values_;
-            return Answered(std::string(command.answer), kSensorFlagOn);
-        case SensorCmd::WMMC:
+            return Answered(text, kTextFlagOn);
+        case TextAction::LoadFactory:
             values_ = factory_;
-            return Answered(std::string(command.answer), kSensorFlagOn);
-        case SensorCmd::WCL1:
+            return Answered(text, kTextFlagOn);
+        case TextAction::LogLine:
             return HeaterLogLine();
-        case SensorCmd::MRDF:
-            return Answered(std::string(command.answer), ExtraValues());
-        default:
-            break;
+        case TextAction::ListExtras:
+            return Answered(text, ExtraValues());
+        case TextAction::SelectChannel:
+        case TextAction::UnitAddress:
+            break;  // the instrument answers these, not its sensors
     }
-    if (command.access == SensorAccess::None) {
-        return Read(command, mnemonic);
-    }
-    return Write(command, mnemonic, values);
+    return {};
 }
 
-std::string SimSensor::Read(const SensorCommand& command, std::string_view mnemonic) const {
+std::string SimSensor::Read(const SensorText& text) const {
+    const std::string_view mnemonic = ParameterOf(text);
     if (InList(kReadings, mnemonic)) {
-        const std::string text = Measures(mnemonic) ? Reading(mnemonic) : std::string();
-        if (!text.empty()) {
-            return Answered(AnswerPrefix(command, mnemonic), text);
+        const std::string value = Measures(mnemonic) ? Reading(mnemonic) : std::string();
+        if (!value.empty()) {
+            return Answered(text, value);
         }
-        return command.error.empty() ? std::string()
-                                     : std::string(command.error) + kErrorText.data();
+        return text.error.empty() ? std::string() : std::string(text.error) + kErrorText.data();
     }
     const auto found = values_.find(mnemonic);
     if (found != values_.end()) {
-        return Answered(AnswerPrefix(command, mnemonic), found->second);
+        return Answered(text, found->second);
     }
     // The points of the other signal kind are refused at once, so a read of all four ends
     // without waiting out the two it cannot have.
     return IsPointName(mnemonic) ? NotAvailable(mnemonic) : std::string();
 }
 
-std::string SimSensor::Write(const SensorCommand& command, std::string_view mnemonic,
-                             const Args& values) {
-    const auto found = values_.find(mnemonic);
+std::string SimSensor::Write(const SensorText& text, const Args& values) {
+    const auto found = values_.find(ParameterOf(text));
     if (found == values_.end() || values.empty() ||
         values.size() != SplitList(found->second).size()) {
         return {};
@@ -234,27 +229,27 @@ std::string SimSensor::Write(const SensorCommand& command, std::string_view mnem
         }
     }
     found->second = Joined(values);
-    // Both start a new logging run: the heater set point (Semi) and the log start (TcatPWR).
-    if (command.id == SensorCmd::WCLS || command.id == SensorCmd::WCTG) {
+    // The heater set point (Semi) and the log start (TcatPWR) begin a new logging run.
+    if (text.action == TextAction::StoreAndRestartLog) {
         logRecord_ = 0;
     }
-    return Answered(AnswerPrefix(command, mnemonic), found->second);
+    return Answered(text, found->second);
 }
 
 // Calibration at a point takes the given concentration and the signal of this moment.
-std::string SimSensor::Calibrate(const SensorCommand& command, const Args& values) {
+std::string SimSensor::Calibrate(const SensorText& text, const Args& values) {
     if (values.size() != 1 || values.front().empty()) {
         return {};
     }
-    const char point = command.request.back();
+    const char point = text.request.back();
     values_[std::string{'C', point}] = values.front();
     values_[std::string{PointLetter(profile_.signal), point}] =
         Fixed(Signal(), SignalDecimals(profile_.signal));
-    return Answered(std::string(command.answer), values.front());
+    return Answered(text, values.front());
 }
 
 // The heater resistance now, at the given temperature, and brought back to 20 degrees.
-std::string SimSensor::CalibrateResistance(const SensorCommand& command, const Args& values) {
+std::string SimSensor::CalibrateResistance(const SensorText& text, const Args& values) {
     if (profile_.heaters == 0 || values.size() != 1 || values.front().empty()) {
         return {};
     }
@@ -269,7 +264,7 @@ std::string SimSensor::CalibrateResistance(const SensorCommand& command, const A
         results.push_back(Fixed(measured, 2));
     }
     values_["R0"] = Joined(stored);
-    return Answered(std::string(command.answer), Joined(results));
+    return Answered(text, Joined(results));
 }
 
 std::string SimSensor::HeaterLogLine() {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "modbus/sensor_vocabulary.h"
+#include "sim/sensor_texts.h"
 #include "sim/sim_sensor_profile.h"
 
 namespace sim {
@@ -47,15 +47,14 @@ public:
 private:
     using Args = std::vector<std::string>;
 
-    std::string Dispatch(const SensorCommand& command, std::string_view mnemonic,
-                         const Args& values);
-    std::string Read(const SensorCommand& command, std::string_view mnemonic) const;
-    std::string Write(const SensorCommand& command, std::string_view mnemonic, const Args& values);
-    std::string Calibrate(const SensorCommand& command, const Args& values);
-    std::string CalibrateResistance(const SensorCommand& command, const Args& values);
+    std::string Dispatch(const SensorText& text, const Args& values);
+    std::string Read(const SensorText& text) const;
+    std::string Write(const SensorText& text, const Args& values);
+    std::string Calibrate(const SensorText& text, const Args& values);
+    std::string CalibrateResistance(const SensorText& text, const Args& values);
     std::string HeaterLogLine();
     std::string ExtraValues() const;
-    bool CodeAccepted(SensorAccess access, const std::string& code) const;
+    bool CodeAccepted(TextCode kind, const std::string& code) const;
 
     bool Measures(std::string_view mnemonic) const;
     std::string Reading(std::string_view mnemonic) const;
