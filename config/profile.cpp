@@ -8,6 +8,7 @@
 #include "config/ini_file_store.h"
 #include "domain/analyte_table.h"
 #include "text/number_text.h"
+#include "text/plain_text.h"
 
 namespace {
 
@@ -179,8 +180,10 @@ SensorProfile LoadSensor(const ISettingsStore& store, int channel, ProfileReplac
         Checked(store, section, "RangeIndex", range, range >= 0 && range < ranges, 0, replaced);
     s.utCode = ReadUnitCode(store, section, "UtCode", replaced);
     LoadFloats(store, section, kLimitKeys, s);
-    s.manufacturer =
-        FirstChars(store.ReadString(section, "Manufacturer", "Tarvik"), kManufacturerMaxChars);
+    // A name cut short may end in blanks, which the file cannot keep at a line's end: they
+    // go, so that a saved profile loads back as it was saved.
+    s.manufacturer = std::string(TrimBlanks(
+        FirstChars(store.ReadString(section, "Manufacturer", "Tarvik"), kManufacturerMaxChars)));
     s.enabled = store.ReadInt(section, "Enabled", 1);
     s.autoc = store.ReadInt(section, "Autoc", 1);
     s.fast = store.ReadInt(section, "Fast", 1);

@@ -222,6 +222,15 @@ TEST(Profile, ManufacturerIsCutAt511Characters) {
     EXPECT_EQ(p.sensors[0].manufacturer, expected);
 }
 
+TEST(Profile, ManufacturerCutBeforeBlanksLoadsBackAsSaved) {
+    const std::string name = std::string(509, 'x') + " \t tail";
+    const ProfileRecord p = LoadText("[ProfileSensor_0]\nManufacturer=" + name + "\n");
+    EXPECT_EQ(p.sensors[0].manufacturer, std::string(509, 'x'));
+    IniFileStore saved;
+    SaveProfile(static_cast<ISettingsStore&>(saved), p);
+    EXPECT_EQ(LoadText(saved.Serialize()), p);
+}
+
 TEST(Profile, StoreRoundTripKeepsEveryField) {
     ProfileRecord p;
     p.wrSensor = false;
