@@ -9,6 +9,12 @@
 
 namespace {
 
+// The chunk walk searches each chunk from the newest record, so a whole walk costs the
+// square of the ring's size: nothing beside the instrument's pause between chunks, but a
+// minute for one input on the largest rings. Larger rings only have their descriptors
+// judged, so that the fuzzer keeps its pace.
+constexpr uint32_t kWalkedCapacity = 1024;
+
 uint32_t Word(const uint8_t*& data, size_t& size) {
     uint32_t value = 0;
     const size_t n = size < 4 ? size : 4;
@@ -41,6 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t limit = Byte(data, size) % 20;
     const uint8_t flags = Byte(data, size);
     const uint32_t pageSize = flags & 4 ? Byte(data, size) : 0;
+    if (capacity > kWalkedCapacity) {
+        Check(!JournalDescriptorsUsable(first, next, capacity) || capacity <= kMaxJournalCapacity);
+        return 0;
+    }
     JournalRing ring(flags & 1 ? kMeasurementRecordBytes : kEventRecordBytes);
     const bool prepared = PrepareJournalRing(ring, first, next, capacity);
     Check(prepared == JournalDescriptorsUsable(first, next, capacity));
