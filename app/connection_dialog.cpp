@@ -5,6 +5,7 @@
 
 #include "config/settings.h"
 #include "platform/ip_address_edit.h"
+#include "platform/utf8_text.h"
 #include "resources/dialogs/connection_layout.h"
 #include "resources/dialogs/dialog_ids.h"
 #include "text/number_text.h"
@@ -19,10 +20,6 @@ constexpr int kNetworkChoice = 1;
 constexpr int kSerialControls[] = {kComPortLabel, kBaudRateLabel, kComPort, kBaudRate, kDevicePath};
 constexpr int kNetworkControls[] = {kAddressLabel, kAddress,     kPortLabel,
                                     kTcpPort,      kUnitIdLabel, kUnitId};
-
-QString Text(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 }  // namespace
 
@@ -54,7 +51,7 @@ void ConnectionDialog::ShowForm(const ConnectionForm& form) {
                         : form.choice == kNetworkChoice ? kNetwork
                                                         : 0;
     CheckRadioButton(kSerial, kNetwork, checked);
-    SetControlText(kComPort, Text(form.comText));
+    SetControlText(kComPort, Utf8(form.comText));
     ControlAs<QComboBox>(kBaudRate)->setCurrentIndex(form.baudIndex);
     auto* address = ControlAs<IpAddressEdit>(kAddress);
     if (form.ipAddress != 0) {
@@ -62,8 +59,8 @@ void ConnectionDialog::ShowForm(const ConnectionForm& form) {
     } else {
         address->Clear();
     }
-    SetControlText(kTcpPort, Text(form.portText));
-    SetControlText(kUnitId, Text(form.unitText));
+    SetControlText(kTcpPort, Utf8(form.portText));
+    SetControlText(kUnitId, Utf8(form.unitText));
     ShowDevicePath();
 }
 
@@ -79,7 +76,7 @@ void ConnectionDialog::EnableForChoice(int choice) {
 // The device a COM number opens, so that the user sees which port is meant on this system.
 void ConnectionDialog::ShowDevicePath() {
     const int port = ParseIntText(ControlText(kComPort).toStdString());
-    SetControlText(kDevicePath, port > 0 ? Text(resolvePort_(port)) : QString());
+    SetControlText(kDevicePath, port > 0 ? Utf8(resolvePort_(port)) : QString());
 }
 
 void ConnectionDialog::OnCommand(int id) {

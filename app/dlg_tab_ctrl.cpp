@@ -27,10 +27,6 @@ constexpr TabEntry kNetworkTabs[] = {
     {AvJournal, kTabAveragingJournal, PageKeys},
 };
 
-QString Text(StringId id) {
-    return Utf8(StringText(id));
-}
-
 // The page rectangle: the display area widened 2 pixels to the left, 1 to the right and
 // 2 downwards, as the pages' layouts expect.
 QRect PageRect(const TabControl& tabs) {
@@ -55,7 +51,7 @@ void CDlgTabCtrl::Bind(TabControl& tabs, QWidget& window, const PageSet& pages) 
     tabs_ = &tabs;
     const auto layout = TabLayout(network_);
     for (size_t i = 0; i < layout.size(); ++i) {
-        tabs.InsertItem(static_cast<int>(i), Text(layout[i].title));
+        tabs.InsertItem(static_cast<int>(i), Utf8(layout[i].title));
         pages_.push_back(pages.Make(layout[i].kind, &window));
         pages_.back()->Create();
     }

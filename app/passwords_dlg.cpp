@@ -3,6 +3,7 @@
 #include "app/access_code_messages.h"
 #include "config/settings.h"
 #include "platform/prompts.h"
+#include "platform/utf8_text.h"
 #include "resources/dialogs/dialog_ids.h"
 #include "resources/dialogs/passwords_layout.h"
 #include "resources/string_table.h"
@@ -13,9 +14,9 @@ PasswordsDlg::PasswordsDlg(Settings& settings, QWidget* parent)
     : DialogWindow(kPasswordsDialogTemplate, parent), settings_(settings) {}
 
 void PasswordsDlg::OnInitDialog() {
-    SetControlText(kDeviceCode, QString::fromStdString(settings_.devicePassword));
-    SetControlText(kManufacturerCode, QString::fromStdString(settings_.manufacturerPassword));
-    SetControlText(kCalibrationCode, QString::fromStdString(settings_.calibrationPassword));
+    SetControlText(kDeviceCode, Utf8(settings_.devicePassword));
+    SetControlText(kManufacturerCode, Utf8(settings_.manufacturerPassword));
+    SetControlText(kCalibrationCode, Utf8(settings_.calibrationPassword));
 }
 
 // The codes are taken as typed: the instrument and the sensors judge them.

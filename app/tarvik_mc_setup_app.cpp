@@ -13,6 +13,7 @@
 #include "platform/hot_key_filter.h"
 #include "platform/prompts.h"
 #include "platform/qt_settings_store.h"
+#include "platform/utf8_text.h"
 #include "resources/string_table.h"
 
 std::optional<AppOptions> ParseCommandLine(const QStringList& arguments, std::string& error) {
@@ -61,8 +62,7 @@ bool CTarvikMcSetupApp::Start() {
     }
     const std::string file = demo_ ? DemoSettingsFile() : options_.settingsFile;
     store_ = file.empty() ? std::make_unique<QtSettingsStore>()
-                          : std::make_unique<QtSettingsStore>(
-                                QtSettingsStore::File{QString::fromStdString(file)});
+                          : std::make_unique<QtSettingsStore>(QtSettingsStore::File{Utf8(file)});
     vault_ = std::make_unique<AccessCodeVault>(KeyFileBeside(store_->FileName()));
     settings_ = std::make_unique<Settings>(*store_, *vault_);
     engine_ = std::make_unique<Engine>(poster_);

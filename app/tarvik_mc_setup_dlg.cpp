@@ -10,6 +10,7 @@
 #include "platform/icons.h"
 #include "platform/prompts.h"
 #include "platform/tab_control.h"
+#include "platform/utf8_text.h"
 #include "resources/dialogs/main_layout.h"
 #include "resources/string_table.h"
 #include "resources/window_messages.h"
@@ -90,7 +91,7 @@ void CTarvikMcSetupDlg::OnInitDialog() {
 void CTarvikMcSetupDlg::ShowVersion() {
     const VersionWords words = ProductVersionWords(TARVIK_VERSION_MAJOR, TARVIK_VERSION_MINOR,
                                                    TARVIK_VERSION_PATCH, TARVIK_VERSION_TWEAK);
-    SetControlText(main_dialog::kVersion, QString::fromStdString(VersionText(words)));
+    SetControlText(main_dialog::kVersion, Utf8(VersionText(words)));
 }
 
 void CTarvikMcSetupDlg::CopyAccessCodes() {

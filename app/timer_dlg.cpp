@@ -4,6 +4,7 @@
 #include <chrono>
 #include <utility>
 
+#include "platform/utf8_text.h"
 #include "resources/dialogs/dialog_ids.h"
 #include "resources/dialogs/timer_layout.h"
 
@@ -87,7 +88,7 @@ void TimerDlg::UpdateButtons() {
 }
 
 void TimerDlg::Refresh() {
-    const QString text = QString::fromStdString(stopwatch_.Text());
+    const QString text = Utf8(stopwatch_.Text());
     if (text.size() != text_.size()) {
         textDraw_.Reset();  // a longer text needs a smaller font
     }

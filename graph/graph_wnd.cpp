@@ -1,4 +1,5 @@
 #include "graph/graph_wnd.h"
+#include "platform/utf8_text.h"
 
 #include <QFrame>
 #include <QPaintEvent>
@@ -31,10 +32,6 @@ const SlotColours kSlotColours[kSeriesSlots] = {
     {QColor(200, 0, 200), QColor(255, 100, 255)},
 };
 const SlotColours kGreyColours{QColor(64, 64, 64), QColor(128, 128, 128)};
-
-QString Text(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 QFont GraphFont(bool bold) {
     QFont font(QStringLiteral("Tahoma"));
@@ -176,7 +173,7 @@ void GraphWnd::DrawGrid(QPainter& painter) const {
             if (!scales_[slot].hasData) {
                 continue;
             }
-            const QString label = Text(scales_[slot].labels[static_cast<size_t>(k)]);
+            const QString label = Utf8(scales_[slot].labels[static_cast<size_t>(k)]);
             const bool right = slot >= 2;
             const bool above = slot % 2 == 0;
             const int x = right ? plot_.Right() - kLabelInset - metrics.horizontalAdvance(label)
@@ -196,7 +193,7 @@ void GraphWnd::DrawTimeAxis(QPainter& painter) const {
         painter.drawLine(x, plot_.top, x, plot_.Bottom());
         painter.setPen(kFrameColour);
         const int top = plot_.Bottom() - metrics.height() - 2;
-        painter.drawText(x + 2, top + metrics.ascent(), Text(axis_.labels[k]));
+        painter.drawText(x + 2, top + metrics.ascent(), Utf8(axis_.labels[k]));
     }
 }
 
@@ -211,7 +208,7 @@ void GraphWnd::DrawLegend(QPainter& painter) const {
         if (!scales_[slot].hasData) {
             continue;
         }
-        const QString legend = Text(scales_[slot].legend);
+        const QString legend = Utf8(scales_[slot].legend);
         painter.setPen(ColoursOf(slot, grey).text);
         painter.drawText(x, kLegendY + metrics.ascent(), legend);
         x += metrics.horizontalAdvance(legend) + kLegendGap;

@@ -4,12 +4,9 @@
 #include <QMessageBox>
 
 #include "platform/dialog_window.h"
+#include "platform/utf8_text.h"
 
 namespace {
-
-QString Text(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 QMessageBox::Icon BoxIcon(PromptIcon icon) {
     switch (icon) {
@@ -57,17 +54,17 @@ int Answer(int button) {
 }  // namespace
 
 int QtPrompts::Message(QWidget* parent, const MessageRequest& request) {
-    QMessageBox box(BoxIcon(request.icon), Text(request.caption), Text(request.text),
+    QMessageBox box(BoxIcon(request.icon), Utf8(request.caption), Utf8(request.text),
                     BoxButtons(request.buttons), parent);
     return Answer(box.exec());
 }
 
 std::optional<std::string> QtPrompts::File(QWidget* parent, const FileRequest& request) {
-    QFileDialog dialog(parent, Text(request.caption), QString(), Text(request.filter));
+    QFileDialog dialog(parent, Utf8(request.caption), QString(), Utf8(request.filter));
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(Text(request.extension));
-    dialog.selectFile(Text(request.defaultName));
+    dialog.setDefaultSuffix(Utf8(request.extension));
+    dialog.selectFile(Utf8(request.defaultName));
     if (!request.overwritePrompt) {
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     }

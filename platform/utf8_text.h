@@ -3,7 +3,14 @@
 #include <QString>
 #include <string_view>
 
+#include "resources/string_table.h"
+
 // The tool's texts are UTF-8 below the desktop layer; this is the one way they become Qt text.
 inline QString Utf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A numbered text of the string table as Qt text.
+inline QString Utf8(StringId id) {
+    return Utf8(StringText(id));
 }

@@ -338,7 +338,7 @@ void CalibrationDialog::RefreshControls() {
     EnableControl(kFactoryLoad, states.factory);
     const StringId trace =
         engine_.channel.TraceOpen() ? StringId::kTraceStop : StringId::kTraceStart;
-    SetControlText(kTrace, Utf8(StringText(trace)));
+    SetControlText(kTrace, Utf8(trace));
     setFocus();
 }
 

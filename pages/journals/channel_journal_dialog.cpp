@@ -117,7 +117,7 @@ void MeJournalDialog::OnCommand(int id) {
         return;
     }
     onlyExceedances_ = IsChecked(id);
-    Grid().SetEmptyText(Utf8(StringText(StringId::kJournalEmpty)));
+    Grid().SetEmptyText(Utf8(StringId::kJournalEmpty));
     ClearRows();
     RefreshList();
 }

@@ -88,6 +88,6 @@ void JournalDialog::OnReadRefused() {
 }
 
 void JournalDialog::ShowReadText(StringId text) {
-    grid_->SetEmptyText(Utf8(StringText(text)));
+    grid_->SetEmptyText(Utf8(text));
     ClearRows();
 }

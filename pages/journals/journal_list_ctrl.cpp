@@ -21,7 +21,7 @@ void JournalGridBase::BuildColumns(const std::vector<QString>& titles) {
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     const int rest = ClientWidth() - scrollBar - kTimeWidth;
     const int width = rest / static_cast<int>(titles.size());
-    InsertColumn(Utf8(StringText(StringId::kColumnDateTime)), kTimeWidth,
+    InsertColumn(Utf8(StringId::kColumnDateTime), kTimeWidth,
                  std::make_shared<GridColumnTraitText>());
     for (const QString& title : titles) {
         InsertColumn(title, width, std::make_shared<GridColumnTraitText>());
@@ -29,11 +29,11 @@ void JournalGridBase::BuildColumns(const std::vector<QString>& titles) {
     SetSortable(kTimeColumn, true);
     SetSelectionRefused(true);
     setEditTriggers(NoEditTriggers);
-    SetEmptyText(Utf8(StringText(StringId::kJournalNotRead)));
+    SetEmptyText(Utf8(StringId::kJournalNotRead));
 }
 
 void JournalListCtrl::Build() {
-    BuildColumns({Utf8(StringText(StringId::kColumnEvent))});
+    BuildColumns({Utf8(StringId::kColumnEvent)});
 }
 
 void MeJournalListCtrl::Build() {

@@ -152,11 +152,11 @@ void JournalPage::SaveJournal() {
 void JournalPage::RefreshList() {
     JournalGridBase& grid = Grid();
     if (TakeSnapshot() == 0) {
-        grid.SetEmptyText(Utf8(StringText(StatusText(ReadStatus().status))));
+        grid.SetEmptyText(Utf8(StatusText(ReadStatus().status)));
         ClearRows();
         return;
     }
-    grid.SetEmptyText(Utf8(StringText(StringId::kJournalEmpty)));
+    grid.SetEmptyText(Utf8(StringId::kJournalEmpty));
     grid.SetRedraw(false);
     AddNewRows();
     grid.SetRedraw(true);

@@ -26,11 +26,11 @@ bool Heading(int row) {
 
 void MeasurementEnvirListCtrl::Setup() {
     const auto text = std::make_shared<GridColumnTraitText>();
-    InsertColumn(Text(StringId::kColumnEnvironmentParameter), kNameWidth, text);
-    InsertColumn(Text(StringId::kColumnReading), ClientWidth() - kNameWidth, text);
+    InsertColumn(Utf8(StringId::kColumnEnvironmentParameter), kNameWidth, text);
+    InsertColumn(Utf8(StringId::kColumnReading), ClientWidth() - kNameWidth, text);
     for (int row = 0; row < static_cast<int>(kEnvironmentRows); ++row) {
         InsertItem(row);
-        SetItemText(row, kNameColumn, Text(kRowNames[row]));
+        SetItemText(row, kNameColumn, Utf8(kRowNames[row]));
     }
     SetSelectionRefused(true);
     bold_ = BoldOf(font());

@@ -24,17 +24,17 @@ void MeasurementListCtrl::Setup() {
     using enum StringId;
     const int fixed = kNumberWidth + kAnalyteWidth + kReadingWidth;
     const auto text = std::make_shared<GridColumnTraitText>();
-    InsertColumn(Text(kColumnChannelNumber), kNumberWidth, text);
-    InsertColumn(Text(kColumnAnalyte), kAnalyteWidth, text);
-    InsertColumn(Text(kColumnReading), kReadingWidth, text);
-    InsertColumn(Text(kColumnChannelState), ClientWidth() - fixed, text);
+    InsertColumn(Utf8(kColumnChannelNumber), kNumberWidth, text);
+    InsertColumn(Utf8(kColumnAnalyte), kAnalyteWidth, text);
+    InsertColumn(Utf8(kColumnReading), kReadingWidth, text);
+    InsertColumn(Utf8(kColumnChannelState), ClientWidth() - fixed, text);
     SetSelectionRefused(true);
     bold_ = BoldOf(font());
 }
 
 void MeasurementListCtrl::Refresh(const MeasurementSnapshot& snapshot) {
     const ChannelTableMode mode = ChannelTableModeOf(snapshot);
-    if (const QString empty = Text(mode.emptyText); empty != EmptyText()) {
+    if (const QString empty = Utf8(mode.emptyText); empty != EmptyText()) {
         SetEmptyText(empty);
     }
     if (!mode.fill) {

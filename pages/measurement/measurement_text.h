@@ -14,10 +14,6 @@
 inline const QColor kAlarmBackground(255, 200, 200);
 inline const QColor kOffBackground(200, 200, 200);
 
-inline QString Text(StringId id) {
-    return Utf8(StringText(id));
-}
-
 // The font with weight 700.
 inline QFont BoldOf(QFont font) {
     font.setWeight(QFont::Bold);

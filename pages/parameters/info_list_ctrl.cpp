@@ -6,13 +6,13 @@
 
 void InfoListCtrl::BuildRows(std::span<const StringId> names) {
     const int twoThirds = ClientWidth() * 2 / 3;
-    InsertColumn(Utf8(StringText(StringId::kColumnParameterName)), twoThirds,
+    InsertColumn(Utf8(StringId::kColumnParameterName), twoThirds,
                  std::make_shared<GridColumnTraitText>());
-    InsertColumn(Utf8(StringText(StringId::kColumnValue)), ClientWidth() - twoThirds,
+    InsertColumn(Utf8(StringId::kColumnValue), ClientWidth() - twoThirds,
                  std::make_shared<GridColumnTraitText>());
     for (int row = 0; row < static_cast<int>(names.size()); ++row) {
         InsertItem(row);
-        SetItemText(row, kNameColumn, Utf8(StringText(names[static_cast<size_t>(row)])));
+        SetItemText(row, kNameColumn, Utf8(names[static_cast<size_t>(row)]));
     }
 }
 

@@ -17,10 +17,10 @@ ParameterListCtrl::ParameterListCtrl(QWidget* parent, WindowHandle page, Profile
 
 void ParameterListCtrl::BuildRows(std::span<const StringId> names) {
     const int third = ClientWidth() / 3;
-    InsertColumn(Utf8(StringText(StringId::kColumnParameterName)), third,
+    InsertColumn(Utf8(StringId::kColumnParameterName), third,
                  std::make_shared<GridColumnTraitImage>());
-    InsertColumn(Utf8(StringText(StringId::kColumnValueToWrite)), third, nullptr);
-    InsertColumn(Utf8(StringText(StringId::kColumnValueRead)), ClientWidth() - 2 * third,
+    InsertColumn(Utf8(StringId::kColumnValueToWrite), third, nullptr);
+    InsertColumn(Utf8(StringId::kColumnValueRead), ClientWidth() - 2 * third,
                  std::make_shared<GridColumnTraitText>());
     rowTraits_.resize(names.size());
     for (int row = 0; row < static_cast<int>(names.size()); ++row) {

@@ -181,7 +181,7 @@ void IntdlgLog::OnInitDialog() {
     for (const int id : kLogParameterLists) {
         auto* list = ControlAs<QComboBox>(id);
         for (const LoggedQuantity& quantity : codes_.offered) {
-            list->addItem(Utf8(StringText(quantity.name)));
+            list->addItem(Utf8(quantity.name));
         }
     }
     auto* periods = ControlAs<QComboBox>(kLogPeriodList);
@@ -277,8 +277,8 @@ void IntdlgLog::EnableButtons(bool allowed) {
 void IntdlgLog::ShowValues(const SensorData& sensor) {
     QString heater;
     if (sensor.WH.valid != 0) {
-        heater = Utf8(StringText(ParseDoubleText(sensor.WH.texts[0]) != 0 ? StringId::kHeaterOn
-                                                                          : StringId::kHeaterOff));
+        heater = Utf8(ParseDoubleText(sensor.WH.texts[0]) != 0 ? StringId::kHeaterOn
+                                                                          : StringId::kHeaterOff);
     }
     SetControlText(kHeaterSwitch, heater);
     ShowRowValues(*this, HeaterTemperatureRow(), sensor);

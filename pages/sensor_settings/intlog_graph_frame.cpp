@@ -22,7 +22,7 @@ IntlogGraphFrame::IntlogGraphFrame(Engine& engine, const QPoint& topLeft)
     : MessageWindow(nullptr), engine_(engine) {
     setWindowFlags(Qt::Window | Qt::Tool);
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(Utf8(StringText(StringId::kLogGraphCaption)));
+    setWindowTitle(Utf8(StringId::kLogGraphCaption));
     setMinimumSize(kMinWidth, kMinHeight);
     setGeometry(QRect(topLeft, QSize(kWidth, kHeight)));
     graph_.Create(this, rect());

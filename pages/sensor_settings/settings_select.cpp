@@ -21,8 +21,8 @@ TabControl& IntdlgSelect::Tabs() const {
 // and 2 downwards, as their layouts expect.
 void IntdlgSelect::OnInitDialog() {
     TabControl& tabs = Tabs();
-    tabs.InsertItem(0, Utf8(StringText(StringId::kTabParameters)));
-    tabs.InsertItem(1, Utf8(StringText(StringId::kTabHeaterPid)));
+    tabs.InsertItem(0, Utf8(StringId::kTabParameters));
+    tabs.InsertItem(1, Utf8(StringId::kTabHeaterPid));
     const QRect area = tabs.DisplayRect().adjusted(-2, 0, 1, 2);
     for (const auto& page : pages_) {
         page->setGeometry(area);

@@ -58,9 +58,9 @@ void TerminalDialog::OnInitDialog() {
     const int width = log_->ClientWidth();
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, log_);
     const int sent = width / 4;
-    log_->InsertColumn(Utf8(StringText(StringId::kColumnSent)), sent,
+    log_->InsertColumn(Utf8(StringId::kColumnSent), sent,
                        std::make_shared<GridColumnTraitText>());
-    log_->InsertColumn(Utf8(StringText(StringId::kColumnReceived)), width - sent - scrollBar - 1,
+    log_->InsertColumn(Utf8(StringId::kColumnReceived), width - sent - scrollBar - 1,
                        std::make_shared<GridColumnTraitText>());
     log_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     auto* command = ControlAs<QLineEdit>(kCommand);

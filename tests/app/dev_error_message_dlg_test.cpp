@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "device/engine.h"
+#include "platform/utf8_text.h"
 #include "platform/window_handles.h"
 #include "resources/dialogs/dev_error_message_layout.h"
 #include "resources/string_table.h"
@@ -25,11 +26,6 @@ public:
     }
     std::vector<WindowHandle> asked;
 };
-
-QString Text(StringId id) {
-    const std::string_view text = StringText(id);
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 class DevErrorMessageDlgTest : public testing::Test {
 protected:
@@ -75,7 +71,7 @@ TEST_F(DevErrorMessageDlgTest, ListsTheErrorsPresentWhenCreated) {
     }
     Open();
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(Lines(), (QStringList{"Нагреватель отключен", Text(StringId::kErrMeasHeaterOpen)}));
+    EXPECT_EQ(Lines(), (QStringList{"Нагреватель отключен", Utf8(StringId::kErrMeasHeaterOpen)}));
 }
 
 TEST_F(DevErrorMessageDlgTest, FollowsTheSensorDataItIsToldAbout) {
@@ -86,7 +82,7 @@ TEST_F(DevErrorMessageDlgTest, FollowsTheSensorDataItIsToldAbout) {
         const char* sh;
         QStringList lines;
     } steps[] = {
-        {"1000000", "", {Text(StringId::kErrSemiLayerOpen)}},
+        {"1000000", "", {Utf8(StringId::kErrSemiLayerOpen)}},
         {"10000000", "", {"Неизвестная ошибка"}},
         {"0",
          "111010000000",

@@ -25,6 +25,7 @@
 #include "platform/hot_key_filter.h"
 #include "platform/qt_settings_store.h"
 #include "platform/tab_control.h"
+#include "platform/utf8_text.h"
 #include "resources/dialogs/dialog_ids.h"
 #include "resources/dialogs/main_layout.h"
 #include "resources/string_table.h"
@@ -171,10 +172,6 @@ private:
     std::unique_ptr<CTarvikMcSetupApp> tool_;
 };
 
-QString Title(StringId id) {
-    return QString::fromUtf8(StringText(id).data());
-}
-
 TEST(VersionTextTest, ShowsTheProductVersionWords) {
     struct Case {
         std::array<uint16_t, 4> version;
@@ -242,7 +239,7 @@ TEST_F(MainWindowTest, LayoutFollowsTheStoredLinkType) {
         });
         ASSERT_EQ(titles.size(), c.titles.size()) << c.linkType;
         for (size_t i = 0; i < titles.size(); ++i) {
-            EXPECT_EQ(titles[i], Title(c.titles[i])) << c.linkType << " tab " << i;
+            EXPECT_EQ(titles[i], Utf8(c.titles[i])) << c.linkType << " tab " << i;
         }
         EXPECT_EQ(ModalIds().back(), IDD_TARVIKMCSETUP_DIALOG);
         EXPECT_EQ(probes.count(PageKind::Sensor), c.linkType == 1 ? 0U : 1U);
