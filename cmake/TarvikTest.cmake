@@ -19,10 +19,12 @@ function(tarvik_test_selected out)
     set(${out} ${selected} PARENT_SCOPE)
 endfunction()
 
-# tarvik_add_test(<name> LABELS <layer> [peer] [gui] SOURCES ... LIBS ...)
-# Each GoogleTest case becomes one CTest test carrying the given labels.
+# tarvik_add_test(<name> LABELS <layer> [peer] [gui] SOURCES ... LIBS ...
+#                 [PROGRAMS <macro> <target> ...])
+# Each GoogleTest case becomes one CTest test carrying the given labels. Each program named
+# is built first, and its path reaches the test as the macro.
 function(tarvik_add_test name)
-    cmake_parse_arguments(T "" "" "LABELS;SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "" "" "LABELS;SOURCES;LIBS;PROGRAMS" ${ARGN})
     tarvik_test_selected(selected ${T_LABELS})
     if(NOT selected)
         return()
@@ -30,6 +32,11 @@ function(tarvik_add_test name)
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE tarvik_options tarvik_test_headers ${T_LIBS} GTest::gtest
         GTest::gtest_main Threads::Threads)
+    while(T_PROGRAMS)
+        list(POP_FRONT T_PROGRAMS macro program)
+        target_compile_definitions(${name} PRIVATE ${macro}="$<TARGET_FILE:${program}>")
+        add_dependencies(${name} ${program})
+    endwhile()
     # Tests with Qt Widgets run in the locale of our users: the toolkit takes the C locale
     # from it, and a Russian one writes numbers with a decimal comma.
     set(environment "")
