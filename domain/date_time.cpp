@@ -104,3 +104,10 @@ std::optional<std::string> ParseSensorDate(std::string_view text) {
                   date->month % 100, (date->year - kFirstSensorYear) % 100);
     return std::string(sensorText);
 }
+
+MaintenancePeriod MaintenancePeriodOf(uint32_t days) {
+    if (days <= kLastMaintenanceDayCount) {
+        return {false, days};
+    }
+    return {true, days / kDaysPerMaintenanceMonth};
+}

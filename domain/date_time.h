@@ -21,3 +21,13 @@ std::optional<uint32_t> ParseInstrumentDate(std::string_view text);
 // A date typed as "dd.MM.yyyy" in the sensor's form "dd:mm:yy", whose two-digit year counts
 // from 2000 (2000..2099); nothing otherwise.
 std::optional<std::string> ParseSensorDate(std::string_view text);
+
+// A maintenance period as the instrument keeps it, in days, the way it is told: up to 29
+// days in days, longer periods in whole months of 30 days.
+constexpr uint32_t kLastMaintenanceDayCount = 29;
+constexpr uint32_t kDaysPerMaintenanceMonth = 30;
+struct MaintenancePeriod {
+    bool inMonths;
+    uint32_t count;
+};
+MaintenancePeriod MaintenancePeriodOf(uint32_t days);

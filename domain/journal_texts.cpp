@@ -23,7 +23,6 @@ constexpr uint32_t kDisplayUnit = 256;
 constexpr uint32_t kSettings = 4096;
 constexpr uint32_t kMaintenancePeriod = 15;
 constexpr uint32_t kMaintenanceDate = 16;
-constexpr uint32_t kDaysPerMonth = 30;
 constexpr uint32_t kNoValue = 0xFFFFFFFF;
 constexpr uint32_t kFirstChannelShift = 24;
 
@@ -81,9 +80,9 @@ constexpr SettingsEntry kSettingsChanges[] = {
 
 std::string SettingsText(uint32_t subCode, uint32_t value) {
     if (subCode == kMaintenancePeriod) {
-        return value > kDaysPerMonth - 1
-                   ? FillText(kEventMaintenanceMonths, {value / kDaysPerMonth})
-                   : FillText(kEventMaintenanceDays, {value});
+        const MaintenancePeriod period = MaintenancePeriodOf(value);
+        return FillText(period.inMonths ? kEventMaintenanceMonths : kEventMaintenanceDays,
+                        {period.count});
     }
     if (subCode == kMaintenanceDate) {
         return FillText(kEventMaintenanceDate) + FormatSeconds(value, kDateFormat);

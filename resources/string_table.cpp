@@ -318,6 +318,15 @@ void AppendArgument(std::string& text, char kind, const TextArgument& argument) 
 
 }  // namespace
 
+std::vector<std::string> StringTexts(std::span<const StringId> ids) {
+    std::vector<std::string> texts;
+    texts.reserve(ids.size());
+    for (const StringId id : ids) {
+        texts.emplace_back(StringText(id));
+    }
+    return texts;
+}
+
 std::string FillText(StringId id, std::initializer_list<TextArgument> arguments) {
     const std::string_view format = StringText(id);
     std::string text;

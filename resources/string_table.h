@@ -2,15 +2,20 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "resources/string_ids.h"
 
 // The system's numbered user-visible texts (Russian, UTF-8). Texts with printf placeholders
 // keep them; the caller formats. An id without a text gives an empty view.
 std::string_view StringText(StringId id);
+
+// The texts of several ids in their order, for the entries of a list.
+std::vector<std::string> StringTexts(std::span<const StringId> ids);
 
 // One value for a placeholder of a numbered text.
 using TextArgument = std::variant<uint32_t, int64_t, float>;

@@ -52,26 +52,21 @@ constexpr int kMeasurementModeRow = 6;
 constexpr int kAutocalibrationRow = 7;
 constexpr int kSleepRow = 18;
 constexpr int kMaxModbusAddress = 247;
-constexpr int kDaysPerMonth = 30;
-constexpr int kLastDayCount = 29;
 
-std::vector<std::string> Texts(std::initializer_list<StringId> ids) {
-    std::vector<std::string> texts;
-    for (const StringId id : ids) {
-        texts.emplace_back(StringText(id));
-    }
-    return texts;
-}
+// The entry texts of the two-choice rows: the value 0 first.
+constexpr StringId kMeasurementTexts[] = {StringId::kMeasurementControlled,
+                                          StringId::kMeasurementConstant};
+constexpr StringId kSoundTexts[] = {StringId::kSoundOff, StringId::kSoundOn};
 
 // Rows whose entry index is the value, with their texts.
 std::vector<std::string> IndexedTexts(int row) {
     switch (row) {
         case kMeasurementModeRow:
-            return Texts({StringId::kMeasurementControlled, StringId::kMeasurementConstant});
+            return StringTexts(kMeasurementTexts);
         case kAutocalibrationRow:
-            return Texts({StringId::kAutocalibrationOff, StringId::kAutocalibrationOn});
+            return StringTexts(parameter_values::kAutocalibrationTexts);
         case kSleepRow: {
-            std::vector<std::string> texts = Texts({StringId::kSleepNever});
+            std::vector<std::string> texts{std::string(StringText(StringId::kSleepNever))};
             for (int minutes = 1; minutes <= 10; ++minutes) {
                 texts.push_back(std::to_string(minutes));
             }
@@ -79,7 +74,7 @@ std::vector<std::string> IndexedTexts(int row) {
         }
         default:
             if (RowAt(row).soundBit >= 0) {
-                return Texts({StringId::kSoundOff, StringId::kSoundOn});
+                return StringTexts(kSoundTexts);
             }
             if (RowAt(row).word == kBrightnessWord || RowAt(row).word == kLowChargeBrightnessWord) {
                 std::vector<std::string> texts;
@@ -97,11 +92,11 @@ std::vector<int> NumberValues(int row) {
     switch (RowAt(row).word) {
         case kMaintenancePeriodWord: {
             std::vector<int> days;
-            for (int d = 1; d <= kLastDayCount; ++d) {
-                days.push_back(d);
+            for (uint32_t d = 1; d <= kLastMaintenanceDayCount; ++d) {
+                days.push_back(static_cast<int>(d));
             }
-            for (int months = 1; months <= 12; ++months) {
-                days.push_back(months * kDaysPerMonth);
+            for (uint32_t months = 1; months <= 12; ++months) {
+                days.push_back(static_cast<int>(months * kDaysPerMaintenanceMonth));
             }
             return days;
         }
@@ -173,8 +168,9 @@ std::vector<std::string> ChoiceTexts(int row) {
 }
 
 std::string MaintenanceText(int64_t days) {
-    return days <= kLastDayCount ? FillText(StringId::kPeriodDays, {days})
-                                 : FillText(StringId::kPeriodMonths, {days / kDaysPerMonth});
+    const MaintenancePeriod period = MaintenancePeriodOf(static_cast<uint32_t>(days));
+    return FillText(period.inMonths ? StringId::kPeriodMonths : StringId::kPeriodDays,
+                    {period.count});
 }
 
 std::string ValueText(int row, int64_t value) {

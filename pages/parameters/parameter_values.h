@@ -5,8 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "resources/string_ids.h"
+
 // Values typed into the write grids of both parameter pages, with the rules they share.
 namespace parameter_values {
+
+// The entries of the autocalibration rows, the value 0 first.
+inline constexpr StringId kAutocalibrationTexts[] = {StringId::kAutocalibrationOff,
+                                                     StringId::kAutocalibrationOn};
 
 // The instrument and its sensors keep a serial number in eight characters.
 inline constexpr int kSerialDigits = 8;

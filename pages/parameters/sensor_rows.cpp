@@ -53,8 +53,6 @@ constexpr size_t kReservedWords = 5;
 
 // The entry texts of the two-choice rows: the value 0 first.
 constexpr StringId kEnabledTexts[] = {StringId::kPollingForbidden, StringId::kPollingAllowed};
-constexpr StringId kAutocalibrationTexts[] = {StringId::kAutocalibrationOff,
-                                              StringId::kAutocalibrationOn};
 constexpr StringId kPollTexts[] = {StringId::kPollEconomy, StringId::kPollStandard};
 
 std::span<const StringId> TwoChoices(int row) {
@@ -62,7 +60,7 @@ std::span<const StringId> TwoChoices(int row) {
         case kEnabledRow:
             return kEnabledTexts;
         case kAutocalibrationRow:
-            return kAutocalibrationTexts;
+            return parameter_values::kAutocalibrationTexts;
         default:
             return kPollTexts;
     }
@@ -199,9 +197,7 @@ std::vector<std::string> ListTexts(int row, int analyte) {
         case kEnabledRow:
         case kAutocalibrationRow:
         case kPollTypeRow:
-            for (const StringId text : TwoChoices(row)) {
-                texts.emplace_back(StringText(text));
-            }
+            texts = StringTexts(TwoChoices(row));
             break;
         default:
             break;
@@ -243,7 +239,8 @@ std::string WriteText(const SensorProfile& profile, int row) {
         case kEnabledRow:
             return std::string(StringText(kEnabledTexts[profile.enabled != 0 ? 1 : 0]));
         case kAutocalibrationRow:
-            return std::string(StringText(kAutocalibrationTexts[profile.autoc != 0 ? 1 : 0]));
+            return std::string(
+                StringText(parameter_values::kAutocalibrationTexts[profile.autoc != 0 ? 1 : 0]));
         case kPollTypeRow:
             return std::string(StringText(kPollTexts[profile.fast != 0 ? 1 : 0]));
         case kDisplayUnitRow:
@@ -367,8 +364,8 @@ std::array<std::string, 8> ChannelTexts(const RawBlock& block) {
     const bool heated = IsHeatedType(block[channel_block::kSensorType]);
     std::array<std::string, 8> texts{
         std::string(StringText(kEnabledTexts[block[channel_block::kPolling] != 0 ? 1 : 0])),
-        std::string(
-            StringText(kAutocalibrationTexts[block[channel_block::kAutoCalibration] != 0 ? 1 : 0])),
+        std::string(StringText(parameter_values::kAutocalibrationTexts
+                                   [block[channel_block::kAutoCalibration] != 0 ? 1 : 0])),
         std::string(
             StringText(kPollTexts[!heated || block[channel_block::kPollType] != 0 ? 1 : 0])),
         std::string(UnitText(block[channel_block::kDisplayUnits])),
