@@ -62,18 +62,20 @@ std::string BytesText(std::span<const uint8_t> bytes) {
     return std::string(bytes.begin(), end);
 }
 
+// Settings as an instrument leaves the factory: each among the entries the instrument offers
+// for it, so the tool shows every row with a chosen entry.
 RawBlock InitialDeviceBlock(const InstrumentScenario& scenario) {
     const uint32_t words[kDeviceWordCount] = {static_cast<uint32_t>(scenario.channels),
                                               0,
                                               1,
                                               10,
                                               60,
-                                              300,
+                                              60,
                                               15,
                                               0x7,
                                               5,
-                                              80,
-                                              30,
+                                              7,
+                                              3,
                                               scenario.unit,
                                               19200,
                                               20,
