@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "config/cp1251.h"
+#include "domain/whole_file.h"
 #include "text/number_text.h"
 
 struct IniFileStore::Impl {
@@ -98,11 +99,7 @@ std::string IniFileStore::Serialize() const {
 }
 
 bool IniFileStore::Save(const std::filesystem::path& path) const {
-    const std::string bytes = Serialize();
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    return !file.fail();
+    return WriteWholeFile(path, Serialize());
 }
 
 int IniFileStore::ReadInt(std::string_view section, std::string_view key, int fallback) const {

@@ -1,6 +1,6 @@
 #include "domain/csv_text.h"
 
-#include <fstream>
+#include "domain/whole_file.h"
 
 namespace {
 
@@ -40,8 +40,5 @@ void CsvText::AddLine(std::span<const std::string_view> fields) {
 }
 
 bool SaveCsvFile(const std::filesystem::path& path, std::string_view text) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.close();
-    return file.good();
+    return WriteWholeFile(path, text);
 }

@@ -25,5 +25,6 @@ private:
     std::string text_;
 };
 
-// Creates or replaces the file with the text; false when it cannot be written whole.
+// Creates or replaces the file with the text whole; false when it cannot, and then an
+// existing file keeps what it held.
 bool SaveCsvFile(const std::filesystem::path& path, std::string_view text);
