@@ -64,19 +64,24 @@ bool Engine::WriteSensor(int32_t channelNumber, const SensorWriteSet& sensorValu
         });
 }
 
+// A journal read that cannot start leaves its journal failed, without the records of an
+// earlier read.
 bool Engine::ReadEventJournal() {
-    return RunRequest(EngineRequest::ReadEventJournal,
-                      [this] { return StartReadEventJournal(true); });
+    return RunRequest(
+        EngineRequest::ReadEventJournal, [this] { return StartReadEventJournal(true); },
+        [this] { FailJournalStart(kOpReadEventJournal); });
 }
 
 bool Engine::ReadMeasurementJournal() {
-    return RunRequest(EngineRequest::ReadMeasurementJournal,
-                      [this] { return StartReadMeasurementJournal(true); });
+    return RunRequest(
+        EngineRequest::ReadMeasurementJournal, [this] { return StartReadMeasurementJournal(true); },
+        [this] { FailJournalStart(kOpReadMeasurementJournal); });
 }
 
 bool Engine::ReadAverageJournal() {
-    return RunRequest(EngineRequest::ReadAverageJournal,
-                      [this] { return StartReadAverageJournal(true); });
+    return RunRequest(
+        EngineRequest::ReadAverageJournal, [this] { return StartReadAverageJournal(true); },
+        [this] { FailJournalStart(kOpReadAverageJournal); });
 }
 
 // Nothing to clear is no request.

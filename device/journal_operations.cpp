@@ -67,6 +67,19 @@ bool SensorModbusInterface::StartReadJournal(const JournalKind& kind, bool run) 
     return true;
 }
 
+// The records of an earlier read go, so that they are not taken for this read's result.
+void SensorModbusInterface::FailJournalStart(int opCode) {
+    const JournalKind& kind = JournalOf(opCode);
+    {
+        TCsLock lock(dataLock);
+        JournalRing& ring = this->*kind.ring;
+        ResetJournalRing(ring);
+        ring.state = {kJournalFailed, 0, 0};
+    }
+    (this->*kind.stateSlot)();
+    (this->*kind.recordsSlot)();
+}
+
 bool SensorModbusInterface::StartReadEventJournal(bool run) {
     return StartReadJournal(JournalOf(kOpReadEventJournal), run);
 }
@@ -149,9 +162,13 @@ bool SensorModbusInterface::ReadChunk(const JournalKind& kind, uint32_t start, u
     if (status != ModbusStatus::Success || length != 2 * quantity) {
         return FailLink();
     }
+    bool stored = false;
     {
         TCsLock lock(dataLock);
-        StoreChunk(ring, start, count, {data, static_cast<size_t>(length)});
+        stored = StoreChunk(ring, start, count, {data, static_cast<size_t>(length)});
+    }
+    if (!stored) {  // the ring changed under the read: asking again would never end
+        return FailLink();
     }
     (this->*kind.recordsSlot)();
     return true;

@@ -12,43 +12,46 @@ constexpr size_t kThresholdWord = 7;
 constexpr size_t kFirstValueWord = 1;
 constexpr size_t kLastValueWord = 5;
 
-uint32_t Before(uint32_t index, uint32_t capacity) {
-    return (index == 0 ? capacity : index) - 1;
-}
-
+// Descriptor words that hold together, and stored records that fit them.
 bool Usable(const JournalRing& ring) {
-    return ring.active && ring.capacity == ring.allocated && ring.capacity > 0 &&
-           ring.first < ring.capacity && ring.next < ring.capacity &&
-           ring.readFlags.size() == ring.capacity &&
-           ring.records.size() == size_t{ring.capacity} * ring.recordSize;
+    return ring.active && ring.recordSize > 0 &&
+           JournalDescriptorsUsable(ring.first, ring.next, ring.capacity) &&
+           ring.records.size() % ring.recordSize == 0 &&
+           ring.records.size() / ring.recordSize <=
+               JournalRecordCount(ring.first, ring.next, ring.capacity);
 }
 
-bool IsRead(const JournalRing& ring, uint32_t index) {
-    return ring.readFlags[index] != 0;
+// The newest record not read yet, when one is left.
+bool NewestUnread(const JournalRing& ring, uint32_t& index) {
+    if (!Usable(ring)) {
+        return false;
+    }
+    const uint32_t read = JournalRecordsRead(ring);
+    if (read >= JournalRecordCount(ring.first, ring.next, ring.capacity)) {
+        return false;
+    }
+    index = static_cast<uint32_t>((uint64_t{ring.next} + ring.capacity - 1 - read) % ring.capacity);
+    return true;
 }
 
 // Walks the read records from the newest back to the oldest.
 template <typename Visit>
 void WalkRead(const JournalRing& ring, Visit visit) {
-    if (!Usable(ring) || JournalRecordCount(ring.first, ring.next, ring.capacity) == 0) {
+    if (!Usable(ring)) {
         return;
     }
-    for (uint32_t at = Before(ring.next, ring.capacity); IsRead(ring, at);
-         at = Before(at, ring.capacity)) {
-        visit(std::span(ring.records).subspan(size_t{at} * ring.recordSize, ring.recordSize));
-        if (at == ring.first) {
-            return;
-        }
+    const std::span<const uint8_t> records(ring.records);
+    for (size_t at = 0; at < records.size(); at += ring.recordSize) {
+        visit(records.subspan(at, ring.recordSize));
     }
 }
 
-// A usable ring's record count is bounded by its capacity, so room for all can be taken at
-// once instead of growing the copy record by record.
+// Room for every record read is taken at once instead of growing the copy record by record.
 template <typename Record>
 void CopyHeader(const JournalRing& ring, JournalContent<Record>& destination) {
     destination.records.clear();
     if (Usable(ring)) {
-        destination.records.reserve(JournalRecordCount(ring.first, ring.next, ring.capacity));
+        destination.records.reserve(JournalRecordsRead(ring));
     }
     destination.first = ring.first;
     destination.next = ring.next;
@@ -82,71 +85,66 @@ uint32_t JournalRecordCount(uint32_t first, uint32_t next, uint32_t capacity) {
 }
 
 bool JournalDescriptorsUsable(uint32_t first, uint32_t next, uint32_t capacity) {
-    return capacity > 0 && capacity <= kMaxJournalCapacity && first < capacity && next < capacity;
+    if (capacity == 0) {
+        return first == 0 && next == 0;
+    }
+    return first < capacity && next < capacity;
 }
 
 void ResetJournalRing(JournalRing& ring) {
-    if (ring.active && ring.capacity != ring.allocated) {
-        ring.records.assign(size_t{ring.capacity} * ring.recordSize, 0);
-        ring.readFlags.assign(ring.capacity, 0);
-        ring.allocated = ring.capacity;
-    }
-    std::ranges::fill(ring.readFlags, 0);
+    ring.records = {};
     ring.active = 0;
 }
 
 bool PrepareJournalRing(JournalRing& ring, uint32_t first, uint32_t next, uint32_t capacity) {
+    ResetJournalRing(ring);
     if (!JournalDescriptorsUsable(first, next, capacity)) {
-        ResetJournalRing(ring);
         return false;
     }
     ring.first = first;
     ring.next = next;
     ring.capacity = capacity;
     ring.active = 1;
-    ResetJournalRing(ring);
-    ring.active = 1;
     return true;
 }
 
+uint32_t JournalRecordsRead(const JournalRing& ring) {
+    return ring.recordSize == 0 ? 0 : static_cast<uint32_t>(ring.records.size() / ring.recordSize);
+}
+
+// The chunk ends at the newest unread record and reaches back as far as the limit, the
+// records left, index 0 and the page start allow.
 bool NextChunk(const JournalRing& ring, uint32_t limit, uint32_t pageSize, uint32_t& start,
                uint32_t& count) {
-    if (!Usable(ring) || ring.first == ring.next || limit == 0) {
+    uint32_t newest = 0;
+    if (limit == 0 || !NewestUnread(ring, newest)) {
         return false;
     }
-    uint32_t cur = Before(ring.next, ring.capacity);
-    const uint32_t stop = Before(ring.first, ring.capacity);
-    if (cur == stop) {
-        return false;
+    const uint32_t left =
+        JournalRecordCount(ring.first, ring.next, ring.capacity) - JournalRecordsRead(ring);
+    uint32_t run = std::min({limit, left, newest + 1});
+    if (pageSize != 0) {
+        run = std::min(run, newest % pageSize + 1);
     }
-    while (IsRead(ring, cur)) {
-        cur = Before(cur, ring.capacity);
-        if (cur == stop) {
-            return false;
-        }
-    }
-    start = cur;
-    count = 1;
-    const auto startsPage = [pageSize](uint32_t index) {
-        return pageSize != 0 && index % pageSize == 0;
-    };
-    while (cur != 0 && !startsPage(cur) && cur - 1 != stop && count < limit &&
-           !IsRead(ring, cur - 1)) {
-        start = --cur;
-        ++count;
-    }
+    start = newest - (run - 1);
+    count = run;
     return true;
 }
 
-void StoreChunk(JournalRing& ring, uint32_t start, uint32_t count, std::span<const uint8_t> bytes) {
-    if (!Usable(ring) || start >= ring.capacity || count > ring.capacity - start ||
-        bytes.size() < size_t{count} * ring.recordSize) {
-        return;
+// The records arrive lowest index first and are kept newest first.
+bool StoreChunk(JournalRing& ring, uint32_t start, uint32_t count, std::span<const uint8_t> bytes) {
+    uint32_t newest = 0;
+    if (!NewestUnread(ring, newest) || count == 0 || start > newest ||
+        newest - start != count - 1 || bytes.size() < size_t{count} * ring.recordSize ||
+        count >
+            JournalRecordCount(ring.first, ring.next, ring.capacity) - JournalRecordsRead(ring)) {
+        return false;
     }
-    std::copy_n(
-        bytes.begin(), size_t{count} * ring.recordSize,
-        ring.records.begin() + static_cast<std::ptrdiff_t>(size_t{start} * ring.recordSize));
-    std::fill_n(ring.readFlags.begin() + start, count, 1);
+    for (uint32_t k = count; k-- > 0;) {
+        const auto record = bytes.subspan(size_t{k} * ring.recordSize, ring.recordSize);
+        ring.records.insert(ring.records.end(), record.begin(), record.end());
+    }
+    return true;
 }
 
 void CopyJournal(const JournalRing& ring, SensorJournalContent& destination) {

@@ -25,11 +25,9 @@ struct JournalReadState {
 inline constexpr size_t kEventRecordBytes = 16;
 inline constexpr size_t kMeasurementRecordBytes = 32;
 
-// The largest journal the tool accepts: sixteen times the largest capacity of the older
-// firmware. Descriptors come from the wire; a larger capacity, or a first or next index not
-// below the capacity, is a damaged answer and the read fails instead of allocating it.
-inline constexpr uint32_t kMaxJournalCapacity = 16 * 16000;
-
+// A read goes back from the newest record without a gap, so the copy holds the records read
+// so far, newest first, and grows with them: a ring costs what was read of it, whatever
+// capacity its descriptors give.
 struct JournalRing {
     explicit JournalRing(size_t recordBytes) : recordSize(recordBytes) {}
 
@@ -37,31 +35,34 @@ struct JournalRing {
     uint32_t next = 0;
     uint32_t capacity = 0;
     int32_t active = 0;
-    std::vector<uint8_t> records;    // capacity x recordSize
-    std::vector<int32_t> readFlags;  // capacity
-    uint32_t allocated = 0;
+    std::vector<uint8_t> records;  // the records read, newest first, recordSize bytes each
     JournalReadState state;
     size_t recordSize;
 };
 
 // Records in a journal with these descriptor words (first = next: empty).
 uint32_t JournalRecordCount(uint32_t first, uint32_t next, uint32_t capacity);
-// Whether descriptor words describe a ring the tool can hold.
+// Whether descriptor words describe a ring: first and next below the capacity, or all three
+// 0, the words of a journal the instrument does not keep (empty).
 bool JournalDescriptorsUsable(uint32_t first, uint32_t next, uint32_t capacity);
 
-// Sizes the ring for its capacity when active, clears every read flag, deactivates it.
+// Forgets the records read and deactivates the ring.
 void ResetJournalRing(JournalRing& ring);
 // Takes the descriptor words and starts a read: false, and the ring reset and inactive,
 // when the words are not usable.
 bool PrepareJournalRing(JournalRing& ring, uint32_t first, uint32_t next, uint32_t capacity);
+// Records stored since the ring was prepared.
+uint32_t JournalRecordsRead(const JournalRing& ring);
 
-// The next run of unread records, newest first: at most limit consecutive records, start
-// the lowest index. A chunk never wraps past index 0, nor, with a page size other than 0,
-// reaches back across the start of a page: the instrument serves one page at a time.
+// The next run of unread records, newest first: at most limit consecutive records ending at
+// the newest one not read yet, start the lowest index. A chunk never wraps past index 0,
+// nor, with a page size other than 0, reaches back across the start of a page: the
+// instrument serves one page at a time.
 bool NextChunk(const JournalRing& ring, uint32_t limit, uint32_t pageSize, uint32_t& start,
                uint32_t& count);
-// Stores count records read from start and marks them read.
-void StoreChunk(JournalRing& ring, uint32_t start, uint32_t count, std::span<const uint8_t> bytes);
+// Stores the count records read from start, when they are the run that ends at the newest
+// record not read yet; false, and nothing stored, for any other run.
+bool StoreChunk(JournalRing& ring, uint32_t start, uint32_t count, std::span<const uint8_t> bytes);
 
 struct ModbusJournalRecord {
     std::array<uint8_t, kEventRecordBytes> bytes{};
@@ -81,7 +82,7 @@ struct JournalContent {
 using SensorJournalContent = JournalContent<ModbusJournalRecord>;
 using SensorMeJournalContent = JournalContent<ModbusMeJournalRecord>;
 
-// The records read so far, newest first, up to the first one not yet read.
+// The records read so far, newest first.
 void CopyJournal(const JournalRing& ring, SensorJournalContent& destination);
 // As above, without records that hold no measurement, and with onlyExceedances without
 // records whose threshold flags are all clear.

@@ -99,6 +99,8 @@ public:
     bool StartReadMeasurementJournal(bool run);
     bool StartReadAverageJournal(bool run);
     bool StartClearJournals(bool events, bool measurements, bool averages);
+    // A read of the journal (operation code 8, 9 or 10) that could not start: no worker runs.
+    void FailJournalStart(int opCode);
     bool StartCalibrationLoop(const LoopSettings& settings);
     bool StartReadInternalSettings(int32_t parameterIndex);
     bool StartWriteInternalSettings(const InternalWriteRequest& request);

@@ -255,6 +255,12 @@ void GridListCtrl::SortBy(int column) {
                                          sortAscending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
+void GridListCtrl::SortAddedRows(int firstAdded) {
+    if (sortColumn_ >= 0) {
+        model_->SortByText(sortColumn_, sortAscending_, firstAdded);
+    }
+}
+
 void GridListCtrl::OnHeaderClicked(int column) {
     if (column > 0 && column < ColumnCount() && sortable_[static_cast<size_t>(column)]) {
         SortBy(column);

@@ -58,6 +58,8 @@ public:
     // further click on the same column the other way.
     void SetSortable(int column, bool sortable);
     void SortBy(int column);
+    // Rows appended to a sorted grid from firstAdded on take their places in its order.
+    void SortAddedRows(int firstAdded);
     int SortColumn() const { return sortColumn_; }  // -1: not sorted
     bool SortAscending() const { return sortAscending_; }
 

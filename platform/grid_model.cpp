@@ -148,17 +148,25 @@ void GridModel::SetUserData(int row, intptr_t value) {
     }
 }
 
-void GridModel::SortByText(int column, bool ascending) {
+void GridModel::SortByText(int column, bool ascending, int sortedRows) {
     if (column < 0 || column >= columnCount()) {
         return;
     }
-    emit layoutAboutToBeChanged();
     const auto column_index = static_cast<size_t>(column);
-    std::ranges::stable_sort(rows_, [column_index, ascending](const Row& a, const Row& b) {
+    const auto before = [column_index, ascending](const Row& a, const Row& b) {
         const int order = a.cells[column_index].text.compare(b.cells[column_index].text);
         return ascending ? order < 0 : order > 0;
-    });
-    emit layoutChanged();
+    };
+    // Within a bulk change the views learn of it when the change closes.
+    if (bulkDepth_ == 0) {
+        emit layoutAboutToBeChanged();
+    }
+    const auto middle = rows_.begin() + std::clamp(sortedRows, 0, rowCount());
+    std::stable_sort(middle, rows_.end(), before);
+    std::inplace_merge(rows_.begin(), middle, rows_.end(), before);
+    if (bulkDepth_ == 0) {
+        emit layoutChanged();
+    }
 }
 
 void GridModel::BeginBulk() {

@@ -34,8 +34,9 @@ public:
     void SetUserData(int row, intptr_t value);
     bool HasCell(int row, int column) const;
 
-    // Stable sort of the rows by the texts of a column.
-    void SortByText(int column, bool ascending);
+    // Stable sort of the rows by the texts of a column. The first sortedRows rows are in that
+    // order already: the rows after them are sorted and merged in.
+    void SortByText(int column, bool ascending, int sortedRows = 0);
 
     void BeginBulk();
     void EndBulk();

@@ -198,7 +198,8 @@ CellRule RuleOf(const CliOptions& o) {
     return o.onlyExceedances ? CellRule::OnlyMarked : CellRule::Marked;
 }
 
-// Whatever was read, also after a failure or an abort, goes into the file.
+// Whatever was read, also after a failure or an abort, goes into the file; with no record
+// read, as the page, it writes none and an existing file keeps what it held.
 int ReadJournal(DeviceSession& session, const CliOptions& o, JsonWriter& json) {
     Engine& engine = session.Device();
     const bool finished = session.Run([&] {
@@ -221,24 +222,32 @@ int ReadJournal(DeviceSession& session, const CliOptions& o, JsonWriter& json) {
         .Field("total", ring.state.total)
         .Key("records");
     std::string csv;
+    size_t records = 0;
     if (o.sensorNumber == kEventsJournal) {
         SensorJournalContent content;
         engine.CopyEventJournal(content);
         csv = WriteEvents(json, content);
+        records = content.records.size();
     } else {
         SensorMeJournalContent content;
         o.sensorNumber == kMeasurementsJournal
             ? engine.CopyMeasurementJournal(content, o.onlyExceedances)
             : engine.CopyAverageJournal(content);
         csv = WriteMeasurements(json, content, RuleOf(o));
+        records = content.records.size();
     }
     lock.Unlock();
-    bool saved = true;
+    bool failed = false;
     if (o.csvPath) {
-        saved = SaveCsvFile(std::filesystem::path(*o.csvPath), csv);
-        json.Key("csv").BeginObject().Field("file", *o.csvPath).Field("written", saved).EndObject();
+        const bool written = records > 0 && SaveCsvFile(std::filesystem::path(*o.csvPath), csv);
+        failed = records > 0 && !written;
+        json.Key("csv")
+            .BeginObject()
+            .Field("file", *o.csvPath)
+            .Field("written", written)
+            .EndObject();
     }
-    return finished && saved ? kExitFinished : kExitNotFinished;
+    return finished && !failed ? kExitFinished : kExitNotFinished;
 }
 
 // Finished when every item asked for was written: LE is not written to a sensor that is not

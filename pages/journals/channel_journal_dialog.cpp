@@ -1,7 +1,5 @@
 #include "pages/journals/channel_journal_dialog.h"
 
-#include <ranges>
-
 #include "device/journal_words.h"
 #include "pages/journals/journal_list_ctrl.h"
 #include "pages/parameters/parameter_page.h"
@@ -97,14 +95,6 @@ void ChannelJournalDialog::ClearRows() {
     grid_->Clear();
 }
 
-std::string ChannelJournalDialog::CsvText(bool reversed) const {
-    auto records = MeasurementsOf(snapshot_.records);
-    if (reversed) {
-        std::ranges::reverse(records);
-    }
-    return MeasurementJournalCsv(records, Rule());
-}
-
 MeJournalDialog::MeJournalDialog(QWidget* parent, Engine& engine)
     : ChannelJournalDialog(kMeJournalDialogTemplate, parent, engine, kMeasurements) {
     BuildControls();
@@ -124,6 +114,17 @@ void MeJournalDialog::OnCommand(int id) {
 
 void MeJournalDialog::CopyJournal(SensorMeJournalContent& destination) {
     engine_.CopyMeasurementJournal(destination, onlyExceedances_);
+}
+
+// With the filter on, an empty grid may only mean that no reading exceeded a threshold.
+bool MeJournalDialog::RecordsFilteredOut() {
+    if (!onlyExceedances_) {
+        return false;
+    }
+    SensorMeJournalContent all;
+    TCsLock lock(engine_.dataLock);
+    engine_.CopyMeasurementJournal(all, false);
+    return !all.records.empty();
 }
 
 CellRule MeJournalDialog::Rule() const {

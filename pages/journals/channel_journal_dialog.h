@@ -22,7 +22,6 @@ protected:
     size_t TakeSnapshot() override;
     void AddNewRows() override;
     void ClearRows() override;
-    std::string CsvText(bool reversed) const override;
     // A new read resets the journal: the rows of the last one go at once.
     void OnReadStarted() override { ClearRows(); }
 
@@ -46,6 +45,7 @@ public:
 protected:
     void CopyJournal(SensorMeJournalContent& destination) override;
     CellRule Rule() const override;
+    bool RecordsFilteredOut() override;
 
 private:
     bool onlyExceedances_ = false;

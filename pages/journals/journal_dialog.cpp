@@ -1,7 +1,5 @@
 #include "pages/journals/journal_dialog.h"
 
-#include <ranges>
-
 #include "device/journal_words.h"
 #include "pages/journals/journal_list_ctrl.h"
 #include "pages/parameters/parameter_page.h"
@@ -69,14 +67,6 @@ void JournalDialog::AddNewRows() {
 
 void JournalDialog::ClearRows() {
     grid_->DeleteAllItems();
-}
-
-std::string JournalDialog::CsvText(bool reversed) const {
-    auto events = EventsOf(snapshot_.records);
-    if (reversed) {
-        std::ranges::reverse(events);
-    }
-    return EventJournalCsv(events);
 }
 
 void JournalDialog::OnReadStarted() {

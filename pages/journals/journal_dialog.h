@@ -20,7 +20,6 @@ protected:
     size_t TakeSnapshot() override;
     void AddNewRows() override;
     void ClearRows() override;
-    std::string CsvText(bool reversed) const override;
     // The grid tells a read that starts or cannot start while it is empty.
     void OnReadStarted() override;
     void OnReadRefused() override;

@@ -2,6 +2,7 @@
 
 #include <QStyle>
 
+#include "domain/csv_text.h"
 #include "domain/journal_texts.h"
 #include "pages/parameters/parameter_page.h"
 #include "platform/utf8_text.h"
@@ -13,8 +14,21 @@ constexpr int kTimeWidth = 200;
 
 }  // namespace
 
-bool JournalGridBase::SortedAscendingByTime() const {
-    return SortColumn() == kTimeColumn && SortAscending();
+std::string JournalGridBase::CsvText() const {
+    ::CsvText csv;
+    std::vector<std::string> texts(static_cast<size_t>(ColumnCount() - 1));
+    const auto addLine = [&](const auto& textOf) {
+        for (int column = 1; column < ColumnCount(); ++column) {
+            texts[static_cast<size_t>(column - 1)] = textOf(column).toStdString();
+        }
+        const std::vector<std::string_view> fields(texts.begin(), texts.end());
+        csv.AddLine(fields);
+    };
+    addLine([this](int column) { return ColumnTitle(column); });
+    for (int row = 0; row < ItemCount(); ++row) {
+        addLine([this, row](int column) { return ItemText(row, column); });
+    }
+    return csv.Text();
 }
 
 void JournalGridBase::BuildColumns(const std::vector<QString>& titles) {

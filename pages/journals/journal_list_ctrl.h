@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/grid_list_ctrl.h"
@@ -14,8 +15,8 @@ public:
 
     explicit JournalGridBase(QWidget* parent) : GridListCtrl(parent) {}
 
-    // Whether the rows are sorted by time, oldest first.
-    bool SortedAscendingByTime() const;
+    // The CSV file of the rows in the order shown: the column titles, then each row's texts.
+    std::string CsvText() const;
 
 protected:
     // The time column, then columns of the titles sharing the width left.

@@ -50,9 +50,12 @@ void JournalPage::OnInitDialog() {
 bool JournalPage::OnMessage(uint32_t message, intptr_t /*wParam*/, intptr_t /*lParam*/) {
     if (message == MSG_ENGINE_STATE) {
         RefreshList();
-        UpdateButtons();
     } else if (message == kind_.stateMessage) {
         UpdateProgress();
+        // The request may have ended before the read's final status was stored.
+        if (Grid().ItemCount() == 0) {
+            ShowReadStatus();
+        }
     } else if (message == kind_.recordsMessage) {
         RefreshList();
     } else {
@@ -90,12 +93,11 @@ void JournalPage::OnKey(int key) {
 
 void JournalPage::Activate() {
     RefreshList();
-    UpdateButtons();
     UpdateProgress();
     for (const uint32_t message : {MSG_ENGINE_STATE, kind_.stateMessage, kind_.recordsMessage}) {
         engine_.Register(Handle(), message);
     }
-    if (Grid().ItemCount() == 0) {
+    if (Grid().ItemCount() == 0 && !RecordsFilteredOut()) {
         ReadJournal();
     }
 }
@@ -142,24 +144,36 @@ void JournalPage::ClearJournals() {
     UpdateButtons();
 }
 
+// The file holds the rows as the grid shows them, in their order.
 void JournalPage::SaveJournal() {
-    if (engine_.engineState == ReadState() || TakeSnapshot() == 0) {
+    if (engine_.engineState == ReadState()) {
         return;
     }
-    SaveCsvAs(this, kind_.fileName, [this] { return CsvText(Grid().SortedAscendingByTime()); });
+    RefreshList();
+    if (Grid().ItemCount() == 0) {
+        return;
+    }
+    SaveCsvAs(this, kind_.fileName, [this] { return Grid().CsvText(); });
 }
 
 void JournalPage::RefreshList() {
     JournalGridBase& grid = Grid();
     if (TakeSnapshot() == 0) {
-        grid.SetEmptyText(Utf8(StatusText(ReadStatus().status)));
+        ShowReadStatus();
         ClearRows();
-        return;
+    } else {
+        grid.SetEmptyText(Utf8(StringId::kJournalEmpty));
+        const int shown = grid.ItemCount();
+        grid.SetRedraw(false);
+        AddNewRows();
+        grid.SortAddedRows(shown);
+        grid.SetRedraw(true);
     }
-    grid.SetEmptyText(Utf8(StringId::kJournalEmpty));
-    grid.SetRedraw(false);
-    AddNewRows();
-    grid.SetRedraw(true);
+    UpdateButtons();
+}
+
+void JournalPage::ShowReadStatus() {
+    Grid().SetEmptyText(Utf8(StatusText(ReadStatus().status)));
 }
 
 JournalReadState JournalPage::ReadStatus() const {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 #include "app/tab_page.h"
 #include "device/engine.h"
 #include "pages/journals/clear_journals_dlg.h"
@@ -46,8 +44,9 @@ protected:
 
     // The engine state of this page's read.
     int ReadState() const;
-    // Takes a new snapshot, adds the rows of the records not shown yet or, without records,
-    // shows the read status in the empty grid.
+    // Takes a new snapshot, adds the rows of the records not shown yet (in the grid's sort
+    // order when it is sorted) or, without records, shows the read status in the empty grid;
+    // then the buttons follow the rows.
     void RefreshList();
 
     virtual JournalGridBase& Grid() const = 0;
@@ -56,8 +55,8 @@ protected:
     // Adds rows for the records of the snapshot the grid does not show yet.
     virtual void AddNewRows() = 0;
     virtual void ClearRows() = 0;
-    // The CSV file of the snapshot, its records in the order given.
-    virtual std::string CsvText(bool reversed) const = 0;
+    // Whether records were read that the page's filter keeps out of the grid.
+    virtual bool RecordsFilteredOut() { return false; }
     // The page's read request was accepted or refused.
     virtual void OnReadStarted() {}
     virtual void OnReadRefused() {}
@@ -66,6 +65,8 @@ protected:
 
 private:
     JournalReadState ReadStatus() const;
+    // An empty grid tells how the read went.
+    void ShowReadStatus();
     void UpdateButtons();
     void UpdateProgress();
 

@@ -260,24 +260,35 @@ TEST_P(JournalOperationsTest, AbortKeepsThePartialJournal) {
     EXPECT_EQ(Snapshot(Journal::Measurements), Newest(Journal::Measurements, 39, 7));
 }
 
-// A damaged descriptor fails the read of its own journal only.
-TEST_P(JournalOperationsTest, DamagedDescriptorsFailTheReadWithoutARing) {
-    const std::array<uint32_t, 9> damaged[] = {
-        {0, 0, 0, 0, 0, 16000, 0, 0, 64},           // no capacity
-        {0, 5, 0xFFFFFFFF, 0, 0, 16000, 0, 0, 64},  // four billion records
-        {600, 5, 576, 0, 0, 16000, 0, 0, 64},       // first beyond the capacity
+// Descriptors that do not hold together fail the read of their own journal only; all three
+// words 0 are a journal the instrument does not keep, read at once as empty; any capacity
+// the words can give is read as far as it is filled.
+TEST_P(JournalOperationsTest, EventDescriptorsDecideTheReadOfTheirJournalOnly) {
+    struct Case {
+        const char* name;
+        std::array<uint32_t, 3> events;
+        int32_t status;
+        int link;
+        uint32_t records;
     };
-    for (auto journals : damaged) {
-        journals[4] = 10;  // ten measurements beside the damaged events
+    const Case cases[] = {
+        {"records without capacity", {0, 5, 0}, kJournalFailed, LinkError, 0},
+        {"first beyond the capacity", {600, 5, 576}, kJournalFailed, LinkError, 0},
+        {"no journal", {0, 0, 0}, kJournalRead, Ready, 0},
+        {"four billion places", {0, 5, 0xFFFFFFFF}, kJournalRead, Ready, 5},
+        {"far into a large ring", {300'000, 300'020, 1'000'000}, kJournalRead, Ready, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         device.Disconnect();
-        Use(Scenario(kPaged, journals));
+        Use(Scenario(kPaged, {c.events[0], c.events[1], c.events[2], 0, 10, 16000, 0, 0, 64}));
         ReadEvents();
-        EXPECT_EQ(device.State(&SensorModbusInterface::eventRing).status, kJournalFailed);
-        EXPECT_EQ(device.linkState, LinkError);
-        {
-            TCsLock lock(device.dataLock);
-            EXPECT_TRUE(device.eventRing.records.empty());
-        }
+        const JournalReadState state = device.State(&SensorModbusInterface::eventRing);
+        EXPECT_EQ(state.status, c.status);
+        EXPECT_EQ(state.progress, c.records);
+        EXPECT_EQ(state.total, c.records);
+        EXPECT_EQ(device.linkState, c.link);
+        EXPECT_EQ(Snapshot(Journal::Events), Newest(Journal::Events, c.records - 1, c.records));
         ReadMeasurements();
         EXPECT_EQ(device.State(&SensorModbusInterface::measurementRing).status, kJournalRead);
         EXPECT_EQ(Snapshot(Journal::Measurements), Newest(Journal::Measurements, 9, 10));

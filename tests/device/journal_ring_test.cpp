@@ -1,5 +1,5 @@
-// The local journal ring: chunks newest first that never wrap past index 0, snapshots that
-// stop at the first unread record, the measurement filters and the descriptor bound.
+// The local journal ring: chunks newest first that never wrap past index 0, a copy that
+// holds only the records read, snapshots, the measurement filters and the descriptor words.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -24,7 +24,7 @@ std::vector<Chunk> ReadAll(JournalRing& ring, uint32_t limit, uint32_t pageSize 
         for (uint32_t k = 0; k < count; ++k) {
             StoreLe32(bytes, k * ring.recordSize, start + k);
         }
-        StoreChunk(ring, start, count, bytes);
+        EXPECT_TRUE(StoreChunk(ring, start, count, bytes));
     }
     return chunks;
 }
@@ -47,6 +47,9 @@ TEST(JournalRingTest, ChunksRunNewestFirstAndNeverCrossIndexZero) {
         {5, 0, 8, 15, {{5, 3}}},                             // next at 0: newest at the end
         {7, 7, 20, 4, {}},                                   // empty
         {1, 0, 4, 2, {{2, 2}, {1, 1}}},                      // full: one slot kept free
+        {0, 0, 0, 15, {}},  // a journal the instrument does not keep: empty
+        // The largest capacity the words can give, filled over its end.
+        {0xFFFFFFF0, 3, 0xFFFFFFFF, 8, {{0, 3}, {0xFFFFFFF7, 8}, {0xFFFFFFF0, 7}}},
     };
     for (const ChunkCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.first << "/" << c.next << "/" << c.capacity);
@@ -73,14 +76,22 @@ TEST(JournalRingTest, ChunksStopAtPageStarts) {
     }
 }
 
-TEST(JournalRingTest, ChunkSkipsRecordsAlreadyRead) {
-    JournalRing ring = Prepared(0, 10, 20);
-    const std::vector<uint8_t> one(ring.recordSize);
-    StoreChunk(ring, 8, 1, one);
-    EXPECT_EQ(ReadAll(ring, 15), (std::vector<Chunk>{{9, 1}, {0, 8}}));
+// Only the run that ends at the newest record not read yet is taken: a read never leaves a gap.
+TEST(JournalRingTest, OnlyTheNextRunIsStored) {
+    JournalRing ring = Prepared(15, 5, 20);
+    const std::vector<uint8_t> bytes(3 * ring.recordSize);
+    EXPECT_FALSE(StoreChunk(ring, 17, 1, bytes));  // older than the newest unread record
+    EXPECT_FALSE(StoreChunk(ring, 2, 2, bytes));   // does not end at record 4
+    EXPECT_FALSE(StoreChunk(ring, 4, 2, bytes));   // runs past the newest record
+    EXPECT_FALSE(StoreChunk(ring, 2, 3, std::vector<uint8_t>(ring.recordSize)));  // short
+    EXPECT_EQ(JournalRecordsRead(ring), 0u);
+    EXPECT_TRUE(StoreChunk(ring, 2, 3, bytes));
+    EXPECT_FALSE(StoreChunk(ring, 2, 3, bytes));  // already read
+    EXPECT_EQ(JournalRecordsRead(ring), 3u);
+    EXPECT_EQ(ReadAll(ring, 3), (std::vector<Chunk>{{0, 2}, {17, 3}, {15, 2}}));
 }
 
-TEST(JournalRingTest, SnapshotIsNewestFirstAndStopsAtTheFirstUnreadRecord) {
+TEST(JournalRingTest, SnapshotIsNewestFirstAndHoldsTheRecordsRead) {
     JournalRing ring = Prepared(15, 5, 20);
     uint32_t start = 0;
     uint32_t count = 0;
@@ -89,8 +100,7 @@ TEST(JournalRingTest, SnapshotIsNewestFirstAndStopsAtTheFirstUnreadRecord) {
     for (uint32_t k = 0; k < count; ++k) {
         StoreLe32(bytes, k * ring.recordSize, start + k);
     }
-    StoreChunk(ring, start, count, bytes);
-    StoreChunk(ring, 17, 1, std::vector<uint8_t>(ring.recordSize));  // beyond a gap
+    ASSERT_TRUE(StoreChunk(ring, start, count, bytes));
 
     SensorJournalContent content;
     CopyJournal(ring, content);
@@ -103,7 +113,38 @@ TEST(JournalRingTest, SnapshotIsNewestFirstAndStopsAtTheFirstUnreadRecord) {
     ReadAll(ring, 3);
     CopyJournal(ring, content);
     EXPECT_EQ(content.records.size(), 10u);
-    EXPECT_EQ(LoadLe32(content.records.back().bytes, 0), 15u);  // stops after the oldest
+    EXPECT_EQ(LoadLe32(content.records.back().bytes, 0), 15u);  // ends with the oldest
+}
+
+// A ring of the largest capacity with millions of records: the copy grows with the records
+// read, never with the capacity, and each chunk is found without a search, so a read takes
+// time in proportion to its records (a search from the newest record for every chunk would
+// take hours here).
+TEST(JournalRingTest, AHugeRingCostsOnlyTheRecordsRead) {
+    constexpr uint32_t kCapacity = 0xFFFFFFFF;
+    constexpr uint32_t kBeforeTheEnd = 500'000;     // records at the end of the ring
+    constexpr uint32_t kAfterTheStart = 1'000'000;  // and from index 0 on
+    JournalRing ring = Prepared(kCapacity - kBeforeTheEnd, kAfterTheStart, kCapacity);
+    EXPECT_TRUE(ring.records.empty());
+    uint32_t start = 0;
+    uint32_t count = 0;
+    uint32_t chunks = 0;
+    uint32_t expected = kAfterTheStart - 1;  // the newest record
+    std::vector<uint8_t> bytes;
+    while (NextChunk(ring, 15, 0, start, count)) {
+        ASSERT_EQ(start + count - 1, expected);
+        bytes.assign(size_t{count} * ring.recordSize, 0);
+        StoreLe32(bytes, 0, start);
+        ASSERT_TRUE(StoreChunk(ring, start, count, bytes));
+        expected = start == 0 ? kCapacity - 1 : start - 1;
+        ++chunks;
+    }
+    EXPECT_EQ(chunks, kAfterTheStart / 15 + 1 + kBeforeTheEnd / 15 + 1);
+    EXPECT_EQ(ring.records.size(), size_t{kAfterTheStart + kBeforeTheEnd} * ring.recordSize);
+    SensorJournalContent content;
+    CopyJournal(ring, content);
+    ASSERT_EQ(content.records.size(), kAfterTheStart + kBeforeTheEnd);
+    EXPECT_EQ(LoadLe32(content.records.back().bytes, 0), kCapacity - kBeforeTheEnd);
 }
 
 TEST(JournalRingTest, ResetEmptiesTheSnapshotUntilTheNextRead) {
@@ -138,7 +179,7 @@ TEST(JournalRingTest, MeasurementSnapshotSkipsEmptyRecordsAndFiltersExceedances)
           MeasurementRecord(280, std::bit_cast<float>(kAbsentBits), 1)}) {  // no values
         bytes.insert(bytes.end(), record.begin(), record.end());
     }
-    StoreChunk(ring, 0, 4, bytes);
+    ASSERT_TRUE(StoreChunk(ring, 0, 4, bytes));
 
     SensorMeJournalContent all;
     CopyJournal(ring, all, false);
@@ -152,16 +193,16 @@ TEST(JournalRingTest, MeasurementSnapshotSkipsEmptyRecordsAndFiltersExceedances)
     EXPECT_EQ(LoadLe32(exceeded.records[0].bytes, 0), 160u);
 }
 
-TEST(JournalRingTest, DescriptorsBeyondTheBoundAreRefusedWithoutAllocating) {
+TEST(JournalRingTest, DescriptorsThatDoNotHoldTogetherAreRefused) {
     const uint32_t words[][3] = {
-        {0, 0, 0},                        // no capacity
-        {0, 5, kMaxJournalCapacity + 1},  // larger than any instrument journal
-        {0, 5, 0xFFFFFFFF},
+        {0, 5, 0},    // records in a journal without capacity
+        {3, 0, 0},    // the same
         {20, 5, 20},  // first not below the capacity
         {5, 20, 20},  // next not below the capacity
     };
     for (const auto& w : words) {
-        JournalRing ring(kMeasurementRecordBytes);
+        JournalRing ring = Prepared(0, 3, 6);
+        ReadAll(ring, 7);
         EXPECT_FALSE(PrepareJournalRing(ring, w[0], w[1], w[2]));
         EXPECT_EQ(ring.active, 0);
         EXPECT_TRUE(ring.records.empty());
@@ -169,17 +210,13 @@ TEST(JournalRingTest, DescriptorsBeyondTheBoundAreRefusedWithoutAllocating) {
         uint32_t count = 0;
         EXPECT_FALSE(NextChunk(ring, 7, 0, start, count));
     }
-    JournalRing largest(kMeasurementRecordBytes);
-    EXPECT_TRUE(PrepareJournalRing(largest, 0, kMaxJournalCapacity - 1, kMaxJournalCapacity));
-    EXPECT_EQ(largest.readFlags.size(), kMaxJournalCapacity);
 }
 
-TEST(JournalRingTest, CapacityChangeReallocatesAndClearsTheReadFlags) {
+TEST(JournalRingTest, ANewReadForgetsTheLastOne) {
     JournalRing ring = Prepared(0, 3, 6);
     ReadAll(ring, 7);
     ASSERT_TRUE(PrepareJournalRing(ring, 0, 9, 12));
-    EXPECT_EQ(ring.allocated, 12u);
-    EXPECT_EQ(ring.records.size(), 12 * ring.recordSize);
+    EXPECT_TRUE(ring.records.empty());
     EXPECT_EQ(ReadAll(ring, 15), (std::vector<Chunk>{{0, 9}}));
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QHeaderView>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
@@ -76,6 +77,13 @@ protected:
         ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == kEngineIdle; }));
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
+    }
+
+    GridListCtrl& GridOf(JournalPage& page) {
+        if (&page == events.get()) {
+            return events->List();
+        }
+        return static_cast<ChannelJournalDialog&>(page).List();
     }
 
     std::vector<JournalPage*> Pages() {
@@ -211,9 +219,7 @@ TEST_F(JournalPagesTest, SavedFilesHoldTheGridSortedOrNot) {
     for (JournalPage* page : Pages()) {
         Show(*page);
         WaitIdle();
-        auto& grid = dynamic_cast<JournalDialog*>(page) != nullptr
-                         ? static_cast<GridListCtrl&>(events->List())
-                         : static_cast<ChannelJournalDialog*>(page)->List();
+        GridListCtrl& grid = GridOf(*page);
         const std::string unsorted = Save(*page);
         EXPECT_EQ(unsorted, GridFile(grid));
         EXPECT_EQ(prompts.files.back().defaultName, page == events.get()     ? "evjournal.csv"
@@ -229,27 +235,148 @@ TEST_F(JournalPagesTest, SavedFilesHoldTheGridSortedOrNot) {
     EXPECT_TRUE(prompts.messages.empty());
 }
 
-TEST_F(JournalPagesTest, ARefusedReadIsShownInTheEmptyEventGrid) {
-    Show(*events);
-    WaitIdle();
-    ASSERT_GT(events->List().ItemCount(), 0);
-    engine.tcpPort = 0;  // the link is no longer configured: the request cannot start
-    events->OnKey(VK_F2);
-    EXPECT_EQ(engine.engineState, kEngineIdle);
-    EXPECT_EQ(events->List().ItemCount(), 0);
-    EXPECT_EQ(events->List().EmptyText(), "Чтение журнала не удалось");
-    EXPECT_FALSE(events->Control(kSave)->isEnabled());
+// The refusal stays shown after the messages it causes: the rows of the last read do not
+// come back.
+TEST_F(JournalPagesTest, ARefusedReadLeavesTheGridEmptyAndFailed) {
+    for (JournalPage* page : Pages()) {
+        Show(*page);
+        WaitIdle();
+        ASSERT_GT(GridOf(*page).ItemCount(), 0);
+    }
+    engine.tcpPort = 0;  // the link is no longer configured: no request can start
+    for (JournalPage* page : Pages()) {
+        Show(*page);
+        page->OnKey(VK_F2);
+        EXPECT_EQ(engine.engineState, kEngineIdle);
+        WaitIdle();
+        const GridListCtrl& grid = GridOf(*page);
+        EXPECT_EQ(grid.ItemCount(), 0);
+        EXPECT_EQ(grid.EmptyText(), "Чтение журнала не удалось");
+        EXPECT_EQ(page->ControlText(kProgressText), "0/0");
+        EXPECT_FALSE(page->Control(kSave)->isEnabled());
+    }
 }
 
-TEST_F(JournalPagesTest, AFileThatCannotBeWrittenIsReported) {
+// The rows of a new read and of the filter's rebuild keep the order the header shows, and
+// the file keeps the order of the rows.
+TEST_F(JournalPagesTest, TheSortOrderHoldsForNewRowsAndTheFile) {
+    const auto expectAscending = [&](JournalPage& page) {
+        const GridListCtrl& grid = GridOf(page);
+        ASSERT_GT(grid.ItemCount(), 1);
+        EXPECT_EQ(grid.SortColumn(), JournalGridBase::kTimeColumn);
+        EXPECT_TRUE(grid.SortAscending());
+        EXPECT_EQ(grid.horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+        for (int row = 1; row < grid.ItemCount(); ++row) {
+            EXPECT_LE(grid.ItemText(row - 1, JournalGridBase::kTimeColumn),
+                      grid.ItemText(row, JournalGridBase::kTimeColumn))
+                << row;
+        }
+        EXPECT_EQ(Save(page), GridFile(grid));
+    };
+    for (JournalPage* page : {static_cast<JournalPage*>(events.get()),
+                              static_cast<JournalPage*>(measurementsPage.get())}) {
+        Show(*page);
+        WaitIdle();
+        GridOf(*page).SortBy(JournalGridBase::kTimeColumn);
+        page->OnKey(VK_F2);
+        WaitIdle();
+        SCOPED_TRACE(page == events.get() ? "events read again" : "measurements read again");
+        expectAscending(*page);
+    }
+    for (int click = 0; click < 2; ++click) {
+        measurementsPage->ControlAs<QAbstractButton>(kOnlyExceedances)->click();
+        SCOPED_TRACE(click == 0 ? "filter on" : "filter off");
+        expectAscending(*measurementsPage);
+    }
+}
+
+// Records the engine holds as if read from the instrument: measurement records of channels
+// 1-5 at one-minute steps, none beyond a threshold.
+void HoldMeasurementsWithoutExceedances(Engine& engine, uint32_t count) {
+    TCsLock lock(engine.dataLock);
+    JournalRing& ring = engine.measurementRing;
+    ASSERT_TRUE(PrepareJournalRing(ring, 0, count, 16000));
+    std::vector<uint8_t> bytes;
+    for (uint32_t k = 0; k < count; ++k) {
+        std::vector<uint8_t> record(kMeasurementRecordBytes, 0xFF);
+        StoreLe32(record, 0, 1709640000 + 60 * k);
+        StoreLeFloat(record, 4, 1.5f);
+        StoreLe32(record, 24, 0);
+        StoreLe32(record, 28, 0);
+        bytes.insert(bytes.end(), record.begin(), record.end());
+    }
+    ASSERT_TRUE(StoreChunk(ring, 0, count, bytes));
+    ring.state = {kJournalRead, count, count};
+}
+
+// The filter's rebuild sets the buttons by the rows it leaves, and a page whose rows the
+// filter hides is not read again each time it is shown.
+TEST_F(JournalPagesTest, TheFilterSetsTheButtonsAndHidingRowsIsNoReasonToRead) {
+    HoldMeasurementsWithoutExceedances(engine, 6);
+    Show(*measurementsPage);
+    ASSERT_EQ(engine.engineState, kEngineIdle);
+    ASSERT_EQ(measurementsPage->List().ItemCount(), 6);
+    ASSERT_TRUE(measurementsPage->Control(kSave)->isEnabled());
+
+    measurementsPage->ControlAs<QAbstractButton>(kOnlyExceedances)->click();
+    EXPECT_EQ(measurementsPage->List().ItemCount(), 0);
+    EXPECT_EQ(measurementsPage->List().EmptyText(), "Журнал пуст");
+    EXPECT_FALSE(measurementsPage->Control(kSave)->isEnabled());
+
+    Show(*averages);
+    WaitIdle();
+    Show(*measurementsPage);
+    EXPECT_EQ(engine.engineState, kEngineIdle);
+    EXPECT_EQ(measurementsPage->List().EmptyText(), "Журнал пуст");
+
+    measurementsPage->ControlAs<QAbstractButton>(kOnlyExceedances)->click();
+    EXPECT_EQ(measurementsPage->List().ItemCount(), 6);
+    EXPECT_TRUE(measurementsPage->Control(kSave)->isEnabled());
+}
+
+// The request may end (and the page refresh) before the read's final status is stored: the
+// status message that follows still tells the empty grid how the read went.
+TEST_F(JournalPagesTest, AStatusAfterTheEndOfTheRequestStillLabelsTheGrid) {
+    const auto setStatus = [&](int32_t status) {
+        TCsLock lock(engine.dataLock);
+        engine.eventRing.state = {status, 0, 0};
+    };
+    setStatus(kJournalReading);
+    events->OnMessage(MSG_ENGINE_STATE, RequestInfo(EngineRequest::ReadEventJournal).state,
+                      kEngineIdle);
+    EXPECT_EQ(events->List().EmptyText(), "Производится чтение...");
+    setStatus(kJournalFailed);
+    events->OnMessage(MSG_EVENT_JOURNAL_STATE, 0, 0);
+    EXPECT_EQ(events->List().EmptyText(), "Чтение журнала не удалось");
+}
+
+// A file that cannot be written is reported, and what stood at its name stays as it was.
+TEST_F(JournalPagesTest, AFileThatCannotBeWrittenIsReportedAndTheOldOneKept) {
     Show(*events);
     WaitIdle();
-    prompts.fileAnswers.push_back(dir.filePath("missing/evjournal.csv").toStdString());
-    events->ControlAs<QAbstractButton>(kSave)->click();
-    ASSERT_EQ(prompts.messages.size(), 1U);
-    EXPECT_EQ(prompts.messages[0].caption, "Ошибка!");
-    EXPECT_EQ(prompts.messages[0].text, "Сохранение файла не удалось.");
-    EXPECT_EQ(prompts.messages[0].icon, PromptIcon::Error);
+    const std::filesystem::path taken = dir.filePath("taken.csv").toStdString();
+    std::filesystem::create_directory(taken);
+    std::ofstream(taken / "inside.txt") << "kept";
+    const std::string targets[] = {dir.filePath("missing/evjournal.csv").toStdString(),
+                                   taken.string()};
+    for (const std::string& target : targets) {
+        SCOPED_TRACE(target);
+        prompts.messages.clear();
+        prompts.fileAnswers.push_back(target);
+        events->ControlAs<QAbstractButton>(kSave)->click();
+        ASSERT_EQ(prompts.messages.size(), 1U);
+        EXPECT_EQ(prompts.messages[0].caption, "Ошибка!");
+        EXPECT_EQ(prompts.messages[0].text, "Сохранение файла не удалось.");
+        EXPECT_EQ(prompts.messages[0].icon, PromptIcon::Error);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(taken));
+    EXPECT_EQ(FileText((taken / "inside.txt").string()), "kept");
+    size_t entries = 0;  // nothing left behind beside it
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator(dir.path().toStdString())) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1U);
 }
 
 TEST_F(JournalPagesTest, ClearingEmptiesOnlyTheChosenJournals) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -204,16 +205,57 @@ TEST(TarvikCli, ReadsAndClearsJournalsOverBothLinks) {
     }
 }
 
-// The link fails while the journal is read: the status printed is the read's final one.
+std::string FileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The link fails while the journal is read: the status printed is the read's final one, and
+// with no record read the file named keeps what it held.
 TEST(TarvikCli, FailedJournalReadPrintsItsFinalStatus) {
     ServedInstrument sim;
     const auto link = sim.Link(false);
     ASSERT_FALSE(link.empty());
     sim.Server().Faults().Inject(
         sim::Fault::Of(sim::FaultKind::Exception, sim::kUntilCleared, 0x0B));
-    const RunResult run = RunCli(link, {"read-journal", "measurements"});
+    const std::filesystem::path file = std::filesystem::path(testing::TempDir()) / "kept.csv";
+    std::ofstream(file, std::ios::binary) << "earlier journal\r\n";
+    const RunResult run = RunCli(link, {"read-journal", "measurements", "--csv", file.string()});
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_TRUE(Contains(run.output, R"("status":2)")) << run.output;
+    EXPECT_TRUE(Contains(
+        run.output, R"("records":[],"csv":{"file":")" + file.string() + R"(","written":false})"))
+        << run.output;
+    EXPECT_EQ(FileText(file), "earlier journal\r\n");
+}
+
+// An empty journal is read to its end but makes no file, as the page saves none; a file
+// that cannot be written is reported and what stood at its name stays.
+TEST(TarvikCli, JournalFilesAreWrittenOnlyWithRecordsAndWholly) {
+    sim::SimOptions options;
+    options.journals[static_cast<size_t>(sim::Journal::Averages)] = sim::JournalFill{64, 0};
+    ServedInstrument sim(options);
+    const auto link = sim.Link(false);
+    ASSERT_FALSE(link.empty());
+    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "cli-files";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "taken.csv");
+    std::ofstream(dir / "kept.csv", std::ios::binary) << "earlier journal\r\n";
+    std::ofstream(dir / "taken.csv" / "inside.txt", std::ios::binary) << "kept";
+
+    const std::string kept = (dir / "kept.csv").string();
+    const RunResult empty = RunCli(link, {"read-journal", "averages", "--csv", kept});
+    EXPECT_EQ(empty.status, 0) << empty.output;
+    EXPECT_TRUE(Contains(empty.output, R"("status":3,"progress":0,"total":0)")) << empty.output;
+    EXPECT_TRUE(Contains(empty.output, R"("written":false)")) << empty.output;
+    EXPECT_EQ(FileText(dir / "kept.csv"), "earlier journal\r\n");
+
+    const std::string taken = (dir / "taken.csv").string();
+    const RunResult refused = RunCli(link, {"read-journal", "events", "--csv", taken});
+    EXPECT_EQ(refused.status, 1) << refused.output;
+    EXPECT_TRUE(Contains(refused.output, R"("written":false)")) << refused.output;
+    EXPECT_EQ(FileText(dir / "taken.csv" / "inside.txt"), "kept");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2);
 }
 
 // The records carry the texts of the journal pages; the filter keeps the exceedances.
