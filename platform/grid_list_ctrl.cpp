@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -113,9 +114,15 @@ public:
         if (edit == nullptr || edit->hasAcceptableInput() || !EndsEdit(*edit, *event)) {
             return QStyledItemDelegate::eventFilter(object, event);
         }
-        emit commitData(edit);
-        emit closeEditor(edit, NoHint);
-        return event->type() != QEvent::FocusOut;
+        if (event->type() == QEvent::FocusOut) {
+            EndEdit(edit);
+            return false;
+        }
+        // As the view ends an edit on Enter: on the next turn, once the key is handled.
+        QMetaObject::invokeMethod(
+            this, [this, open = QPointer<QLineEdit>(edit)] { EndEdit(open); },
+            Qt::QueuedConnection);
+        return true;
     }
 
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
@@ -134,6 +141,13 @@ private:
         const int key = static_cast<const QKeyEvent&>(event).key();
         return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab ||
                key == Qt::Key_Backtab;
+    }
+
+    void EndEdit(QLineEdit* edit) {
+        if (edit != nullptr) {
+            emit commitData(edit);
+            emit closeEditor(edit, NoHint);
+        }
     }
 
     // The cell keeps its text and the grid hears of the refusal; the message waits for the

@@ -305,7 +305,7 @@ TEST_F(SettingsPanelsTest, NumberBoxesTakeTheFormOfTheirSetting) {
         const char* typed;
         const char* mnemonic;
         const char* stored;           // nullptr: refused
-        const std::string* expected;  // the message of a refusal
+        const std::string* expected = nullptr;  // the message of a refusal
     };
     const Case cases[] = {
         {kElchemChannel, SettingsPanelKind::Elchem, kZeroVoltage, " 15.6 ", "UL", nullptr, &whole},
