@@ -304,7 +304,7 @@ TEST_F(SettingsPanelsTest, NumberBoxesTakeTheFormOfTheirSetting) {
         SettingRowIds row;
         const char* typed;
         const char* mnemonic;
-        const char* stored;           // nullptr: refused
+        const char* stored;                     // nullptr: refused
         const std::string* expected = nullptr;  // the message of a refusal
     };
     const Case cases[] = {
