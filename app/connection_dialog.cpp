@@ -1,14 +1,16 @@
 #include "app/connection_dialog.h"
 
 #include <QComboBox>
+#include <limits>
 #include <utility>
 
 #include "config/settings.h"
 #include "platform/ip_address_edit.h"
+#include "platform/number_field.h"
 #include "platform/utf8_text.h"
 #include "resources/dialogs/connection_layout.h"
 #include "resources/dialogs/dialog_ids.h"
-#include "text/number_text.h"
+#include "text/typed_number.h"
 
 using namespace connection_dialog;
 
@@ -20,6 +22,7 @@ constexpr int kNetworkChoice = 1;
 constexpr int kSerialControls[] = {kComPortLabel, kBaudRateLabel, kComPort, kBaudRate, kDevicePath};
 constexpr int kNetworkControls[] = {kAddressLabel, kAddress,     kPortLabel,
                                     kTcpPort,      kUnitIdLabel, kUnitId};
+constexpr int kNumberFields[] = {kComPort, kTcpPort, kUnitId};
 
 }  // namespace
 
@@ -75,8 +78,10 @@ void ConnectionDialog::EnableForChoice(int choice) {
 
 // The device a COM number opens, so that the user sees which port is meant on this system.
 void ConnectionDialog::ShowDevicePath() {
-    const int port = ParseIntText(ControlText(kComPort).toStdString());
-    SetControlText(kDevicePath, port > 0 ? Utf8(resolvePort_(port)) : QString());
+    const std::optional<double> port =
+        TypedNumber(ControlText(kComPort).toStdString(), NumberKind::kWhole);
+    const bool shown = port && *port > 0 && *port <= std::numeric_limits<int>::max();
+    SetControlText(kDevicePath, shown ? Utf8(resolvePort_(static_cast<int>(*port))) : QString());
 }
 
 void ConnectionDialog::OnCommand(int id) {
@@ -94,6 +99,9 @@ void ConnectionDialog::OnChange(int id) {
 }
 
 void ConnectionDialog::OnOK() {
+    if (!NumberFieldsAccepted(*this, kNumberFields)) {
+        return;
+    }
     const ConnectionValues entered = ValuesFromForm(Form());
     switch (JudgeConnectionOk(entered, ConnectionValuesOf(settings_))) {
         case ConnectionOk::kStayOpen:

@@ -13,10 +13,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QTableWidget>
 
 #include "platform/ip_address_edit.h"
+#include "platform/number_field.h"
 #include "platform/tab_control.h"
 
 namespace cs = control_style;
@@ -90,9 +90,9 @@ QWidget* MakeEdit(const ControlTemplate& control, QWidget* parent,
     if (Has(control, cs::kPassword)) {
         edit->setEchoMode(QLineEdit::Password);
     }
-    if (Has(control, cs::kDigits)) {
-        edit->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    if (Has(control, cs::kDigits) || Has(control, cs::kFraction)) {
+        MakeNumberField(*edit,
+                        Has(control, cs::kDigits) ? NumberKind::kWhole : NumberKind::kFraction);
     }
     QObject::connect(edit, &QLineEdit::textChanged, parent,
                      [change, id = control.id] { change(id); });

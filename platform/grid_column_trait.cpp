@@ -4,47 +4,12 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QLineEdit>
-#include <QValidator>
 
-namespace {
-
-// Keeps only the allowed characters of whatever is typed or pasted, so that a wrong key
-// is simply dropped instead of blocking the edit.
-class CharacterFilter : public QValidator {
-public:
-    CharacterFilter(QString allowed, QObject* parent)
-        : QValidator(parent), allowed_(std::move(allowed)) {}
-
-    State validate(QString& input, int& position) const override {
-        QString kept;
-        int keptBeforeCursor = 0;
-        for (qsizetype i = 0; i < input.size(); ++i) {
-            if (allowed_.contains(input[i])) {
-                kept.append(input[i]);
-                keptBeforeCursor += i < position ? 1 : 0;
-            }
-        }
-        input = kept;
-        position = keptBeforeCursor;
-        return Acceptable;
-    }
-
-private:
-    QString allowed_;
-};
-
-}  // namespace
-
-QString GridColumnTraitEdit::Digits() {
-    return QStringLiteral("0123456789");
-}
+#include "platform/number_field.h"
 
 QWidget* GridColumnTraitEdit::CreateEditor(QWidget* parent) const {
     auto* edit = new QLineEdit(parent);
     edit->setFrame(false);
-    if (!allowed_.isEmpty()) {
-        edit->setValidator(new CharacterFilter(allowed_, edit));
-    }
     if (maxLength_ > 0) {
         edit->setMaxLength(maxLength_);
     }
@@ -59,6 +24,12 @@ void GridColumnTraitEdit::SetEditorText(QWidget* editor, const QString& text) co
 
 GridEditResult GridColumnTraitEdit::EditorResult(QWidget* editor) const {
     return {static_cast<QLineEdit*>(editor)->text(), -1};
+}
+
+QWidget* GridColumnTraitNumber::CreateEditor(QWidget* parent) const {
+    QWidget* editor = GridColumnTraitEdit::CreateEditor(parent);
+    MakeNumberField(*static_cast<QLineEdit*>(editor), kind_);
+    return editor;
 }
 
 QWidget* GridColumnTraitCombo::CreateEditor(QWidget* parent) const {

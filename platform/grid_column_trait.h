@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
+
+#include "text/typed_number.h"
 
 class QWidget;
 
@@ -27,36 +30,46 @@ public:
     virtual GridEditResult EditorResult(QWidget* /*editor*/) const { return {}; }
     // Image cells toggle their check box on a click instead of opening an editor.
     virtual bool TogglesCheckBox() const { return false; }
+    // The kind of number the cells hold, or nothing when they hold no number.
+    virtual std::optional<NumberKind> Number() const { return std::nullopt; }
 };
 
 // Plain text, not edited.
 class GridColumnTraitText : public GridColumnTrait {};
 
-// A line editor; allowed, when not empty, lists the only characters it keeps, and
-// maxLength bounds the text (0: no bound).
+// A line editor; maxLength bounds the text (0: no bound).
 class GridColumnTraitEdit : public GridColumnTrait {
 public:
-    explicit GridColumnTraitEdit(QString allowed = {}, int maxLength = 0)
-        : allowed_(std::move(allowed)), maxLength_(maxLength) {}
+    explicit GridColumnTraitEdit(int maxLength = 0) : maxLength_(maxLength) {}
 
     QWidget* CreateEditor(QWidget* parent) const override;
     void SetEditorText(QWidget* editor, const QString& text) const override;
     GridEditResult EditorResult(QWidget* editor) const override;
 
-    // The characters of a digits-only editor.
-    static QString Digits();
-
 private:
-    QString allowed_;
     int maxLength_;
 };
 
-// The number editor: drops every typed or pasted character but digits, "-" and ".";
-// control keys work as usual.
-class CGridColumnTraitEditFloat : public GridColumnTraitEdit {
+// A line editor of a number of its kind: it takes "," and "." alike where the number has
+// a fraction, and keeps whatever else is typed, marked as refused, for the grid to refuse
+// with a message (nothing typed is dropped).
+class GridColumnTraitNumber : public GridColumnTraitEdit {
+public:
+    explicit GridColumnTraitNumber(NumberKind kind, int maxLength = 0)
+        : GridColumnTraitEdit(maxLength), kind_(kind) {}
+
+    QWidget* CreateEditor(QWidget* parent) const override;
+    std::optional<NumberKind> Number() const override { return kind_; }
+
+private:
+    NumberKind kind_;
+};
+
+// The number editor of values with a fraction.
+class CGridColumnTraitEditFloat : public GridColumnTraitNumber {
 public:
     explicit CGridColumnTraitEditFloat(int maxLength = 0)
-        : GridColumnTraitEdit(Digits() + "-.", maxLength) {}
+        : GridColumnTraitNumber(NumberKind::kFraction, maxLength) {}
 };
 
 // A drop-down list of fixed entries; the result carries the chosen entry's index. A cell

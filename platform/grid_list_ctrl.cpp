@@ -1,9 +1,13 @@
 #include "platform/grid_list_ctrl.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -12,7 +16,10 @@
 #include <map>
 
 #include "platform/grid_model.h"
+#include "platform/number_field.h"
+#include "platform/prompts.h"
 #include "platform/window_handles.h"
+#include "resources/string_table.h"
 
 namespace {
 
@@ -70,10 +77,18 @@ public:
         if (trait == nullptr) {
             return;
         }
-        const GridEditResult result = trait->EditorResult(editor);
+        GridEditResult result = trait->EditorResult(editor);
         const auto opened = opened_.find(editor);
         if (opened != opened_.end() && opened->second == result) {
             return;
+        }
+        if (const std::optional<NumberKind> kind = trait->Number()) {
+            const auto number = TypedNumberText(result.text.toStdString(), *kind);
+            if (!number) {
+                RefuseNumber(index.row(), index.column(), *kind);
+                return;
+            }
+            result.text = QString::fromStdString(*number);
         }
         const QString previous = grid_.ItemText(index.row(), index.column());
         grid_.SetItemText(index.row(), index.column(), result.text);
@@ -91,12 +106,63 @@ public:
         return QStyledItemDelegate::editorEvent(event, model, option, index);
     }
 
+    // A line edit ends its edit with whatever it holds, also with a text its validator calls
+    // unfinished: the grid judges that text and says why it refuses it, where the view would
+    // keep the edit open on Enter and drop the text unseen when the edit loses the focus.
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* edit = qobject_cast<QLineEdit*>(object);
+        if (edit == nullptr || edit->hasAcceptableInput() || !EndsEdit(*edit, *event)) {
+            return QStyledItemDelegate::eventFilter(object, event);
+        }
+        if (event->type() == QEvent::FocusOut) {
+            EndEdit(edit);
+            return false;
+        }
+        // As the view ends an edit on Enter: on the next turn, once the key is handled.
+        QMetaObject::invokeMethod(
+            this, [this, open = QPointer<QLineEdit>(edit)] { EndEdit(open); },
+            Qt::QueuedConnection);
+        return true;
+    }
+
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
         opened_.erase(editor);
         QStyledItemDelegate::destroyEditor(editor, index);
     }
 
 private:
+    static bool EndsEdit(const QLineEdit& edit, const QEvent& event) {
+        if (event.type() == QEvent::FocusOut) {
+            return QApplication::focusWidget() != &edit;
+        }
+        if (event.type() != QEvent::KeyPress) {
+            return false;
+        }
+        const int key = static_cast<const QKeyEvent&>(event).key();
+        return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab ||
+               key == Qt::Key_Backtab;
+    }
+
+    void EndEdit(QLineEdit* edit) {
+        if (edit != nullptr) {
+            emit commitData(edit);
+            emit closeEditor(edit, NoHint);
+        }
+    }
+
+    // The cell keeps its text and the grid hears of the refusal; the message waits for the
+    // edit to be over.
+    void RefuseNumber(int row, int column, NumberKind kind) const {
+        grid_.OnNumberRefused(row, column);
+        QMetaObject::invokeMethod(
+            &grid_,
+            [grid = &grid_, kind] {
+                ShowMessage(grid, ExpectedNumberText(kind), StringText(StringId::kCaptionWarning),
+                            PromptIcon::Warning);
+            },
+            Qt::QueuedConnection);
+    }
+
     bool ToggleCheckBox(const QModelIndex& index) const {
         const GridColumnTrait* trait = grid_.CellTrait(index.row(), index.column());
         const int image = grid_.CellImage(index.row(), index.column());

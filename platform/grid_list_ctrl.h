@@ -83,6 +83,9 @@ public:
     virtual bool OnEditComplete(int /*row*/, int /*column*/, const GridEditResult& /*result*/) {
         return true;
     }
+    // A number typed into the cell was no number of its kind: the cell keeps its text, and a
+    // message says what the cell expects.
+    virtual void OnNumberRefused(int /*row*/, int /*column*/) {}
     // The trait of one cell; the column's by default.
     virtual const GridColumnTrait* CellTrait(int row, int column) const;
 

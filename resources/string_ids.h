@@ -243,4 +243,7 @@ enum class StringId : uint16_t {
     kLogKeyAdc = 1049,
     kLogAmplifierAdc = 1050,
     kLogHeaterTemperature = 1051,
+    // What a number field expects when it refuses what was typed.
+    kExpectNumber = 1100,
+    kExpectWholeNumber = 1101,
 };

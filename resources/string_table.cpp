@@ -275,6 +275,8 @@ constexpr Entry kEntries[] = {
     {StringId::kLogKeyAdc, "АЦП на ключе"},
     {StringId::kLogAmplifierAdc, "АЦП на усил."},
     {StringId::kLogHeaterTemperature, "T нагревателя"},
+    {StringId::kExpectNumber, "Введите число, например 12,5"},
+    {StringId::kExpectWholeNumber, "Введите целое число, например 15"},
 };
 
 constexpr bool SortedById() {

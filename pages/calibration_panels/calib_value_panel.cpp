@@ -3,6 +3,7 @@
 #include "device/engine.h"
 #include "pages/page_states.h"
 #include "pages/parameters/parameter_page.h"
+#include "platform/number_field.h"
 #include "platform/prompts.h"
 #include "platform/window_handles.h"
 #include "resources/dialogs/calibration_panels_layout.h"
@@ -89,10 +90,11 @@ void CalibValuePanel::Read(const ReadButton& button) {
     }
 }
 
-// Blanks around the text are no part of it; nothing left, nothing sent.
+// Blanks around the number are no part of it; nothing left, or no number, nothing sent.
 void CalibValuePanel::Send(const SendButton& button) {
-    const QString text = ControlText(button.edit).trimmed();
-    if (text.isEmpty()) {
+    const int edits[] = {button.edit};
+    const std::optional<std::vector<std::string>> number = TypedNumbers(*this, edits);
+    if (!number) {
         return;
     }
     if (button.heaterOff && HeaterOn()) {
@@ -102,7 +104,7 @@ void CalibValuePanel::Send(const SendButton& button) {
     }
     InternalWriteRequest request;
     request.kind = button.kind;
-    request.text1 = text.toStdString();
+    request.text1 = number->front();
     if (!engine_.WriteInternalSettings(request)) {
         NotStarted();
     }

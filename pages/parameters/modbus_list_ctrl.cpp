@@ -37,8 +37,8 @@ void ModbusListCtrl::Build() {
                 SetRowTrait(row, SerialTrait());
                 break;
             case Editor::Address:
-                SetRowTrait(row, std::make_shared<GridColumnTraitEdit>(
-                                     GridColumnTraitEdit::Digits(), kAddressDigits));
+                SetRowTrait(row, std::make_shared<GridColumnTraitNumber>(NumberKind::kWhole,
+                                                                         kAddressDigits));
                 break;
             case Editor::Date:
                 SetRowTrait(row, std::make_shared<GridColumnTraitDate>());

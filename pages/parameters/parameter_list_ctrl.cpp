@@ -69,8 +69,8 @@ void ParameterListCtrl::SetRowImage(int row, int image) {
 }
 
 std::shared_ptr<const GridColumnTrait> ParameterListCtrl::SerialTrait() {
-    return std::make_shared<GridColumnTraitEdit>(GridColumnTraitEdit::Digits(),
-                                                 parameter_values::kSerialDigits);
+    return std::make_shared<GridColumnTraitNumber>(NumberKind::kWhole,
+                                                   parameter_values::kSerialDigits);
 }
 
 std::shared_ptr<const GridColumnTrait> ParameterListCtrl::ListTrait(
@@ -102,9 +102,17 @@ bool ParameterListCtrl::OnEditComplete(int row, int column, const GridEditResult
     if (column == kNameColumn) {
         window_handles::Post(Handle(), MSG_GRID_CHECK, row, result.index);
     } else if (column == kWriteColumn) {
+        if (const GridColumnTrait* trait = CellTrait(row, column); trait && trait->Number()) {
+            ShowStatus(row, WriteStatus::NotAttempted);  // a refusal before is over
+        }
         window_handles::Post(Handle(), MSG_GRID_VALUE, row, result.index);
     }
     return true;
+}
+
+// The row shows it failed; its value to write stays as it was.
+void ParameterListCtrl::OnNumberRefused(int row, int /*column*/) {
+    ShowStatus(row, WriteStatus::Failed);
 }
 
 const GridColumnTrait* ParameterListCtrl::CellTrait(int row, int column) const {

@@ -36,6 +36,7 @@ public:
     std::optional<QColor> OnCellBackground(int row, int column) const override;
     std::optional<QFont> OnCellFont(int row, int column) const override;
     bool OnEditComplete(int row, int column, const GridEditResult& result) override;
+    void OnNumberRefused(int row, int column) override;
     const GridColumnTrait* CellTrait(int row, int column) const override;
     bool OnMessage(uint32_t message, intptr_t wParam, intptr_t lParam) override;
 

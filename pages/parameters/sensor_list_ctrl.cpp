@@ -45,8 +45,7 @@ void SensorListCtrl::Build() {
                 SetRowTrait(row, std::make_shared<CGridColumnTraitEditFloat>());
                 break;
             case Editor::Text:
-                SetRowTrait(row,
-                            std::make_shared<GridColumnTraitEdit>(QString(), kManufacturerLength));
+                SetRowTrait(row, std::make_shared<GridColumnTraitEdit>(kManufacturerLength));
                 break;
             case Editor::Header:
                 break;

@@ -1,11 +1,13 @@
 #include "pages/sensor_settings/elchem_poly_dialog.h"
 
 #include <QComboBox>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "config/settings.h"
 #include "device/engine.h"
+#include "platform/number_field.h"
 #include "platform/utf8_text.h"
 #include "resources/dialogs/settings_panels_layout.h"
 
@@ -108,14 +110,16 @@ void IntdlgElchemPoly::ShowProfile() {
     }
 }
 
-bool IntdlgElchemPoly::TypedCoefficients(Coefficients& texts) const {
+bool IntdlgElchemPoly::TypedCoefficients(Coefficients& texts) {
+    std::array<int, kCoefficientCount> edits{};
     for (int k = 0; k < kCoefficients; ++k) {
-        const QString typed = ControlText(EditId(k)).trimmed();
-        if (typed.isEmpty()) {
-            return false;
-        }
-        texts[static_cast<size_t>(k)] = typed.toStdString();
+        edits[static_cast<size_t>(k)] = EditId(k);
     }
+    const std::optional<std::vector<std::string>> numbers = TypedNumbers(*this, edits);
+    if (!numbers) {
+        return false;
+    }
+    std::ranges::copy(*numbers, texts.begin());
     return true;
 }
 

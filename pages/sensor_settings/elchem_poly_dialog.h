@@ -31,8 +31,9 @@ private:
     void FillProfiles(const std::string& name);
     // The edits take the chosen profile's coefficients, or 1, 0, 0, 0, 0 without one.
     void ShowProfile();
-    // The five edits without blanks at the ends; false when any is empty.
-    bool TypedCoefficients(Coefficients& texts) const;
+    // The five numbers typed, as they go on the wire; false when an edit is empty or holds
+    // no number (that edit is marked and a message says what it expects).
+    bool TypedCoefficients(Coefficients& texts);
     void Write();
     void Save();
 

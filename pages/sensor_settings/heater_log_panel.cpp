@@ -12,6 +12,7 @@
 #include "pages/page_states.h"
 #include "pages/sensor_settings/setting_rows.h"
 #include "platform/grid_list_ctrl.h"
+#include "platform/number_field.h"
 #include "platform/utf8_text.h"
 #include "platform/window_handles.h"
 #include "resources/dialogs/settings_panels_layout.h"
@@ -278,7 +279,7 @@ void IntdlgLog::ShowValues(const SensorData& sensor) {
     QString heater;
     if (sensor.WH.valid != 0) {
         heater = Utf8(ParseDoubleText(sensor.WH.texts[0]) != 0 ? StringId::kHeaterOn
-                                                                          : StringId::kHeaterOff);
+                                                               : StringId::kHeaterOff);
     }
     SetControlText(kHeaterSwitch, heater);
     ShowRowValues(*this, HeaterTemperatureRow(), sensor);
@@ -348,17 +349,16 @@ void IntdlgLog::SaveLog() {
     }
 }
 
-std::optional<InternalWriteRequest> IntdlgLog::PidRequest() const {
+std::optional<InternalWriteRequest> IntdlgLog::PidRequest() {
+    const std::optional<std::vector<std::string>> numbers = TypedNumbers(*this, kPidEdits);
+    if (!numbers) {
+        return std::nullopt;
+    }
     InternalWriteRequest request;
     request.kind = kPidWriteKind;
-    std::string* texts[] = {&request.text1, &request.text2, &request.text3};
-    for (size_t k = 0; k < std::size(kPidEdits); ++k) {
-        const QString typed = ControlText(kPidEdits[k]).trimmed();
-        if (typed.isEmpty()) {
-            return std::nullopt;
-        }
-        *texts[k] = typed.toStdString();
-    }
+    request.text1 = (*numbers)[0];
+    request.text2 = (*numbers)[1];
+    request.text3 = (*numbers)[2];
     return request;
 }
 

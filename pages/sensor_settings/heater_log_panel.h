@@ -78,7 +78,7 @@ private:
     void SwitchHeater();
     void ReadLog();
     void SaveLog();
-    std::optional<InternalWriteRequest> PidRequest() const;
+    std::optional<InternalWriteRequest> PidRequest();
     std::optional<InternalWriteRequest> LogParametersRequest() const;
     void ShowTitles(const SensorData& sensor);
     void ShowCount(size_t count);

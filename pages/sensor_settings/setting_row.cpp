@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/dialog_window.h"
+#include "platform/number_field.h"
 #include "platform/utf8_text.h"
 
 namespace {
@@ -53,8 +54,7 @@ void EnableRowButtons(DialogWindow& panel, const SettingRow& row, bool enabled) 
     panel.EnableControl(row.ids.write, enabled);
 }
 
-std::optional<InternalWriteRequest> RowWriteRequest(const DialogWindow& panel,
-                                                    const SettingRow& row) {
+std::optional<InternalWriteRequest> RowWriteRequest(DialogWindow& panel, const SettingRow& row) {
     InternalWriteRequest request;
     request.kind = row.writeKind;
     if (row.text == WriteText::One) {
@@ -68,13 +68,17 @@ std::optional<InternalWriteRequest> RowWriteRequest(const DialogWindow& panel,
         request.text1 = ListText(*list, row.text);
         return request.text1.empty() ? std::nullopt : std::optional(request);
     }
-    const std::array<std::string*, 5> texts = Texts(request);
+    std::vector<int> edits;
     for (int field = 0; field < row.fields; ++field) {
-        const QString typed = panel.ControlText(row.ids.input + field).trimmed();
-        if (typed.isEmpty()) {
-            return std::nullopt;
-        }
-        *texts[static_cast<size_t>(field)] = typed.toStdString();
+        edits.push_back(row.ids.input + field);
+    }
+    const std::optional<std::vector<std::string>> numbers = TypedNumbers(panel, edits);
+    if (!numbers) {
+        return std::nullopt;
+    }
+    const std::array<std::string*, 5> texts = Texts(request);
+    for (size_t field = 0; field < numbers->size(); ++field) {
+        *texts[field] = (*numbers)[field];
     }
     return request;
 }

@@ -17,7 +17,7 @@ enum class WriteText {
     IndexPlusOne,  // the index plus one: the list starts at the sensor's step 1
     ItemText,      // the selected entry's own text
     Mode,          // the sensor's mode codes 0..3, 6 and 7 in list order
-    Typed,         // the edits' texts without blanks at the ends, one text per edit
+    Typed,         // the numbers typed into the edits, one text per edit
     One,           // "1": the row has no input, its button starts an action
 };
 
@@ -40,6 +40,6 @@ void InitialiseRow(DialogWindow& panel, const SettingRow& row);
 void ShowRowValues(DialogWindow& panel, const SettingRow& row, const SensorData& data);
 void EnableRowButtons(DialogWindow& panel, const SettingRow& row, bool enabled);
 // The request of the row's write button, or none when the input holds nothing to send
-// (no selection, an empty or blank edit).
-std::optional<InternalWriteRequest> RowWriteRequest(const DialogWindow& panel,
-                                                    const SettingRow& row);
+// (no selection, an empty or blank edit) or an edit holds no number of its kind (the edit
+// is marked and a message says what it expects).
+std::optional<InternalWriteRequest> RowWriteRequest(DialogWindow& panel, const SettingRow& row);

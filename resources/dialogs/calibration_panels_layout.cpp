@@ -40,13 +40,14 @@ constexpr size_t kPanelRows = 4;
 
 constexpr std::array<ControlTemplate, kRowControls> RowControls(const PanelRow& row,
                                                                 const Block& block, int y) {
-    return {{{kUnnumbered, Static, row.name, block.label.x, y + kLabelDrop, block.label.cx,
-              kLabelHeight},
-             {row.value, Static, "", block.value.x, y, block.value.cx, kRowHeight,
-              cs::kBorder | cs::kCenter},
-             {row.read, Button, "Прочитать", block.read.x, y, block.read.cx, kRowHeight},
-             {row.edit, Edit, row.initial, block.edit.x, y, block.edit.cx, kRowHeight},
-             {row.send, Button, row.sendText, block.send.x, y, block.send.cx, kRowHeight}}};
+    return {
+        {{kUnnumbered, Static, row.name, block.label.x, y + kLabelDrop, block.label.cx,
+          kLabelHeight},
+         {row.value, Static, "", block.value.x, y, block.value.cx, kRowHeight,
+          cs::kBorder | cs::kCenter},
+         {row.read, Button, "Прочитать", block.read.x, y, block.read.cx, kRowHeight},
+         {row.edit, Edit, row.initial, block.edit.x, y, block.edit.cx, kRowHeight, cs::kFraction},
+         {row.send, Button, row.sendText, block.send.x, y, block.send.cx, kRowHeight}}};
 }
 
 // The two points in the left half, the two coefficients in the right half, one above the
@@ -100,7 +101,7 @@ constexpr std::array<ControlTemplate, 4 + 2 * N> TemperatureControls(
     constexpr int kIds[] = {kResistance1, kResistance2, kResistance3, kResistance4};
     std::array<ControlTemplate, 4 + 2 * N> controls{{
         {kUnnumbered, Static, "Температура", 0, 1 + kLabelDrop, 45, kLabelHeight},
-        {kTemperature, Edit, "23", 47, 1, 40, kRowHeight},
+        {kTemperature, Edit, "23", 47, 1, 40, kRowHeight, cs::kFraction},
         {kCalibrateTemperature, Button, kCalibrate, 91, 1, 50, kRowHeight},
         {kReadResistance, Button, "Прочитать", 91, 17, 50, kRowHeight},
     }};

@@ -28,7 +28,7 @@ enum class ControlKind {
 // Style flags of a control; several may be combined.
 namespace control_style {
 inline constexpr uint32_t kNone = 0;
-inline constexpr uint32_t kDigits = 1U << 0;      // edit takes digits only
+inline constexpr uint32_t kDigits = 1U << 0;      // edit of a whole number
 inline constexpr uint32_t kPassword = 1U << 1;    // edit shows its text masked
 inline constexpr uint32_t kReadOnly = 1U << 2;    // edit shows but does not take input
 inline constexpr uint32_t kMultiline = 1U << 3;   // edit or static of several lines
@@ -39,6 +39,7 @@ inline constexpr uint32_t kAlignRight = 1U << 7;  // static or edit text to the 
 inline constexpr uint32_t kCenter = 1U << 8;      // static text centred
 inline constexpr uint32_t kBorder = 1U << 9;      // sunken frame around the control
 inline constexpr uint32_t kSorted = 1U << 10;     // list entries kept sorted
+inline constexpr uint32_t kFraction = 1U << 11;   // edit of a number with a fraction
 }  // namespace control_style
 
 struct ControlTemplate {

@@ -28,8 +28,8 @@ constexpr int kControlHeight = 13;
 constexpr int kButtonHeight = 14;
 constexpr int kLabelHeight = 20;  // room for two lines, centred on the row
 
-// Digits: an edit of a whole number, which takes digits only.
-enum class RowInput { None, List, Edit, Digits };
+// Whole and Fraction: an edit of a number without or with a fraction.
+enum class RowInput { None, List, Whole, Fraction };
 
 // A row's look: its label (two lines split at '\n'), its input with the list's items or
 // the edit's first text, and the write button's text.
@@ -57,8 +57,9 @@ void AddRow(std::vector<ControlTemplate>& controls, const RowLayout& row, int y)
     const bool action = row.input == RowInput::None;
     if (!action) {
         const ControlKind kind = row.input == RowInput::List ? DropDownList : Edit;
-        const uint32_t style =
-            row.input == RowInput::Digits ? control_style::kDigits : control_style::kNone;
+        const uint32_t style = row.input == RowInput::Whole      ? control_style::kDigits
+                               : row.input == RowInput::Fraction ? control_style::kFraction
+                                                                 : control_style::kNone;
         controls.push_back(
             {row.ids.input, kind, row.inputText, kInputX, y, kInputWidth, kControlHeight, style});
     }
@@ -92,7 +93,7 @@ constexpr std::string_view kHeaterOffOn = "0 - отключен\n1 - включ�
 constexpr RowLayout kAveragingRow{kAveraging, "Усреднение", RowInput::List, kOffOn};
 constexpr RowLayout kHeaterRow{kHeater, "Нагрев", RowInput::List, kHeaterOffOn};
 constexpr RowLayout kMaxHeaterTemperatureRow{kMaxHeaterTemperature, "Макс температура\nнагрева",
-                                             RowInput::Digits, "550"};
+                                             RowInput::Whole, "550"};
 
 // --- electrochemical ---
 
@@ -115,9 +116,9 @@ constexpr RowLayout kElchemRows[] = {
 constexpr RowLayout kElchemTemperatureRows[] = {
     {kMode, "Режим", RowInput::List,
      "0 - sleep\n1 - 2-lead cell\n2 - standby\n3 - 3-lead cell\n6 - TIA OFF\n7 - TIA ON"},
-    {kSupplyVoltage, "Напр. питания, мВ", RowInput::Digits, "2930"},
-    {kConversionFactor, "Коэф. пересчета", RowInput::Edit, "8.011"},
-    {kZeroVoltage, "Напр. при 0C, мВ", RowInput::Digits, "1560"},
+    {kSupplyVoltage, "Напр. питания, мВ", RowInput::Whole, "2930"},
+    {kConversionFactor, "Коэф. пересчета", RowInput::Fraction, "8.011"},
+    {kZeroVoltage, "Напр. при 0C, мВ", RowInput::Whole, "1560"},
 };
 
 constexpr ControlTemplate kElchemOwn[] = {
@@ -149,7 +150,7 @@ const std::vector<ControlTemplate> kOksikControls = PanelControls(kOksikOwn, kOk
 // --- optical ---
 
 constexpr RowLayout kOptoRows[] = {
-    {kLowerExplosiveLimit, "НКПР", RowInput::Digits, "100"},
+    {kLowerExplosiveLimit, "НКПР", RowInput::Fraction, "100"},
 };
 
 constexpr ControlTemplate kOptoOwn[] = {
@@ -165,8 +166,8 @@ constexpr RowLayout kTCatBrdgRows[] = {
     {kBalance, "Балансировка\nмоста", RowInput::None, "", "Балансировать"},
     {kGain, "Усиление", RowInput::List, "1\n2\n4\n8"},
     {kAdcBits, "Разрядность АЦП", RowInput::List, "12\n14\n15\n16"},
-    {kCycleLength, "Длительность цикла\nизмерения, сек", RowInput::Digits, "1"},
-    {kHeaterOnTime, "Время включения\nнагревателя, сек", RowInput::Digits, "1"},
+    {kCycleLength, "Длительность цикла\nизмерения, сек", RowInput::Whole, "1"},
+    {kHeaterOnTime, "Время включения\nнагревателя, сек", RowInput::Whole, "1"},
 };
 
 constexpr ControlTemplate kTCatBrdgOwn[] = {
@@ -179,13 +180,13 @@ const std::vector<ControlTemplate> kTCatBrdgControls = PanelControls(kTCatBrdgOw
 
 constexpr RowLayout kSemiRows[] = {
     kHeaterRow,
-    {kHeaterTemperature, "Температура\nнагрева", RowInput::Digits, "400"},
-    {kAlpha, "Коэффициент\nальфа", RowInput::Edit, "0.01"},
-    {kTemperatureCoefficient, "КТС", RowInput::Edit, "0.0028"},
+    {kHeaterTemperature, "Температура\nнагрева", RowInput::Whole, "400"},
+    {kAlpha, "Коэффициент\nальфа", RowInput::Fraction, "0.01"},
+    {kTemperatureCoefficient, "КТС", RowInput::Fraction, "0.0028"},
     {kNormalTemperature, "Нормальная\nтемпература", RowInput::None, ""},
-    {kNormalHumidity, "Нормальная\nвлажность", RowInput::Digits, "60"},
+    {kNormalHumidity, "Нормальная\nвлажность", RowInput::Whole, "60"},
     kMaxHeaterTemperatureRow,
-    {kMaxPwm, "Макс значение\nШИМ", RowInput::Digits, "7600"},
+    {kMaxPwm, "Макс значение\nШИМ", RowInput::Whole, "7600"},
 };
 
 constexpr ControlTemplate kSemiOwn[] = {
@@ -198,10 +199,10 @@ const std::vector<ControlTemplate> kSemiControls = PanelControls(kSemiOwn, kSemi
 
 constexpr RowLayout kTCatpwrRows[] = {
     kHeaterRow,
-    {kHeaterTemperature, "Температура\nнагрева", RowInput::Digits, "450"},
-    {kTemperatureCoefficient, "КТС", RowInput::Edit, "0.0034"},
+    {kHeaterTemperature, "Температура\nнагрева", RowInput::Whole, "450"},
+    {kTemperatureCoefficient, "КТС", RowInput::Fraction, "0.0034"},
     kMaxHeaterTemperatureRow,
-    {kMaxPwm, "Макс значение\nШИМ", RowInput::Digits, "24000"},
+    {kMaxPwm, "Макс значение\nШИМ", RowInput::Whole, "24000"},
 };
 
 // The stabilisation row below the others: captions, the four values with the read button,
@@ -235,13 +236,13 @@ constexpr ControlTemplate kTCatpwrOwn[] = {
     {kStabilisation.read, Button, kReadText, kWriteX, kStabilisationY + 10, kWriteWidth,
      kButtonHeight},
     {kStabilisation.input, Edit, "100", FieldX(0), kStabilisationY + 27, kFieldWidth,
-     kControlHeight},
+     kControlHeight, control_style::kFraction},
     {kStabilisation.input + 1, Edit, "10000", FieldX(1), kStabilisationY + 27, kFieldWidth,
-     kControlHeight},
+     kControlHeight, control_style::kFraction},
     {kStabilisation.input + 2, Edit, "200", FieldX(2), kStabilisationY + 27, kFieldWidth,
-     kControlHeight},
+     kControlHeight, control_style::kFraction},
     {kStabilisation.input + 3, Edit, "1", FieldX(3), kStabilisationY + 27, kFieldWidth,
-     kControlHeight},
+     kControlHeight, control_style::kFraction},
     {kStabilisation.write, Button, "Записать", kWriteX, kStabilisationY + 27, kWriteWidth,
      kButtonHeight},
 };
@@ -283,10 +284,10 @@ std::vector<ControlTemplate> HeaterControls(std::string_view temperature, std::s
                             control_style::kCenter});
         controls.push_back({kPidValues[n], Static, "", FieldX(k), kPidY + 10, kFieldWidth,
                             kControlHeight, control_style::kBorder | control_style::kCenter});
-        controls.push_back(
-            {kPidEdits[n], Edit, edits[n], FieldX(k), kPidY + 27, kFieldWidth, kControlHeight});
+        controls.push_back({kPidEdits[n], Edit, edits[n], FieldX(k), kPidY + 27, kFieldWidth,
+                            kControlHeight, control_style::kFraction});
     }
-    const RowLayout temperatureRow{kHeaterTemperature, "Температура\nнагрева", RowInput::Digits,
+    const RowLayout temperatureRow{kHeaterTemperature, "Температура\nнагрева", RowInput::Whole,
                                    temperature};
     AddRow(controls, temperatureRow, kFirstRowY + kRowStep);
     return controls;
@@ -404,7 +405,8 @@ constexpr ControlTemplate CoefficientEdit(int k) {
             kPolyEditX,
             CoefficientY(k),
             kPolyColumnWidth,
-            kControlHeight};
+            kControlHeight,
+            control_style::kFraction};
 }
 
 constexpr ControlTemplate kPolyControls[] = {

@@ -82,6 +82,21 @@ INSTANTIATE_TEST_SUITE_P(
                     NetworkCase{"Port502", {"10", "0", "0", "5"}, "502", "1", true, 1}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// A port typed with a fraction is no port 15 or 156: OK says what the field expects and
+// stores nothing.
+TEST_F(ConnectionDialogTest, ANumberWithAFractionIsRefusedWithAMessage) {
+    const int result = Run([](ConnectionDialog& dialog) {
+        Press(dialog, kSerial);
+        TypeInto(dialog, kComPort, "15.6");
+        Press(dialog, IDOK);
+    });
+    EXPECT_TRUE(LeftOpen());
+    EXPECT_EQ(result, IDCANCEL);
+    ASSERT_EQ(prompts.messages.size(), 1U);
+    EXPECT_EQ(prompts.messages[0].text, "Введите целое число, например 15");
+    EXPECT_EQ(Reloaded().linkType, -1);
+}
+
 TEST_F(ConnectionDialogTest, StaysOpenUntilTheValuesAreUsable) {
     const int result = Run([](ConnectionDialog& dialog) {
         Press(dialog, IDOK);  // no link chosen

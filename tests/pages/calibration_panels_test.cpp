@@ -67,22 +67,33 @@ protected:
     std::unique_ptr<DialogWindow> panel;
 };
 
-// Blanks around a reference are dropped; a reference of blanks only sends nothing.
-TEST_F(CalibrationPanelTest, CalibrationSendsTheTrimmedReferenceAndNothingForBlanks) {
+// Blanks around a reference are dropped and a decimal comma goes out as a point; a reference
+// of blanks only sends nothing, and one that is no number sends nothing and says why.
+TEST_F(CalibrationPanelTest, CalibrationSendsTheTypedNumberAndNothingForBlanks) {
     DialogWindow& cv = Open(CalibrationPanelKind::Cv, kElchemChannel);
     struct Case {
         QString typed;
-        const char* sent;  // nullptr: nothing
+        const char* sent;     // nullptr: nothing
+        const char* message;  // what a refusal says
     };
-    const Case cases[] = {{"   ", nullptr}, {"", nullptr}, {" 12.5 ", "12.5"}};
+    const Case cases[] = {{"   ", nullptr, nullptr},
+                          {"", nullptr, nullptr},
+                          {" 12.5 ", "12.5", nullptr},
+                          {"7,25", "7.25", nullptr},
+                          {"abc", nullptr, "Введите число, например 12,5"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         const std::string before = SimValue(kElchemChannel, "C1");
+        const size_t messages = prompts.messages.size();
         Press(cv, kCalibrateC1, kC1Edit, c.typed);
         if (c.sent == nullptr) {
             EXPECT_EQ(engine.engineState, kEngineIdle);
             QCoreApplication::processEvents();
             EXPECT_EQ(SimValue(kElchemChannel, "C1"), before);
+            ASSERT_EQ(prompts.messages.size(), messages + (c.message != nullptr ? 1 : 0));
+            if (c.message != nullptr) {
+                EXPECT_EQ(prompts.messages.back().text, c.message);
+            }
             continue;
         }
         EXPECT_EQ(engine.engineState, kStateWriteInternalSettings);

@@ -131,12 +131,13 @@ TEST_F(HeaterLogTest, HeaterButtonShowsTheStateAndSwitchesIt) {
 TEST_F(HeaterLogTest, PidCoefficientsAreWrittenAndReadBack) {
     Open(kPowerChannel);
     EXPECT_EQ(Heater().ControlText(kPidEdits[1]), "200");
-    Heater().SetControlText(kPidEdits[0], " 12 ");
+    // A decimal comma goes out as a point, within its field of the line.
+    Heater().SetControlText(kPidEdits[0], " 0,5 ");
     Press(kPidWrite);
-    EXPECT_EQ(Stored("PI"), "12,200,0");
+    EXPECT_EQ(Stored("PI"), "0.5,200,0");
     Heater().SetControlText(kPidValues[0], {});
     Press(kPidRead);
-    EXPECT_EQ(Heater().ControlText(kPidValues[0]), "12");
+    EXPECT_EQ(Heater().ControlText(kPidValues[0]), "0.5");
     // An empty coefficient sends nothing.
     Heater().SetControlText(kPidEdits[2], " ");
     Heater().ControlAs<QAbstractButton>(kPidWrite)->click();

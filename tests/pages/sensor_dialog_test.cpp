@@ -157,8 +157,8 @@ TEST_F(SensorDialogTest, TypedValuesAreCorrectedAndStoredAtOnce) {
     };
     const Case cases[] = {
         {kLowLimitRow, "0", "0.000", &SensorProfile::cl, 0},
-        {kHighLimitRow, "0", "200", &SensorProfile::ch, -1},     // the range's high limit
-        {kHighLimitRow, "1x5", "15.0", &SensorProfile::ch, 15},  // the letter is dropped
+        {kHighLimitRow, "0", "200", &SensorProfile::ch, -1},        // the range's high limit
+        {kHighLimitRow, "15,5", "15.5", &SensorProfile::ch, 15.5},  // a decimal comma
         {kFirstThresholdRow + 2, "-3", NotSet(), &SensorProfile::thDn1, -3},
     };
     Open();
@@ -177,6 +177,25 @@ TEST_F(SensorDialogTest, TypedValuesAreCorrectedAndStoredAtOnce) {
     EXPECT_EQ(Cell(kSerialRow), "00001234");
     EXPECT_EQ(Grid().OnCellBackground(kFirstThresholdRow, kValueColumn), kGrey);
     EXPECT_FALSE(Grid().OnCellBackground(kHighLimitRow, kValueColumn).has_value());
+}
+
+// A number cell that holds no number refuses it: the cell and the value to write stay as
+// they were, the row shows it failed and a message says what the cell expects. The sensor
+// gets the number typed before, with a point.
+TEST_F(SensorDialogTest, ANumberCellRefusesATextAndTheSensorGetsThePoint) {
+    Open();
+    Choose(kAnalyteRow, kCo);
+    Type(kHighLimitRow, "12,5");
+    const std::string shown = Cell(kHighLimitRow);
+    const size_t messages = prompts.messages.size();
+    Type(kHighLimitRow, "abc");
+    EXPECT_EQ(Cell(kHighLimitRow), shown);
+    EXPECT_EQ(StoredProfile().sensors[0].ch, 12.5F);
+    ASSERT_EQ(prompts.messages.size(), messages + 1);
+    EXPECT_EQ(prompts.messages.back().text, "Введите число, например 12,5");
+    EXPECT_EQ(Grid().CellImage(kHighLimitRow, ParameterListCtrl::kNameColumn), 2);
+    Write();
+    EXPECT_EQ(Passport("CH"), "12.5");
 }
 
 // A click into a cell and away changes nothing: the number cell keeps its unrounded value,

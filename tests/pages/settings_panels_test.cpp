@@ -291,28 +291,58 @@ TEST_F(SettingsPanelsTest, EmptyOrBlankInputSendsNothing) {
     }
 }
 
-// A whole-number box takes digits only; a box of a fraction takes what is typed and the
-// sensor judges it.
+// A number box keeps whatever is typed. A box of a fraction takes "," as "." and the sensor
+// gets the number with a point; a box of a whole number refuses a fraction, and any box a
+// text that is no number: the box is marked, a message says what it expects, and nothing
+// is sent.
 TEST_F(SettingsPanelsTest, NumberBoxesTakeTheFormOfTheirSetting) {
-    Open(kElchemChannel, SettingsPanelKind::Elchem);
+    const std::string number = "Введите число, например 12,5";
+    const std::string whole = "Введите целое число, например 15";
     struct Case {
+        int channel;
+        SettingsPanelKind kind;
         SettingRowIds row;
         const char* typed;
-        const char* held;
+        const char* mnemonic;
+        const char* stored;                     // nullptr: refused
+        const std::string* expected = nullptr;  // the message of a refusal
     };
     const Case cases[] = {
-        {kSupplyVoltage, "-29,3a0", "2930"},
-        {kZeroVoltage, " 15.6 ", "156"},
-        {kConversionFactor, "-8.5e1", "-8.5e1"},
+        {kElchemChannel, SettingsPanelKind::Elchem, kZeroVoltage, " 15.6 ", "UL", nullptr, &whole},
+        {kElchemChannel, SettingsPanelKind::Elchem, kSupplyVoltage, "-29,3a0", "U0", nullptr,
+         &whole},
+        {kElchemChannel, SettingsPanelKind::Elchem, kSupplyVoltage, " 2931 ", "U0", "2931"},
+        {kElchemChannel, SettingsPanelKind::Elchem, kConversionFactor, "12,5", "KK", "12.5"},
+        {kElchemChannel, SettingsPanelKind::Elchem, kConversionFactor, "abc", "KK", nullptr,
+         &number},
+        {kElchemChannel, SettingsPanelKind::Elchem, kConversionFactor, "-8.5e1", "KK", nullptr,
+         &number},
+        {kOptoChannel, SettingsPanelKind::Opto, kLowerExplosiveLimit, "7,5", "LE", "7.5"},
+        {kOptoChannel, SettingsPanelKind::Opto, kLowerExplosiveLimit, "4,4", "LE", "4.4"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Open(c.channel, c.kind);
+        const std::string before = Stored(c.channel, c.mnemonic);
         auto* edit = Rows().ControlAs<QLineEdit>(c.row.input);
         edit->clear();
         QTest::keyClicks(edit, c.typed);
-        EXPECT_EQ(edit->text(), c.held) << c.typed;
+        EXPECT_EQ(edit->text(), c.typed);
+        const size_t messages = prompts.messages.size();
+        if (c.stored != nullptr) {
+            ASSERT_NE(before, c.stored);
+            Press(c.row.write);
+            EXPECT_EQ(Stored(c.channel, c.mnemonic), c.stored);
+            EXPECT_EQ(prompts.messages.size(), messages);
+            continue;
+        }
+        Rows().ControlAs<QAbstractButton>(c.row.write)->click();
+        EXPECT_EQ(engine.engineState, kEngineIdle);
+        EXPECT_EQ(Stored(c.channel, c.mnemonic), before);
+        ASSERT_EQ(prompts.messages.size(), messages + 1);
+        EXPECT_EQ(prompts.messages.back().text, *c.expected);
+        EXPECT_EQ(edit->toolTip().toStdString(), *c.expected);
     }
-    Press(kSupplyVoltage.write);
-    EXPECT_EQ(Stored(kElchemChannel, "U0"), "2930");
 }
 
 TEST_F(SettingsPanelsTest, ButtonsWaitForTheEndOfAWrite) {

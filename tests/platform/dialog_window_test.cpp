@@ -109,12 +109,22 @@ TEST(DialogWindowTest, ClicksArriveAsCommandsAndEditsAsChanges) {
     EXPECT_FALSE(window.Ended());
 }
 
-TEST(DialogWindowTest, DigitEditsTakeDigitsOnly) {
+// An edit of a whole number keeps what is typed and shows, while it holds no such number,
+// that it refuses it and what it expects.
+TEST(DialogWindowTest, WholeNumberEditsMarkWhatIsNoWholeNumber) {
     ProbeWindow window;
     window.show();
     auto* edit = window.ControlAs<QLineEdit>(kNumber);
-    QTest::keyClicks(edit, QStringLiteral("1a2-3"));
-    EXPECT_EQ(edit->text(), QStringLiteral("123"));
+    const QColor plain = edit->palette().color(QPalette::Base);
+    QTest::keyClicks(edit, QStringLiteral("1,5"));
+    EXPECT_EQ(edit->text(), QStringLiteral("1,5"));
+    EXPECT_EQ(edit->toolTip().toStdString(), "Введите целое число, например 15");
+    EXPECT_NE(edit->palette().color(QPalette::Base), plain);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit->text(), QStringLiteral("1"));
+    EXPECT_TRUE(edit->toolTip().isEmpty());
+    EXPECT_EQ(edit->palette().color(QPalette::Base), plain);
 }
 
 TEST(DialogWindowTest, RadioGroupCanBeClearedAndSwitched) {

@@ -15,6 +15,7 @@
 #include "platform/icons.h"
 #include "platform/window_handles.h"
 #include "tests/platform/gui_wait.h"
+#include "tests/platform/scripted_prompts.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ public:
         edits.push_back({row, column, result});
         return row != refusedRow;
     }
+    void OnNumberRefused(int row, int column) override { refusedNumbers.emplace_back(row, column); }
     bool OnMessage(uint32_t message, intptr_t wParam, intptr_t /*lParam*/) override {
         received.emplace_back(message, wParam);
         return true;
@@ -39,6 +41,7 @@ public:
     };
     std::vector<Edit> edits;
     std::vector<std::pair<uint32_t, intptr_t>> received;
+    std::vector<std::pair<int, int>> refusedNumbers;
     int refusedRow = -1;
 };
 
@@ -49,8 +52,7 @@ protected:
         grid.SetImageList({StatusImage(0), StatusImage(1), StatusImage(2)});
         grid.InsertColumn("a", 100, std::make_shared<GridColumnTraitImage>());
         grid.InsertColumn("b", 100, std::make_shared<CGridColumnTraitEditFloat>());
-        grid.InsertColumn("c", 100,
-                          std::make_shared<GridColumnTraitEdit>(GridColumnTraitEdit::Digits(), 8));
+        grid.InsertColumn("c", 100, std::make_shared<GridColumnTraitNumber>(NumberKind::kWhole, 8));
         grid.InsertColumn("d", 100,
                           std::make_shared<GridColumnTraitCombo>(QStringList{"x", "y", "z"}));
         grid.InsertColumn("e", 100, std::make_shared<GridColumnTraitDate>());
@@ -82,27 +84,55 @@ protected:
     ProbeGrid grid;
 };
 
-TEST_F(GridTest, TextEditorsKeepOnlyTheirCharacters) {
+// A number editor keeps every character typed. Its cell takes the number with a point; a
+// text that is no number of the column's kind leaves the cell as it was, and the grid hears
+// of it and says what the cell expects.
+TEST_F(GridTest, NumberEditorsKeepWhatIsTypedAndRefuseNoNumber) {
+    const std::string number = "Введите число, например 12,5";
+    const std::string whole = "Введите целое число, например 15";
     struct Case {
         int column;
         const char* typed;
-        const char* kept;
+        const char* cell;  // nullptr: refused
+        const std::string* message = nullptr;
+        const char* held = nullptr;  // what the editor holds, when not all that was typed
     };
     const Case cases[] = {
-        {2, "1a2.b-5x", "12.-5"},
-        {2, "-0.25e3", "-0.253"},
-        {3, "12a34567890", "12345678"},  // digits only, eight at most
+        {2, "12,5", "12.5"},
+        {2, " -0.25 ", "-0.25"},
+        {2, "1a2.b-5x", nullptr, &number},
+        {2, "-0.25e3", nullptr, &number},
+        {3, "15.6", nullptr, &whole},
+        {3, "12345678901", "12345678", nullptr, "12345678"},  // eight at most
     };
+    ScriptedPrompts prompts;
+    PromptsGuard guard(prompts);
     grid.InsertItem(0);
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        grid.SetItemText(0, c.column, "7");
+        grid.refusedNumbers.clear();
+        const size_t edits = grid.edits.size();
+        const size_t messages = prompts.messages.size();
         auto* edit = OpenEditor<QLineEdit>(0, c.column);
         ASSERT_NE(edit, nullptr);
         edit->clear();
         QTest::keyClicks(edit, c.typed);
+        EXPECT_EQ(edit->text().toStdString(), c.held != nullptr ? c.held : c.typed);
         Commit(edit);
-        EXPECT_EQ(grid.ItemText(0, c.column).toStdString(), c.kept) << c.typed;
-        ASSERT_FALSE(grid.edits.empty());
-        EXPECT_EQ(grid.edits.back().result.text.toStdString(), c.kept);
+        QCoreApplication::processEvents();
+        if (c.cell != nullptr) {
+            EXPECT_EQ(grid.ItemText(0, c.column).toStdString(), c.cell);
+            ASSERT_EQ(grid.edits.size(), edits + 1);
+            EXPECT_EQ(grid.edits.back().result.text.toStdString(), c.cell);
+            EXPECT_EQ(prompts.messages.size(), messages);
+            continue;
+        }
+        EXPECT_EQ(grid.ItemText(0, c.column), "7");
+        EXPECT_EQ(grid.edits.size(), edits);
+        EXPECT_EQ(grid.refusedNumbers, (std::vector<std::pair<int, int>>{{0, c.column}}));
+        ASSERT_EQ(prompts.messages.size(), messages + 1);
+        EXPECT_EQ(prompts.messages.back().text, *c.message);
     }
 }
 
@@ -131,7 +161,7 @@ TEST_F(GridTest, EditorLeftWithoutAChoiceChangesNothing) {
         const char* text;
     };
     const Case cases[] = {
-        {2, "151"},        {2, "не установлен"},  // letters the number editor would drop
+        {2, "151"},        {2, "не установлен"},  // no number, as a cell may show
         {3, "123456789"},                         // longer than the editor takes
         {4, "30"},                                // not in the list
         {4, "y"},          {4, ""},
