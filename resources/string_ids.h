@@ -243,4 +243,9 @@ enum class StringId : uint16_t {
     kLogKeyAdc = 1049,
     kLogAmplifierAdc = 1050,
     kLogHeaterTemperature = 1051,
+    // The terminal's refusals of a command the sensor cannot take as one line.
+    kTerminalControlCharacter = 1150,
+    kTerminalTooLong = 1151,
+    // A manufacturer's name that cannot go to the sensor as one text.
+    kManufacturerNotSendable = 1152,
 };

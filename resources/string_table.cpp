@@ -275,6 +275,13 @@ constexpr Entry kEntries[] = {
     {StringId::kLogKeyAdc, "АЦП на ключе"},
     {StringId::kLogAmplifierAdc, "АЦП на усил."},
     {StringId::kLogHeaterTemperature, "T нагревателя"},
+    {StringId::kTerminalControlCharacter,
+     "Команда не отправлена: в ней перевод строки или другой управляющий символ."},
+    {StringId::kTerminalTooLong,
+     "Команда не отправлена: длиннее %d байт (буква кириллицы занимает 2 байта)."},
+    {StringId::kManufacturerNotSendable,
+     "Производитель не записан: в названии запятая, перевод строки или другой управляющий "
+     "символ."},
 };
 
 constexpr bool SortedById() {
