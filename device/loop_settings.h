@@ -58,6 +58,8 @@ struct SensorIntlogRecord {
 };
 using SensorIntlog = std::vector<SensorIntlogRecord>;
 
+// One terminal exchange as it is shown and saved: an access code in the command is masked
+// as in the exchange trace.
 struct SensorTerminalLogRecord {
     std::string sent;
     std::string answer;

@@ -159,6 +159,9 @@ public:
     int loopFileError = 0;
     InternalWriteRequest loopPoint;
     InternalWriteRequest internalRequest;
+    // Whether the sensor took every value of the last internal-settings write: the
+    // operation finishes also when the sensor refuses.
+    bool internalWriteAccepted = false;
     int32_t internalParamIndex = 0;
     std::array<std::string, kExtraValueCount> extraNames;
     std::array<std::string, kExtraValueCount> extraValues;
@@ -286,7 +289,7 @@ private:
     bool CalibrateResistance(const std::string& temperature, size_t fields);
     bool WriteCoefficient(unsigned index, std::string value);
     bool WriteLowerExplosiveLimit(const std::string& text);
-    bool SendWithoutEntry(const std::function<void()>& send);
+    bool SendWithoutEntry(const std::function<bool()>& send);
     bool WriteInternal(const InternalWriteRequest& request);
     bool ReadInternal(int32_t index);
     bool SetHeater(std::string value);

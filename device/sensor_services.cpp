@@ -133,9 +133,13 @@ bool SensorModbusInterface::InternalWrite(
         clear();
         code = AccessCode(cmd);
     }
-    if (exchange(code)) {
+    const bool accepted = exchange(code);
+    {
         TCsLock lock(dataLock);
-        store();
+        if (accepted) {
+            store();
+        }
+        internalWriteAccepted = internalWriteAccepted && accepted;
     }
     OnSensorData();
     return true;
@@ -190,11 +194,13 @@ bool SensorModbusInterface::WriteLowerExplosiveLimit(const std::string& text) {
 }
 
 // Writes whose answer fills no entry.
-bool SensorModbusInterface::SendWithoutEntry(const std::function<void()>& send) {
+bool SensorModbusInterface::SendWithoutEntry(const std::function<bool()>& send) {
     if (Aborted()) {
         return false;
     }
-    send();
+    const bool accepted = send();
+    TCsLock lock(dataLock);
+    internalWriteAccepted = internalWriteAccepted && accepted;
     return true;
 }
 
@@ -327,14 +333,14 @@ bool SensorModbusInterface::WriteInternal(const InternalWriteRequest& r) {
         case kLogSettingsKind:
             return SendWithoutEntry([&] {
                 std::array<std::string, 2> values = Texts<2>(r);
-                channel.WriteFields(C::WCLS, AccessCode(C::WCLS), values, false);
+                return channel.WriteFields(C::WCLS, AccessCode(C::WCLS), values, false);
             });
         case kLowerExplosiveLimitKind:
             return WriteLowerExplosiveLimit(r.text1);
         case kChannelKind:
             return SendWithoutEntry([&] {
                 std::string number = r.text1;
-                channel.SelectChannel(number, false);
+                return channel.SelectChannel(number, false);
             });
         default:
             return true;
@@ -357,6 +363,7 @@ void SensorModbusInterface::WriteInternalSettings() {
     {
         TCsLock lock(dataLock);
         request = internalRequest;
+        internalWriteAccepted = true;
     }
     if (SelectChannel() && WriteInternal(request)) {
         Finish();
@@ -424,7 +431,7 @@ void SensorModbusInterface::TerminalCommand() {
     size_t count = 0;
     {
         TCsLock lock(dataLock);
-        terminalLog.push_back({text, answer});
+        terminalLog.push_back({MaskAccessCode(text), answer});
         count = terminalLog.size();
     }
     Finish();

@@ -81,6 +81,10 @@ ModbusStatus ModbusAsciiMaster::ExchangeText(uint8_t unit, const uint8_t* text, 
 }
 
 bool ModbusAsciiMaster::Converse(std::string_view request, bool retry, std::string& answer) {
+    // What the sensor cannot take as one request line never goes out, whoever built it.
+    if (CheckSensorLine(request) != SensorLineFault::None) {
+        return false;
+    }
     std::string line = traceOn_ ? TraceStamp() + MaskAccessCode(request) : std::string();
     const uint8_t* data = nullptr;
     int32_t length = 0;

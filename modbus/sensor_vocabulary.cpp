@@ -7,6 +7,11 @@ namespace {
 
 constexpr std::string_view kIndexMark = "%u";
 constexpr std::string_view kMaskedCode = "********";
+constexpr unsigned char kFirstPrintable = 0x20;
+constexpr unsigned char kDelete = 0x7F;
+constexpr unsigned char kUtf8C1Lead = 0xC2;
+constexpr unsigned char kUtf8C1First = 0x80;
+constexpr unsigned char kUtf8C1Last = 0x9F;
 
 // Operation codes whose requests carry an access code, and which code.
 struct AccessOpCode {
@@ -219,6 +224,25 @@ std::string WriteRequest(std::string_view command, std::string_view code,
         line += value;
     }
     return line;
+}
+
+SensorLineFault CheckSensorLine(std::string_view line) {
+    for (size_t i = 0; i < line.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(line[i]);
+        // C0 controls and DEL; C1 controls as UTF-8 writes them (0xC2 0x80..0x9F).
+        const auto next = i + 1 < line.size() ? static_cast<unsigned char>(line[i + 1]) : 0;
+        const bool c1 = byte == kUtf8C1Lead && next >= kUtf8C1First && next <= kUtf8C1Last;
+        if (byte < kFirstPrintable || byte == kDelete || c1) {
+            return SensorLineFault::ControlCharacter;
+        }
+    }
+    return line.size() + kSensorLineEnd.size() > kSensorLineMax ? SensorLineFault::TooLong
+                                                                : SensorLineFault::None;
+}
+
+bool IsSensorTextField(std::string_view value) {
+    return value.find(kSensorArgComma) == std::string_view::npos &&
+           CheckSensorLine(value) == SensorLineFault::None;
 }
 
 std::string MaskAccessCode(std::string_view line) {

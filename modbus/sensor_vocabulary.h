@@ -102,6 +102,18 @@ SensorAccess AccessOfRequest(std::string_view line);
 std::string WriteRequest(std::string_view command, std::string_view code,
                          std::span<const std::string> values);
 
+// Why a text cannot go to a sensor as one request line.
+enum class SensorLineFault : uint8_t { None, ControlCharacter, TooLong };
+
+// A request line must stay one line: a control character (a pasted CR or LF above all) would
+// end it early and hand the rest to the sensor as a command of its own. Its bytes, with the
+// line end, must fit the sensor's line of kSensorLineMax bytes.
+SensorLineFault CheckSensorLine(std::string_view line);
+
+// A text value (a manufacturer's name) that the sensor keeps as one field of one line: no
+// comma, which would split it into fields, and nothing CheckSensorLine refuses.
+bool IsSensorTextField(std::string_view value);
+
 // The request line as it may be shown: an access code replaced by asterisks. The number
 // of asterisks is fixed so that the code's length is not shown either.
 std::string MaskAccessCode(std::string_view line);

@@ -246,4 +246,9 @@ enum class StringId : uint16_t {
     // What a number field expects when it refuses what was typed.
     kExpectNumber = 1100,
     kExpectWholeNumber = 1101,
+    // The terminal's refusals of a command the sensor cannot take as one line.
+    kTerminalControlCharacter = 1150,
+    kTerminalTooLong = 1151,
+    // A manufacturer's name that cannot go to the sensor as one text.
+    kManufacturerNotSendable = 1152,
 };

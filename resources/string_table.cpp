@@ -277,6 +277,13 @@ constexpr Entry kEntries[] = {
     {StringId::kLogHeaterTemperature, "T нагревателя"},
     {StringId::kExpectNumber, "Введите число, например 12,5"},
     {StringId::kExpectWholeNumber, "Введите целое число, например 15"},
+    {StringId::kTerminalControlCharacter,
+     "Команда не отправлена: в ней перевод строки или другой управляющий символ."},
+    {StringId::kTerminalTooLong,
+     "Команда не отправлена: длиннее %d байт (буква кириллицы занимает 2 байта)."},
+    {StringId::kManufacturerNotSendable,
+     "Производитель не записан: в названии запятая, перевод строки или другой управляющий "
+     "символ."},
 };
 
 constexpr bool SortedById() {

@@ -196,7 +196,8 @@ Commands:
                          calibration-date=DD.MM.YYYY, analyte=CAS NUMBER or FORMULA,
                          units=percentV|mgm3|gm3|ppm|LEL, upper-limit=NUMBER,
                          lower-limit=NUMBER, lel-factor=NUMBER (optical sensors
-                         only), manufacturer=TEXT
+                         only), manufacturer=TEXT; a NUMBER is written "12,5" or
+                         "12.5"
   read-journal events|measurements|averages [--csv FILE] [--only-exceedances]
                        the journal's records, newest first, with their raw words and
                        texts; --csv writes them as the journal pages save them (UTF-8,
@@ -204,11 +205,15 @@ Commands:
                        that crossed a threshold
   clear-journals JOURNAL...
                        clears the named journals
-  terminal CH TEXT     sends TEXT to the sensor on channel CH and prints its answer
+  terminal CH TEXT     sends TEXT to the sensor on channel CH and prints its answer;
+                       TEXT is one line (no control characters) of at most 254 bytes
   read-internal CH INDEX
                        reads one internal setting (index 0..36)
-  write-internal CH KIND TEXT...
-                       writes one internal setting (kind 1..39, up to five texts)
+  write-internal CH KIND VALUE...
+                       writes one internal setting (kind 1..39) with as many values as
+                       the kind takes (K0..K4 five, PI three, LP and CP four, LS two,
+                       the others one); a value is a number, "12,5" or "12.5", whole
+                       where the setting is whole
   loop CH --period MS --for N
                        N points of the calibration loop on channel CH
   heater-log CH [--log P1,P2,P3,PERIOD]
@@ -228,6 +233,7 @@ Options:
   --cycle MS           wait between measurement cycles (default 1000)
   --help               this text
 
-Exit status: 0 when the operation finished, 1 when it did not, 2 for a bad command line.
+Exit status: 0 when the operation finished, 1 when it did not or the sensor refused a
+write, 2 for a bad command line (nothing is sent then).
 )";
 }

@@ -7,7 +7,7 @@
 #include "device/raw_bytes.h"
 #include "device/register_map.h"
 #include "domain/date_time.h"
-#include "text/whole_number.h"
+#include "text/typed_number.h"
 #include "tools/assignment.h"
 #include "tools/device_words.h"
 
@@ -15,9 +15,13 @@ namespace {
 
 constexpr uint32_t kLastUnit = 247;
 
+// A whole number as a person types it, within what an instrument word holds.
 std::optional<uint32_t> Unsigned(std::string_view text) {
-    const auto value = WholeNumber(text, 0, UINT32_MAX);
-    return value ? std::optional<uint32_t>(static_cast<uint32_t>(*value)) : std::nullopt;
+    const auto value = TypedNumber(text, NumberKind::kWhole);
+    if (!value || *value < 0 || *value > UINT32_MAX) {
+        return std::nullopt;
+    }
+    return static_cast<uint32_t>(*value);
 }
 
 using ItemParser = std::function<bool(const std::string& value, DeviceWriteSet& set)>;

@@ -6,13 +6,15 @@
 #include <limits>
 #include <ostream>
 
+#include "device/internal_write_forms.h"
 #include "device/journal_words.h"
 #include "device/raw_bytes.h"
 #include "domain/csv_text.h"
 #include "domain/date_time.h"
 #include "domain/journal_texts.h"
+#include "modbus/sensor_vocabulary.h"
 #include "resources/window_messages.h"
-#include "text/number_text.h"
+#include "text/typed_number.h"
 #include "text/whole_number.h"
 #include "tools/cli_commands.h"
 #include "tools/device_json.h"
@@ -87,21 +89,54 @@ bool ParseNumberOperand(const std::string& word, int64_t last, const char* what,
     return true;
 }
 
-// The kinds whose text the tool turns into a number take nothing else, so that a typing error
-// is refused before anything is sent instead of reaching the sensor as 0.
-bool CheckInternalTexts(const CliOptions& o, std::string& error) {
-    const std::string& text = o.sensorTexts.front();
-    bool good = true;
-    if (o.sensorNumber == kLowerExplosiveLimitKind) {
-        const auto value = WholeDecimalText(text);
-        good = value && std::fabs(*value) <= std::numeric_limits<float>::max();
-    } else if (o.sensorNumber == kChannelKind) {
-        good = WholeNumber(text, 1, kMaxChannels).has_value();
+// One value of write-internal as it goes on the wire ("12,5" as 12.5), or nothing when it is
+// no number of its kind or beyond what the sensor holds (a 32-bit float; a channel 1..8).
+std::optional<std::string> InternalValue(const std::string& text, const InternalWriteForm& form) {
+    const auto number = TypedNumberText(text, form.number);
+    const auto value = TypedNumber(text, form.number);
+    if (!number || !value || std::fabs(*value) > std::numeric_limits<float>::max() ||
+        (form.kind == kChannelKind && !WholeNumber(*number, 1, kMaxChannels))) {
+        return std::nullopt;
     }
-    if (!good) {
-        error = "bad value " + text + " for kind " + std::to_string(o.sensorNumber);
+    return number;
+}
+
+// Every value of the kind, each by the rule for typed numbers of its field, so that a typing
+// error is refused before anything is sent instead of reaching the sensor.
+bool CheckInternalTexts(CliOptions& o, std::string& error) {
+    const InternalWriteForm* form = FindInternalWriteForm(o.sensorNumber);
+    if (form == nullptr || o.sensorTexts.size() != form->values) {
+        error = "bad write-internal: kind " + std::to_string(o.sensorNumber) + " takes " +
+                (form ? std::to_string(form->values) + " value(s)" : std::string("nothing"));
+        return false;
     }
-    return good;
+    for (std::string& text : o.sensorTexts) {
+        const auto value = InternalValue(text, *form);
+        if (!value) {
+            error = "bad value " + text + " for kind " + std::to_string(o.sensorNumber) +
+                    (form->number == NumberKind::kWhole ? ", expected a whole number"
+                                                        : ", expected a number such as 12.5");
+            return false;
+        }
+        text = *value;
+    }
+    return true;
+}
+
+// A terminal line goes to the sensor as typed: it must be one line the sensor takes.
+bool CheckTerminalLine(const std::string& line, std::string& error) {
+    switch (CheckSensorLine(line)) {
+        case SensorLineFault::ControlCharacter:
+            error = "bad terminal text: a line break or another control character";
+            return false;
+        case SensorLineFault::TooLong:
+            error = "bad terminal text: longer than " +
+                    std::to_string(kSensorLineMax - kSensorLineEnd.size()) + " bytes";
+            return false;
+        case SensorLineFault::None:
+            break;
+    }
+    return true;
 }
 
 void WriteEntry(JsonWriter& json, const char* name, const PlainEntry& entry) {
@@ -314,12 +349,12 @@ bool ParseSensorCommand(const std::vector<std::string>& words, CliOptions& o, st
     } else if (name == "terminal" && operands == 2) {
         o.command = CliCommand::Terminal;
         o.sensorTexts = rest(2);
-        ParseChannel(words[1], o, error);
+        ParseChannel(words[1], o, error) && CheckTerminalLine(words[2], error);
     } else if (name == "read-internal" && operands == 2) {
         o.command = CliCommand::ReadInternal;
         ParseChannel(words[1], o, error) &&
             ParseNumberOperand(words[2], kLastInternalIndex, "index", o, error);
-    } else if (name == "write-internal" && operands >= 3 && operands <= 2 + kInternalTexts) {
+    } else if (name == "write-internal" && operands >= 3) {
         o.command = CliCommand::WriteInternal;
         o.sensorTexts = rest(3);
         ParseChannel(words[1], o, error) &&
@@ -377,6 +412,7 @@ int RunSensorCommand(DeviceSession& session, const CliOptions& o, std::ostream& 
     JsonWriter json;
     json.BeginObject();
     bool finished = false;
+    bool accepted = true;  // a sensor's refusal of a write is not finished work
     switch (o.command) {
         case CliCommand::ReadJournal: {
             const int status = ReadJournal(session, o, json);
@@ -397,7 +433,7 @@ int RunSensorCommand(DeviceSession& session, const CliOptions& o, std::ostream& 
                 [&] { return engine.SendTerminalCommand(o.sensorChannel, o.sensorTexts[0]); });
             SensorTerminalLog log;
             engine.CopyTerminalLog(log);
-            json.Field("sent", o.sensorTexts[0])
+            json.Field("sent", MaskAccessCode(o.sensorTexts[0]))
                 .Field("answer", log.empty() ? "" : log.back().answer);
             break;
         }
@@ -408,10 +444,14 @@ int RunSensorCommand(DeviceSession& session, const CliOptions& o, std::ostream& 
             engine.channelIndex = o.sensorChannel;  // the channel of the last sensor request
             finished = session.Run([&] { return engine.ReadInternalSettings(o.sensorNumber); });
             break;
-        default:
+        default: {
             engine.channelIndex = o.sensorChannel;
             finished = session.Run([&] { return engine.WriteInternalSettings(WriteRequestOf(o)); });
+            TCsLock lock(engine.dataLock);
+            accepted = engine.internalWriteAccepted;
+            json.Field("accepted", finished && accepted);
             break;
+        }
     }
     json.Field("finished", finished);
     {
@@ -419,5 +459,5 @@ int RunSensorCommand(DeviceSession& session, const CliOptions& o, std::ostream& 
         WriteSensorData(json.Key("sensor"), engine.sensorData);
     }
     out << json.EndObject().Text() << '\n';
-    return finished ? kExitFinished : kExitNotFinished;
+    return finished && accepted ? kExitFinished : kExitNotFinished;
 }

@@ -1,5 +1,6 @@
 #include "tools/sensor_write_request.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -7,8 +8,8 @@
 
 #include "domain/analyte_table.h"
 #include "domain/date_time.h"
-#include "text/number_text.h"
-#include "text/whole_number.h"
+#include "modbus/sensor_vocabulary.h"
+#include "text/typed_number.h"
 #include "tools/assignment.h"
 
 namespace {
@@ -19,8 +20,10 @@ constexpr int kUnitCodes = kUnitCount - 1;  // without the fallback entry
 
 using Checked = std::optional<std::string>;
 
+// Eight decimal digits, kept as typed: the sensor keeps the leading zeros.
 Checked Serial(const std::string& v) {
-    return v.size() == kSerialDigits && WholeNumber(v, 0, 99'999'999) ? Checked(v) : std::nullopt;
+    const bool digits = std::ranges::all_of(v, [](char c) { return c >= '0' && c <= '9'; });
+    return v.size() == kSerialDigits && digits ? Checked(v) : std::nullopt;
 }
 
 // DD.MM.YYYY, as the sensor's DD:MM:YY.
@@ -47,18 +50,14 @@ Checked Units(const std::string& v) {
     return std::nullopt;
 }
 
-// A comma would split the value into fields and a control character would end the line.
 Checked Text(const std::string& v) {
-    for (const char c : v) {
-        if (c == ',' || static_cast<unsigned char>(c) < 0x20) {
-            return std::nullopt;
-        }
-    }
-    return v.empty() || v.size() > kMaxTextLength ? std::nullopt : Checked(v);
+    return IsSensorTextField(v) && !v.empty() && v.size() <= kMaxTextLength ? Checked(v)
+                                                                            : std::nullopt;
 }
 
+// "12,5" and "12.5" alike, as a person types them.
 std::optional<float> Number(const std::string& v) {
-    const auto value = WholeDecimalText(v);
+    const auto value = TypedNumber(v, NumberKind::kFraction);
     if (!value || std::fabs(*value) > std::numeric_limits<float>::max()) {
         return std::nullopt;
     }

@@ -92,7 +92,11 @@ void SensorDialog::StartRead() {
 }
 
 void SensorDialog::StartWrite() {
-    if (const auto problem = grid_->UnitProblem()) {
+    const auto unitProblem = grid_->UnitProblem();
+    const auto problem = unitProblem
+                             ? unitProblem
+                             : sensor_rows::ManufacturerProblem(grid_->profile, grid_->channel);
+    if (problem) {
         ShowText(this, StringText(*problem), StringId::kCaptionError, PromptIcon::Error);
         return;
     }

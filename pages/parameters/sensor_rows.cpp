@@ -9,6 +9,7 @@
 #include "domain/date_time.h"
 #include "domain/sensor_type.h"
 #include "domain/value_format.h"
+#include "modbus/sensor_vocabulary.h"
 #include "pages/parameters/parameter_values.h"
 #include "resources/string_table.h"
 #include "text/number_text.h"
@@ -322,6 +323,14 @@ std::optional<StringId> UnitProblem(const ProfileRecord& profile, int channel,
     if (profile.wrModbus && ChannelWritable(read, channel) &&
         !IsUnitAllowed(Analyte(sensor), DisplayUnitCode(sensor))) {
         return kDisplayUnitsNotSupported;
+    }
+    return std::nullopt;
+}
+
+std::optional<StringId> ManufacturerProblem(const ProfileRecord& profile, int channel) {
+    const SensorProfile& sensor = profile.sensors[static_cast<size_t>(channel)];
+    if (profile.wrSensor && !IsSensorTextField(sensor.manufacturer)) {
+        return StringId::kManufacturerNotSendable;
     }
     return std::nullopt;
 }

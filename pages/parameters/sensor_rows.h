@@ -89,6 +89,10 @@ bool ChannelWritable(const ReadValues& read, int channel);
 std::optional<StringId> UnitProblem(const ProfileRecord& profile, int channel,
                                     const ReadValues& read);
 
+// A manufacturer's name the sensor cannot keep as one text (a comma, a line break or another
+// control character) stops the write with this text.
+std::optional<StringId> ManufacturerProblem(const ProfileRecord& profile, int channel);
+
 // What the grid asks to write.
 struct WriteRequest {
     const ProfileRecord& profile;

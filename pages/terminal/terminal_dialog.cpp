@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QStyle>
 #include <algorithm>
+#include <optional>
 
 #include "domain/csv_text.h"
 #include "modbus/sensor_vocabulary.h"
@@ -12,6 +13,7 @@
 #include "pages/page_states.h"
 #include "pages/parameters/parameter_page.h"
 #include "platform/grid_list_ctrl.h"
+#include "platform/prompts.h"
 #include "platform/utf8_text.h"
 #include "resources/dialogs/terminal_layout.h"
 #include "resources/string_table.h"
@@ -24,8 +26,22 @@ using namespace terminal_dialog;
 constexpr const char* kFileName = "tlog.csv";
 constexpr int kSentColumn = 1;
 constexpr int kReceivedColumn = 2;
-// With the "@" before it and the line end after it, the longest line a sensor takes.
-constexpr int kCommandChars = static_cast<int>(kSensorLineMax - kSensorLineEnd.size() - 1);
+// With the "@" before it and the line end after it, the longest line a sensor takes. The
+// field counts characters; the bytes of the line as sent are checked on sending.
+constexpr int kCommandBytes = static_cast<int>(kSensorLineMax - kSensorLineEnd.size() - 1);
+
+// Why the command cannot go out as one line, or nothing when it can.
+std::optional<std::string> LineRefusal(const std::string& command) {
+    switch (CheckSensorLine(command)) {
+        case SensorLineFault::ControlCharacter:
+            return std::string(StringText(StringId::kTerminalControlCharacter));
+        case SensorLineFault::TooLong:
+            return FillText(StringId::kTerminalTooLong, {int64_t{kCommandBytes}});
+        case SensorLineFault::None:
+            break;
+    }
+    return std::nullopt;
+}
 
 std::string LogCsv(const SensorTerminalLog& log) {
     CsvText csv;
@@ -58,13 +74,12 @@ void TerminalDialog::OnInitDialog() {
     const int width = log_->ClientWidth();
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, log_);
     const int sent = width / 4;
-    log_->InsertColumn(Utf8(StringId::kColumnSent), sent,
-                       std::make_shared<GridColumnTraitText>());
+    log_->InsertColumn(Utf8(StringId::kColumnSent), sent, std::make_shared<GridColumnTraitText>());
     log_->InsertColumn(Utf8(StringId::kColumnReceived), width - sent - scrollBar - 1,
                        std::make_shared<GridColumnTraitText>());
     log_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     auto* command = ControlAs<QLineEdit>(kCommand);
-    command->setMaxLength(kCommandChars);
+    command->setMaxLength(kCommandBytes);
     command->installEventFilter(this);
     {
         const QSignalBlocker quiet(Control(kChannel));  // the first channel is no change
@@ -125,14 +140,17 @@ void TerminalDialog::Deactivate() {
 }
 
 // The command goes out as typed, with the "@" of the label put in front where it is
-// missing. A refused command stays in the field for another try.
+// missing. A refused command stays in the field for another try; one that is no single line
+// of the sensor's (a pasted line break, too many bytes) is refused with a message.
 void TerminalDialog::Send() {
     const QString typed = ControlText(kCommand).trimmed();
     if (!typed.isEmpty()) {
         const std::string text = typed.toStdString();
         const std::string command = text.starts_with(kSensorMark) ? text : kSensorMark + text;
         const int channel = std::max(ControlAs<QComboBox>(kChannel)->currentIndex(), 0);
-        if (engine_.SendTerminalCommand(channel, command)) {
+        if (const auto refusal = LineRefusal(command)) {
+            parameter_page::ShowText(this, *refusal, StringId::kCaptionError, PromptIcon::Error);
+        } else if (engine_.SendTerminalCommand(channel, command)) {
             SetControlText(kCommand, {});
             UpdateButtons();
             history_.Add(command);

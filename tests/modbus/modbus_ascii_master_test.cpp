@@ -217,6 +217,18 @@ TEST(ModbusAsciiMaster, MissingInputsSendNothing) {
     EXPECT_TRUE(channel.Sent().empty());
 }
 
+// Whoever built it, a request that is not one line the sensor takes stays unsent: a line
+// break would hand the rest to the sensor as a command of its own.
+TEST(ModbusAsciiMaster, LinesTheSensorCannotTakeAreNeverSent) {
+    ScriptedChannel channel({{Line("@RAIM x")}, {Line("@RAID 1")}});
+    std::string name = "Tarvik\r\n@WCCD 135790,01:01:24";
+    std::string answer;
+    EXPECT_FALSE(channel.master.WriteValue(SensorCmd::WMIM, "87654321", name, false));
+    EXPECT_FALSE(channel.master.CommandRaw("@RRID\n@RRKS", answer));
+    EXPECT_FALSE(channel.master.CommandRaw("@" + std::string(254, 'R'), answer));
+    EXPECT_TRUE(channel.Sent().empty());
+}
+
 TEST(ModbusAsciiMaster, TraceMasksTheAccessCode) {
     ScriptedChannel channel({{Line("@RAIS 00001234")}, {}});
     TraceFile trace;

@@ -129,4 +129,35 @@ TEST(SensorVocabulary, MasksTheAccessCodeOfWrites) {
     }
 }
 
+// One line of at most 254 bytes, counted as sent: a Cyrillic letter takes two.
+TEST(SensorVocabulary, ALineIsOneLineThatFitsTheSensor) {
+    const std::string cyrillic = "\xD0\x96";  // "Ж"
+    std::string fullCyrillic = "@";
+    for (int k = 0; k < 126; ++k) {
+        fullCyrillic += cyrillic;
+    }
+    struct Case {
+        std::string line;
+        SensorLineFault fault;
+    };
+    const Case cases[] = {
+        {"@RRID", SensorLineFault::None},
+        {"@WCAV 135790,1 " + cyrillic, SensorLineFault::None},
+        {"@" + std::string(253, 'R'), SensorLineFault::None},
+        {fullCyrillic + "R", SensorLineFault::None},
+        {"@" + std::string(254, 'R'), SensorLineFault::TooLong},
+        {fullCyrillic + cyrillic, SensorLineFault::TooLong},
+        {"@RRID\r\n@WCCD 135790,01:01:24", SensorLineFault::ControlCharacter},
+        {"@RRID\n", SensorLineFault::ControlCharacter},
+        {std::string("@RR\0ID", 6), SensorLineFault::ControlCharacter},
+        {"@RR\tID", SensorLineFault::ControlCharacter},
+        {"@RR\x7FID", SensorLineFault::ControlCharacter},
+        {"@RR\xC2\x85ID", SensorLineFault::ControlCharacter},  // NEL, a C1 control
+        {"@RR\xC2\xA0ID", SensorLineFault::None},              // a no-break space
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CheckSensorLine(c.line), c.fault) << c.line.size() << " " << c.line;
+    }
+}
+
 }  // namespace

@@ -438,6 +438,22 @@ TEST_F(SensorDialogTest, UnitsTheAnalyteCannotTakeStopTheWrite) {
     }
 }
 
+// A comma would split the name into fields; a pasted line break or another control character
+// would end the line and hand the rest to the sensor as a command.
+TEST_F(SensorDialogTest, AManufacturerTheSensorCannotKeepStopsTheWrite) {
+    Open();
+    const std::string before = Passport("IM");
+    for (const QString& name : {QString("Ac,me"), QString("Ac\nme"), QString("Ac\x01me")}) {
+        EditRow<QLineEdit>(kManufacturerRow, [&name](QLineEdit& edit) { edit.setText(name); });
+        const size_t shown = prompts.messages.size();
+        page->ControlAs<QAbstractButton>(kWrite)->click();
+        ASSERT_EQ(prompts.messages.size(), shown + 1) << name.toStdString();
+        EXPECT_EQ(prompts.messages.back().text, StringText(StringId::kManufacturerNotSendable));
+        EXPECT_EQ(engine.engineState, kEngineIdle);
+        EXPECT_EQ(Passport("IM"), before);
+    }
+}
+
 TEST_F(SensorDialogTest, ASerialBeyondEightDigitsIsNeverWritten) {
     Open();
     ClickCheckBox(kChannelHeaderRow);

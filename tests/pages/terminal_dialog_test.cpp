@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -277,16 +279,63 @@ TEST_F(TerminalDialogTest, ClearedLogIsEmptyAndSavesNothing) {
     EXPECT_EQ(Row(0).first, "@RRID");
 }
 
-TEST_F(TerminalDialogTest, AccessCodesAreMaskedInTheTraceAndShownInTheLog) {
+// The code goes to the sensor, which takes the write; wherever the exchange is shown or
+// saved, the code is masked.
+TEST_F(TerminalDialogTest, AccessCodesAreMaskedInTheLogTheFileAndTheTrace) {
     const std::string trace = dir.filePath("log.txt").toStdString();
     ASSERT_TRUE(engine.channel.OpenTrace(trace));
-    const std::string command = std::string("@WCAV ") + kTestCalibrationCode;
-    SendTyped(QString::fromStdString(command));
+    SendTyped(QString::fromStdString(std::string("@WCAV ") + kTestCalibrationCode + ",1"));
     engine.channel.CloseTrace();
-    EXPECT_EQ(Row(0).first, command);
+    EXPECT_EQ(Row(0), std::make_pair(std::string("@WCAV ********,1"), std::string("@RAAV 1")));
+    const std::string saved = Save();
     const std::string traced = FileText(trace);
-    EXPECT_NE(traced.find("@WCAV ********"), std::string::npos) << traced;
-    EXPECT_EQ(traced.find(kTestCalibrationCode), std::string::npos) << traced;
+    EXPECT_NE(saved.find("@WCAV ********,1;@RAAV 1"), std::string::npos) << saved;
+    EXPECT_NE(traced.find("@WCAV ********,1"), std::string::npos) << traced;
+    for (const std::string& shown : {saved, traced, Row(0).first}) {
+        EXPECT_EQ(shown.find(kTestCalibrationCode), std::string::npos) << shown;
+    }
+}
+
+// A pasted line break would hand its second line to the sensor as a command of its own; a
+// line counts its bytes as sent, two for a Cyrillic letter. Neither goes out.
+TEST_F(TerminalDialogTest, LinesTheSensorCannotTakeAreRefusedWithAMessage) {
+    const QString pasted =
+        QString::fromStdString(std::string("RRID\r\n@WCAV ") + kTestCalibrationCode + ",1");
+    const QString fits = QString(126, QChar(0x0416)) + "R";  // 253 bytes after the "@"
+    struct Case {
+        QString typed;
+        const char* message;  // nullptr: sent
+    };
+    const Case cases[] = {
+        {pasted, "Команда не отправлена: в ней перевод строки или другой управляющий символ."},
+        {QString("RR\tID"),
+         "Команда не отправлена: в ней перевод строки или другой управляющий символ."},
+        {QString(127, QChar(0x0416)),
+         "Команда не отправлена: длиннее 253 байт (буква кириллицы занимает 2 байта)."},
+        {fits, nullptr},
+    };
+    const std::string trace = dir.filePath("log.txt").toStdString();
+    for (const Case& c : cases) {
+        ASSERT_TRUE(engine.channel.OpenTrace(trace));
+        QGuiApplication::clipboard()->setText(c.typed);
+        Edit()->clear();
+        Edit()->paste();
+        ASSERT_EQ(Edit()->text(), c.typed);
+        const size_t messages = prompts.messages.size();
+        Enter();
+        engine.channel.CloseTrace();
+        if (c.message == nullptr) {
+            EXPECT_EQ(Row(Log().ItemCount() - 1).first, "@" + c.typed.toStdString());
+            EXPECT_EQ(prompts.messages.size(), messages);
+            continue;
+        }
+        EXPECT_EQ(Log().ItemCount(), 0);
+        EXPECT_EQ(FileText(trace), "");
+        EXPECT_EQ(Edit()->text(), c.typed);  // kept for another try
+        ASSERT_EQ(prompts.messages.size(), messages + 1);
+        EXPECT_EQ(prompts.messages.back().text, c.message);
+        EXPECT_EQ(prompts.messages.back().caption, "Ошибка!");
+    }
 }
 
 // The serial layout's third tab, as the engineer meets it: the focus in the command field,

@@ -63,17 +63,45 @@ TEST(CliOptions, RefusesWhatItCannotRun) {
         {"--tcp", "127.0.0.1:502", "erase-all"},
         {"profile", "load", "a.ini"},
         {"--verbose", "profile", "show", "a.ini"},
-        // The texts the tool itself turns into numbers are checked before anything is sent.
-        {"--tcp", "127.0.0.1:502", "write-internal", "1", "38", "abc"},
-        {"--tcp", "127.0.0.1:502", "write-internal", "1", "38", "4,4"},
-        {"--tcp", "127.0.0.1:502", "write-internal", "1", "39", "9"},
     };
     for (const auto& args : refused) {
         EXPECT_NE(ParseCliOptions(args).error, "") << Joined(args);
     }
     EXPECT_TRUE(ParseCliOptions({"--help"}).options.help);
-    EXPECT_EQ(ParseCliOptions({"--tcp", "127.0.0.1:502", "write-internal", "1", "38", "4.4"}).error,
-              "");
+}
+
+// Every value of write-internal by the typed-number rule of its kind, as it goes out.
+TEST(CliOptions, WriteInternalValuesGoOutWithAPoint) {
+    struct Case {
+        std::vector<std::string> words;  // after write-internal CH
+        std::vector<std::string> sent;   // empty: refused
+    };
+    const Case cases[] = {
+        {{"38", "4,4"}, {"4.4"}},
+        {{"3", " 12.5 "}, {"12.5"}},
+        {{"30", "0,5", "+50", "-0,25"}, {"0.5", "50", "-0.25"}},
+        {{"5", "1"}, {"1"}},
+        {{"39", "8"}, {"8"}},
+        {{"5", "12,5"}, {}},  // a list choice is whole
+        {{"1", "abc"}, {}},
+        {{"15", "12,5,1"}, {}},
+        {{"15", "1e3"}, {}},
+        {{"15", ""}, {}},
+        {{"38", "4,4", "1"}, {}},  // one value too many
+        {{"30", "1", "2"}, {}},    // PI takes three
+        {{"39", "9"}, {}},
+        {{"0", "1"}, {}},
+        {{"40", "1"}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--tcp", "127.0.0.1:502", "write-internal", "1"};
+        args.insert(args.end(), c.words.begin(), c.words.end());
+        const CliOptionsResult parsed = ParseCliOptions(args);
+        EXPECT_EQ(parsed.error.empty(), !c.sent.empty()) << Joined(args) << parsed.error;
+        if (!c.sent.empty()) {
+            EXPECT_EQ(parsed.options.sensorTexts, c.sent) << Joined(args);
+        }
+    }
 }
 
 TEST(DeviceWriteRequest, ReadsItemsAndDeviceBlockWords) {
@@ -109,6 +137,8 @@ TEST(DeviceWriteRequest, RefusesBadItems) {
                              "clear-journals=yes",
                              "sleep=-1",
                              "sleep=1.5",
+                             "sleep=1,5",
+                             "address=0x10",
                              "brightness",
                              "maintenance-date=31.13.2024",
                              "verification-date=2024-01-01",
@@ -122,7 +152,7 @@ TEST(DeviceWriteRequest, RefusesBadItems) {
 TEST(SensorWriteRequest, PutsEachItemInTheSensorsForm) {
     const SensorWriteParse parsed = ParseSensorWrite(
         {"serial=00012345", "manufacture-date=05.03.2024", "calibration-date=29.02.2024",
-         "analyte=CH4", "units=LEL", "upper-limit=100", "lower-limit=-2.5", "lel-factor=4.4",
+         "analyte=CH4", "units=LEL", "upper-limit=100", "lower-limit=-2,5", "lel-factor= 4.4 ",
          "manufacturer=Tarvik Lab"});
     ASSERT_EQ(parsed.error, "");
     const SensorWriteSet& set = parsed.set;
@@ -154,8 +184,10 @@ TEST(SensorWriteRequest, RefusesBadItems) {
                              "analyte=XYZ",
                              "units=%",
                              "upper-limit=",
-                             "lower-limit=1,5",
+                             "lower-limit=1,5,1",
+                             "upper-limit=1e3",
                              "lel-factor=inf",
+                             "serial=0x123456",
                              "manufacturer=",
                              "manufacturer=A,B",
                              "manufacturer=A\r",

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -27,6 +28,11 @@ const std::vector<std::string> kQuick = {"--read-pause", "2", "--attempt-pause",
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
+}
+
+std::string FileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // The demo instrument of the simulator (or another scenario), served in this process.
@@ -299,6 +305,107 @@ TEST(TarvikCli, ReadsTheSensorAndTalksToItThroughTheTerminal) {
     EXPECT_TRUE(Contains(terminal.output, R"("sent":"@RRKS","answer":"@RAKS )")) << terminal.output;
     const RunResult bad = RunCli(link, {"read-sensor", "9"});
     EXPECT_EQ(bad.status, 2) << bad.output;
+    // A code typed into the command goes to the sensor but is never printed.
+    const RunResult coded = RunCli(link, {"terminal", "1", "@WCAV 7531,1"});
+    EXPECT_TRUE(Contains(coded.output, R"("sent":"@WCAV ********,1")")) << coded.output;
+    EXPECT_FALSE(Contains(coded.output, "7531")) << coded.output;
+}
+
+// A value that is no number of its field, or a terminal text that is not one line of the
+// sensor's, is refused before the link is even opened: the trace stays empty.
+TEST(TarvikCli, RefusedValuesExitTwoAndSendNothing) {
+    std::string tooLong = "@";
+    for (int k = 0; k < 127; ++k) {
+        tooLong += "Ж";  // two bytes each: 255 bytes, 128 characters
+    }
+    const std::vector<std::vector<std::string>> refused = {
+        {"write-internal", "1", "1", "abc"},
+        {"write-internal", "1", "5", "12,5"},
+        {"write-internal", "1", "15", "12,5,1"},
+        {"write-internal", "1", "15", "1e3"},
+        {"write-internal", "1", "15", ""},
+        {"write-internal", "1", "15", "\u0661\u0662"},  // Arabic-Indic digits
+        {"write-internal", "4", "30", "0,5", "50"},
+        {"write-sensor", "1", "upper-limit=abc"},
+        {"write-sensor", "1", "manufacturer=Tarvik\r\n@WCCD 135790,01:01:24"},
+        {"write-device", "standard-period=15.6"},
+        {"write-device", "address=0x10"},
+        {"terminal", "1", "RRID\r\n@WCCD 135790,01:01:24"},
+        {"terminal", "1", tooLong},
+    };
+    ServedInstrument sim;
+    const auto link = sim.Link(false);
+    const auto trace = std::filesystem::temp_directory_path() /
+                       ("tarvik-cli-refused-" + std::to_string(getpid()) + ".log");
+    for (const auto& command : refused) {
+        std::filesystem::remove(trace);
+        std::vector<std::string> args = {"--trace", trace.string()};
+        args.insert(args.end(), command.begin(), command.end());
+        const RunResult run = RunCli(link, args);
+        EXPECT_EQ(run.status, 2) << command[0] << " " << command.back() << run.output;
+        EXPECT_EQ(FileText(trace), "") << command[0] << " " << command.back();
+    }
+    std::filesystem::remove(trace);
+}
+
+// "12,5" as a Russian desktop writes it reaches the sensor as 12.5.
+TEST(TarvikCli, TypedNumbersReachTheInstrumentWithAPoint) {
+    ServedInstrument sim;
+    const auto link = sim.Link(false);
+    struct Case {
+        std::vector<std::string> command;
+        std::function<std::string()> held;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{"write-internal", "1", "3", "12,5"},
+         [&] { return sim.Sensors().Value(1, "C1"); },
+         "12.5"},
+        {{"write-internal", "3", "38", "4,4"}, [&] { return sim.Sensors().Value(3, "LE"); }, "4.4"},
+        {{"write-internal", "4", "30", "0,5", "50", " 0 "},
+         [&] { return sim.Sensors().Value(4, "PI"); },
+         "0.5,50,0"},
+        {{"write-sensor", "1", "lower-limit= 2,5 "},
+         [&] { return sim.Sensors().Value(1, "CL"); },
+         "2.5"},
+        {{"write-device", "standard-period= 20 "},
+         [&] {
+             return std::to_string(
+                 DeviceBlockWord(sim.Registers().DeviceBlock(), kStandardPeriodWord));
+         },
+         "20"},
+    };
+    for (const Case& c : cases) {
+        const RunResult run = RunCli(link, c.command);
+        EXPECT_EQ(run.status, 0) << c.command.back() << run.output;
+        EXPECT_EQ(c.held(), c.expected) << c.command.back();
+    }
+}
+
+// The sensors hold other access codes than the tool: each write and calibration is refused.
+TEST(TarvikCli, ASensorsRefusalIsNotFinished) {
+    sim::SimOptions options;
+    options.manufacturerCode = "11110000";
+    options.calibrationCode = "111000";
+    ServedInstrument sim(options);
+    const auto link = sim.Link(false);
+    const std::string c1Before = sim.Sensors().Value(1, "C1");
+    struct Case {
+        std::vector<std::string> command;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"write-internal", "1", "3", "12,5"}, R"("accepted":false)"},
+        {{"write-internal", "1", "5", "1"}, R"("accepted":false)"},
+        {{"write-internal", "1", "17", "1", "2", "3", "4", "5"}, R"("accepted":false)"},
+        {{"write-sensor", "1", "upper-limit=50"}, R"("upper-limit":"failed")"},
+    };
+    for (const Case& c : cases) {
+        const RunResult run = RunCli(link, c.command);
+        EXPECT_EQ(run.status, 1) << c.command[2] << run.output;
+        EXPECT_TRUE(Contains(run.output, c.says)) << run.output;
+    }
+    EXPECT_EQ(sim.Sensors().Value(1, "C1"), c1Before);
 }
 
 TEST(TarvikCli, RunsTheCalibrationLoopForTheAskedPointsOverBothLinks) {
