@@ -243,4 +243,11 @@ enum class StringId : uint16_t {
     kLogKeyAdc = 1049,
     kLogAmplifierAdc = 1050,
     kLogHeaterTemperature = 1051,
+    // What the calibration page and its panels say when the sensor did not do as asked.
+    kLoopPointLost = 1300,
+    kCalibrationRefused = 1301,
+    kWriteRefused = 1302,
+    kFactorySaveRefused = 1303,
+    kFactoryLoadRefused = 1304,
+    kLogStartRefused = 1305,
 };
