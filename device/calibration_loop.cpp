@@ -1,6 +1,7 @@
 // The calibration loop: chosen quantities of one sensor polled at a fixed period, with
 // cyclic heating, calibration points handed in while it runs, and the loop file.
 #include <ctime>
+#include <utility>
 
 #include "device/loop_point.h"
 #include "device/sensor_modbus_interface.h"
@@ -13,15 +14,15 @@ constexpr const char* kHeaterOff = "0";
 }  // namespace
 
 // Runs on the user-interface thread. Settings that ask for nothing stop the loop; a running
-// loop takes new settings at the end of its cycle.
+// loop takes new settings at the end of its cycle. A point waiting for the running loop stays
+// while cyclic mode does; settings without cyclic mode lose it, and say so.
 bool SensorModbusInterface::StartCalibrationLoop(const LoopSettings& settings) {
     if (!RequestsPolling(settings)) {
         if (linkState == kOpCalibrationLoop) {
-            StopWorker();
+            StopWorker();  // the loop's end reports a point it could not send
         }
         TCsLock lock(dataLock);
         loopSettings = settings;
-        loopPoint.kind = 0;
         loopFile.Close();
         return true;
     }
@@ -29,15 +30,21 @@ bool SensorModbusInterface::StartCalibrationLoop(const LoopSettings& settings) {
     if (state != LinkError && state != Ready && state != kOpCalibrationLoop) {
         return false;
     }
+    bool lost = false;
     {
         TCsLock lock(dataLock);
         loopSettings = settings;
-        loopPoint.kind = 0;
+        if (!settings.cyclicMode) {
+            lost = LoseLoopPoint();
+        }
         if (!loopFile.IsOpen() && settings.writeFile) {
             loopFileError = loopFile.Open(settings.filePath) ? 0 : loopFile.Error();
         } else if (loopFile.IsOpen() && !settings.writeFile) {
             loopFile.Close();
         }
+    }
+    if (lost) {
+        OnLinkState();
     }
     if (state != kOpCalibrationLoop) {
         linkState = kOpCalibrationLoop;
@@ -53,6 +60,7 @@ bool SensorModbusInterface::UpdateLoopPoint(const InternalWriteRequest& request)
             return false;
         }
         loopPoint = request;
+        lostLoopPoint = {};  // a loss nobody took belongs to an earlier point
     }
     OnLinkState();
     return true;
@@ -61,6 +69,21 @@ bool SensorModbusInterface::UpdateLoopPoint(const InternalWriteRequest& request)
 bool SensorModbusInterface::IsLoopPointPending() {
     TCsLock lock(dataLock);
     return linkState == kOpCalibrationLoop && loopSettings.cyclicMode && loopPoint.kind != 0;
+}
+
+InternalWriteRequest SensorModbusInterface::TakeLostLoopPoint() {
+    TCsLock lock(dataLock);
+    return std::exchange(lostLoopPoint, InternalWriteRequest{});
+}
+
+// The caller holds dataLock. A point the loop can no longer send is kept aside for the view
+// that handed it in; true when there was one.
+bool SensorModbusInterface::LoseLoopPoint() {
+    if (loopPoint.kind == 0) {
+        return false;
+    }
+    lostLoopPoint = std::exchange(loopPoint, InternalWriteRequest{});
+    return true;
 }
 
 void SensorModbusInterface::CloseLoopLog() {
@@ -94,13 +117,14 @@ bool SensorModbusInterface::SendLoopPoint() {
     return true;
 }
 
-// The reads of one cycle, each when asked for; false on an abort.
-bool SensorModbusInterface::PollLoopQuantities(const LoopSettings& s) {
+// The reads of one cycle, each when asked for; false on an abort. In cyclic mode the heater
+// goes off once the signal is read.
+bool SensorModbusInterface::PollLoopQuantities(const LoopSettings& s, bool& heaterOn) {
     using C = SensorCmd;
     using D = SensorData;
     return (!(s.pollAdc || s.cyclicRawReading) || ReadEntry(C::RRDV, &D::DV)) &&
            (!s.pollConcentration || ReadEitherEntry(C::RRDT, &D::DT, false)) &&
-           (!s.cyclicMode || SetHeater(kHeaterOff)) &&
+           (!s.cyclicMode || SwitchHeaterOffInCycle(heaterOn)) &&
            (!s.pollAmbientTemperature || ReadEitherEntry(C::RRST, &D::ST, false)) &&
            (!s.pollHeaterTemperature || ReadEitherEntry(C::RRTH, &D::TH, false)) &&
            (!s.pollSensorResistance || ReadEitherEntry(C::RRRP, &D::RP, false)) &&
@@ -112,6 +136,23 @@ bool SensorModbusInterface::PollLoopQuantities(const LoopSettings& s) {
            (!s.pollCatalyticResistances || ReadEitherEntry(C::RRRH, &D::RH, true)) &&
            (!s.pollCatalyticPowers || ReadEitherEntry(C::RRDW, &D::DW, true)) &&
            (!s.pollExtraValues || ReadExtraValues());
+}
+
+// heaterOn stays set until the sensor has taken the switch-off.
+bool SensorModbusInterface::SwitchHeaterOffInCycle(bool& heaterOn) {
+    if (Aborted()) {
+        return false;
+    }
+    heaterOn = !SendHeater(kHeaterOff);
+    return true;
+}
+
+// A loop left between switching the heater on and off, even by a stop, switches it off on
+// its way out: a heated sensor refuses its temperature calibration.
+void SensorModbusInterface::SwitchHeaterOffOnLeaving() {
+    ignoreStop_ = true;
+    SendHeater(kHeaterOff);
+    ignoreStop_ = false;
 }
 
 // Builds and keeps the cycle's point, logs it, and takes the settings for the next cycle.
@@ -138,28 +179,23 @@ void SensorModbusInterface::CloseLoopPointCycle(LoopSettings& settings) {
     }
 }
 
-void SensorModbusInterface::CalibrationLoop() {
+// One cycle after another until a stop or an abort.
+void SensorModbusInterface::RunLoopCycles(LoopSettings& settings) {
     using Clock = std::chrono::steady_clock;
-    LoopSettings settings;
-    {
-        TCsLock lock(dataLock);
-        settings = loopSettings;
-    }
-    ClearLoopMeasurements();  // the graphs show this loop's points only
     Clock::time_point cycleStart = Clock::now();
-    if (!SelectChannel()) {
-        return;
-    }
+    bool heaterOn = false;
     for (bool first = true;; first = false) {
         const int32_t period = settings.cyclicMode ? settings.cyclePeriod : settings.pollPeriod;
         if (stopEvent.WaitFor(LoopWait(period, Clock::now() - cycleStart, first))) {
             break;
         }
         cycleStart = Clock::now();
-        if (settings.cyclicMode &&
-            (!SetHeater(kHeaterOn) ||
-             stopEvent.WaitFor(std::chrono::milliseconds(std::max(settings.heatingTime, 0))))) {
-            break;
+        if (settings.cyclicMode) {
+            heaterOn = true;
+            if (!SetHeater(kHeaterOn) ||
+                stopEvent.WaitFor(std::chrono::milliseconds(std::max(settings.heatingTime, 0)))) {
+                break;
+            }
         }
         {
             // The error forms of the readings count for one cycle only.
@@ -171,10 +207,36 @@ void SensorModbusInterface::CalibrationLoop() {
                 *errorValid = 0;
             }
         }
-        if ((settings.cyclicMode && !SendLoopPoint()) || !PollLoopQuantities(settings)) {
+        if ((settings.cyclicMode && !SendLoopPoint()) || !PollLoopQuantities(settings, heaterOn)) {
             break;
         }
         CloseLoopPointCycle(settings);
     }
-    Finish();
+    if (heaterOn) {
+        SwitchHeaterOffOnLeaving();
+    }
+}
+
+// A point still waiting when the loop ends is lost, and the end says so.
+void SensorModbusInterface::CalibrationLoop() {
+    LoopSettings settings;
+    {
+        TCsLock lock(dataLock);
+        settings = loopSettings;
+    }
+    ClearLoopMeasurements();  // the graphs show this loop's points only
+    const bool selected = SelectChannel();
+    if (selected) {
+        RunLoopCycles(settings);
+    }
+    bool lost = false;
+    {
+        TCsLock lock(dataLock);
+        lost = LoseLoopPoint();
+    }
+    if (selected) {
+        Finish();
+    } else if (lost) {
+        OnLinkState();
+    }
 }

@@ -4,7 +4,7 @@
 
 SensorModbusInterface::SensorModbusInterface() {
     // Repetitions inside the master (busy answers) end as soon as a stop is asked for.
-    channel.SetStopPredicate([this] { return stopEvent.IsSet(); });
+    channel.SetStopPredicate([this] { return stopEvent.IsSet() && !ignoreStop_; });
 }
 
 SensorModbusInterface::~SensorModbusInterface() {

@@ -111,6 +111,9 @@ public:
     // Calibration loop, user-interface thread.
     bool UpdateLoopPoint(const InternalWriteRequest& request);
     bool IsLoopPointPending();
+    // The calibration point that the loop could not send before it stopped or left cyclic
+    // mode (kind 0: none), once; the loss was announced with OnLinkState.
+    InternalWriteRequest TakeLostLoopPoint();
     void CloseLoopLog();
     void CopyTerminalLog(SensorTerminalLog& destination);
     // Copies the records from position skip on; returns how many.
@@ -158,6 +161,7 @@ public:
     // then runs without it.
     int loopFileError = 0;
     InternalWriteRequest loopPoint;
+    InternalWriteRequest lostLoopPoint;
     InternalWriteRequest internalRequest;
     // Whether the sensor took every value of the last internal-settings write: the
     // operation finishes also when the sensor refuses.
@@ -166,6 +170,11 @@ public:
     std::array<std::string, kExtraValueCount> extraNames;
     std::array<std::string, kExtraValueCount> extraValues;
     SensorIntlog intlog;
+    // The channel whose sensor recorded intlog: another sensor's settings read empties it.
+    int32_t intlogChannel = -1;
+    // Whether the sensor accepted the last command that fills no entry (the heater-log start,
+    // the channel selection, the factory commands).
+    bool commandAccepted = false;
     SensorTerminalLog terminalLog;
     std::string terminalText;
     // The journal page last selected in the instrument; -1 after any connect or close.
@@ -283,6 +292,9 @@ private:
     bool InternalWrite(SensorCmd cmd, const std::function<void()>& clear,
                        const std::function<bool(const std::string& code)>& exchange,
                        const std::function<void()>& store);
+    bool InternalExchange(SensorCmd cmd, const std::function<void()>& clear,
+                          const std::function<bool(const std::string& code)>& exchange,
+                          const std::function<void()>& store);
     template <size_t K>
     bool WriteEntry(SensorCmd cmd, FieldsEntry<K> SensorData::*entry,
                     std::array<std::string, K> values);
@@ -293,9 +305,16 @@ private:
     bool WriteInternal(const InternalWriteRequest& request);
     bool ReadInternal(int32_t index);
     bool SetHeater(std::string value);
+    bool SendHeater(std::string value);
+    bool SwitchHeaterOffInCycle(bool& heaterOn);
+    void SwitchHeaterOffOnLeaving();
+    void EmptyIntlog();
+    bool HeaterTemperatureTaken();
     bool ReadExtraValues();
     bool SendLoopPoint();
-    bool PollLoopQuantities(const LoopSettings& settings);
+    bool LoseLoopPoint();
+    void RunLoopCycles(LoopSettings& settings);
+    bool PollLoopQuantities(const LoopSettings& settings, bool& heaterOn);
     void CloseLoopPointCycle(LoopSettings& settings);
     void FactoryCommand(SensorCmd cmd);
 
@@ -316,6 +335,8 @@ private:
     std::thread worker;
     DeviceTiming timing_;
     LoopLogFile loopFile;  // guarded by dataLock
+    // Set by the worker for an exchange that must go out although a stop was asked for.
+    std::atomic<bool> ignoreStop_{false};
 
 protected:
     // Set by StopWorker before it waits for the worker; every request tests it.

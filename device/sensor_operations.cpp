@@ -211,8 +211,17 @@ bool SensorModbusInterface::ReadBySensorType(int typeCode) {
     }
 }
 
+// Another channel's sensor: the heater log read from the previous one is none of its own.
 void SensorModbusInterface::ReadSensorSettings() {
     ClearLoopMeasurements();
+    bool foreignLog = false;
+    {
+        TCsLock lock(dataLock);
+        foreignLog = !intlog.empty() && intlogChannel != channelIndex;
+    }
+    if (foreignLog) {
+        EmptyIntlog();
+    }
     if (!SelectChannel() || !ReadEntry(SensorCmd::RRKS, &SensorData::KS, true) ||
         !ReadEntry(SensorCmd::RRSS, &SensorData::SS) ||
         !ReadEntry(SensorCmd::RRIS, &SensorData::IS)) {

@@ -127,6 +127,15 @@ bool SensorModbusInterface::InternalWrite(
     if (Aborted()) {
         return false;
     }
+    InternalExchange(cmd, clear, exchange, store);
+    return true;
+}
+
+// The exchange of an internal write without the stop test; true when the sensor accepted.
+bool SensorModbusInterface::InternalExchange(
+    SensorCmd cmd, const std::function<void()>& clear,
+    const std::function<bool(const std::string& code)>& exchange,
+    const std::function<void()>& store) {
     std::string code;
     {
         TCsLock lock(dataLock);
@@ -142,7 +151,7 @@ bool SensorModbusInterface::InternalWrite(
         internalWriteAccepted = internalWriteAccepted && accepted;
     }
     OnSensorData();
-    return true;
+    return accepted;
 }
 
 template <size_t K>
@@ -193,7 +202,7 @@ bool SensorModbusInterface::WriteLowerExplosiveLimit(const std::string& text) {
         });
 }
 
-// Writes whose answer fills no entry.
+// Writes whose answer fills no entry: only commandAccepted tells how they went.
 bool SensorModbusInterface::SendWithoutEntry(const std::function<bool()>& send) {
     if (Aborted()) {
         return false;
@@ -201,6 +210,7 @@ bool SensorModbusInterface::SendWithoutEntry(const std::function<bool()>& send) 
     const bool accepted = send();
     TCsLock lock(dataLock);
     internalWriteAccepted = internalWriteAccepted && accepted;
+    commandAccepted = accepted;
     return true;
 }
 
@@ -219,25 +229,44 @@ bool SensorModbusInterface::CalibrateResistance(const std::string& temperature, 
         });
 }
 
-// "2" switches the heater on, "0" off. A heater switched on starts a new heater log.
+// "2" switches the heater on, "0" off.
 bool SensorModbusInterface::SetHeater(std::string value) {
-    bool logEmptied = false;
-    const bool done = InternalWrite(
+    if (Aborted()) {
+        return false;
+    }
+    SendHeater(std::move(value));
+    return true;
+}
+
+// A heater switched on starts a new heater log. True when the sensor accepted.
+bool SensorModbusInterface::SendHeater(std::string value) {
+    const bool accepted = InternalExchange(
         SensorCmd::WCWH, [&] { sensorData.WH = {}; },
         [&](const std::string& code) {
             return channel.WriteValue(SensorCmd::WCWH, code, value, false);
         },
         [&] {
             sensorData.WH = {{value}, 1};
-            logEmptied = NonZeroNumber(value);
-            if (logEmptied) {
-                intlog.clear();
-            }
         });
-    if (logEmptied) {
-        OnIntlog(0);
+    if (accepted && NonZeroNumber(value)) {
+        EmptyIntlog();
     }
-    return done;
+    return accepted;
+}
+
+bool SensorModbusInterface::HeaterTemperatureTaken() {
+    TCsLock lock(dataLock);
+    return sensorData.TG.valid != 0;
+}
+
+// The log belongs to the sensor addressed now from here on.
+void SensorModbusInterface::EmptyIntlog() {
+    {
+        TCsLock lock(dataLock);
+        intlog.clear();
+        intlogChannel = channelIndex;
+    }
+    OnIntlog(0);
 }
 
 bool SensorModbusInterface::ReadExtraValues() {
@@ -295,16 +324,9 @@ bool SensorModbusInterface::WriteInternal(const InternalWriteRequest& r) {
     using D = SensorData;
     if (const PlainWrite* row = Find<PlainWrite>(kPlainWrites, r.kind)) {
         const bool done = WriteEntry(row->cmd, row->entry, Texts<1>(r));
-        bool logEmptied = false;
-        if (r.kind == kHeaterTemperatureKind) {
-            TCsLock lock(dataLock);
-            logEmptied = sensorData.TG.valid != 0;
-            if (logEmptied) {
-                intlog.clear();
-            }
-        }
-        if (logEmptied) {
-            OnIntlog(0);
+        // A set point the sensor took starts a new heater log; nothing written empties nothing.
+        if (done && r.kind == kHeaterTemperatureKind && HeaterTemperatureTaken()) {
+            EmptyIntlog();
         }
         return done;
     }
@@ -330,11 +352,19 @@ bool SensorModbusInterface::WriteInternal(const InternalWriteRequest& r) {
             return CalibrateResistance(r.text1, kResistanceFieldsTwoHeaters);
         case kCalibrationPowersKind:
             return WriteEntry(C::WCCP, &D::CP, Texts<4>(r));
-        case kLogSettingsKind:
-            return SendWithoutEntry([&] {
+        case kLogSettingsKind: {
+            // A start the sensor took begins a new heater log.
+            bool started = false;
+            const bool done = SendWithoutEntry([&] {
                 std::array<std::string, 2> values = Texts<2>(r);
-                return channel.WriteFields(C::WCLS, AccessCode(C::WCLS), values, false);
+                started = channel.WriteFields(C::WCLS, AccessCode(C::WCLS), values, false);
+                return started;
             });
+            if (started) {
+                EmptyIntlog();
+            }
+            return done;
+        }
         case kLowerExplosiveLimitKind:
             return WriteLowerExplosiveLimit(r.text1);
         case kChannelKind:
@@ -373,11 +403,7 @@ void SensorModbusInterface::WriteInternalSettings() {
 // One line per request, at once after the last; the first answer only starts the log. A
 // sensor answer beginning with "@" is an error and ends the log.
 void SensorModbusInterface::ReadIntlog() {
-    {
-        TCsLock lock(dataLock);
-        intlog.clear();
-    }
-    OnIntlog(0);
+    EmptyIntlog();
     if (!SelectChannel()) {
         return;
     }
@@ -440,6 +466,10 @@ void SensorModbusInterface::TerminalCommand() {
 
 // Factory load carries the manufacturer code, factory save the calibration code.
 void SensorModbusInterface::FactoryCommand(SensorCmd cmd) {
+    {
+        TCsLock lock(dataLock);
+        commandAccepted = false;
+    }
     if (stopEvent.IsSet()) {
         linkState = Ready;
         return;
@@ -452,7 +482,11 @@ void SensorModbusInterface::FactoryCommand(SensorCmd cmd) {
         TCsLock lock(dataLock);
         code = AccessCode(cmd);
     }
-    channel.WriteFlag(cmd, code);
+    const bool accepted = channel.WriteFlag(cmd, code);
+    {
+        TCsLock lock(dataLock);
+        commandAccepted = accepted;
+    }
     Finish();
 }
 

@@ -251,4 +251,11 @@ enum class StringId : uint16_t {
     kTerminalTooLong = 1151,
     // A manufacturer's name that cannot go to the sensor as one text.
     kManufacturerNotSendable = 1152,
+    // What the calibration page and its panels say when the sensor did not do as asked.
+    kLoopPointLost = 1300,
+    kCalibrationRefused = 1301,
+    kWriteRefused = 1302,
+    kFactorySaveRefused = 1303,
+    kFactoryLoadRefused = 1304,
+    kLogStartRefused = 1305,
 };

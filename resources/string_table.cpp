@@ -284,6 +284,13 @@ constexpr Entry kEntries[] = {
     {StringId::kManufacturerNotSendable,
      "Производитель не записан: в названии запятая, перевод строки или другой управляющий "
      "символ."},
+    {StringId::kLoopPointLost,
+     "Калибровка не выполнена: цикл с нагревом остановлен раньше, чем точка ушла в сенсор"},
+    {StringId::kCalibrationRefused, "Калибровка не выполнена: сенсор ее не принял"},
+    {StringId::kWriteRefused, "Сенсор не принял значение"},
+    {StringId::kFactorySaveRefused, "Заводские настройки не сохранены: сенсор не принял команду"},
+    {StringId::kFactoryLoadRefused, "Заводские настройки не загружены: сенсор не принял команду"},
+    {StringId::kLogStartRefused, "Сенсор не принял запуск лога"},
 };
 
 constexpr bool SortedById() {

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "device/engine.h"
@@ -182,6 +183,10 @@ bool CalibrationDialog::OnMessage(uint32_t message, intptr_t wParam, intptr_t lP
         case MSG_ENGINE_STATE:
             RefreshControls();
             if (lParam == kEngineIdle && wParam == kStateReadSensorSettings) {
+                // A read that failed before it reached the channel leaves nothing to poll.
+                if (!EngineOnPageChannel()) {
+                    return true;
+                }
                 if (reopenExtras_) {
                     OpenExtras();
                 }
@@ -190,10 +195,13 @@ bool CalibrationDialog::OnMessage(uint32_t message, intptr_t wParam, intptr_t lP
                                                  wParam == kStateWriteInternalSettings)) {
                 RestartLoop();
             } else if (wParam == kStateFactoryLoad || wParam == kStateFactorySave) {
+                ReportFactoryOutcome();
                 ReadSettings();
             }
             return true;
         case MSG_LINK_STATE:
+            // A calibration point handed to the loop or taken by it holds the factory buttons.
+            RefreshControls();
             return true;
         case MSG_SENSOR_DATA: {
             RefreshTexts();
@@ -221,9 +229,12 @@ bool CalibrationDialog::OnMessage(uint32_t message, intptr_t wParam, intptr_t lP
             }
             return true;
         case MSG_HEATER_LOG_SHOWN:
-            // The heater log takes the sensor's line: nothing else is polled meanwhile.
+            // The heater log takes the sensor's line and its heater: nothing else is polled
+            // meanwhile, and no cyclic heating runs.
             ControlAs<QAbstractButton>(kConcentration)->setChecked(false);
+            ControlAs<QAbstractButton>(kCyclic)->setChecked(false);
             extras_->ClearPollFlags();
+            RefreshControls();
             RestartLoop();
             RebuildSeries();
             return true;
@@ -399,7 +410,13 @@ void CalibrationDialog::RefreshPoints() {
     graph_.Update();
 }
 
+// The loop polls the channel the engine read last: while that is not the page's (its read
+// failed), the page's channel is read first, and the loop follows that read.
 void CalibrationDialog::RestartLoop() {
+    if (!EngineOnPageChannel()) {
+        ReadSettings();
+        return;
+    }
     const SensorKind sensor = Sensor();
     LoopSettings settings = LoopSettingsOf(Choice(), sensor);
     const std::optional<MoreloopKind> first = extras_->FirstOpen();
@@ -499,5 +516,29 @@ void CalibrationDialog::Factory(bool save) {
     const bool started = save ? engine_.FactorySave(Channel()) : engine_.FactoryLoad(Channel());
     if (!started) {
         RefreshControls();
+        return;
     }
+    factorySave_ = save;
+}
+
+// The sensor answers a factory command with nothing to show: a refusal is told in words.
+void CalibrationDialog::ReportFactoryOutcome() {
+    const std::optional<bool> save = std::exchange(factorySave_, std::nullopt);
+    if (!save) {
+        return;
+    }
+    bool accepted = false;
+    {
+        TCsLock lock(engine_.dataLock);
+        accepted = engine_.commandAccepted;
+    }
+    if (!accepted) {
+        const StringId text = *save ? StringId::kFactorySaveRefused : StringId::kFactoryLoadRefused;
+        ShowMessage(this, StringText(text), StringText(StringId::kCaptionError), PromptIcon::Error);
+    }
+}
+
+bool CalibrationDialog::EngineOnPageChannel() const {
+    TCsLock lock(engine_.dataLock);
+    return engine_.channelIndex == Channel();
 }

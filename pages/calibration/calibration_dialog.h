@@ -75,6 +75,8 @@ private:
     void ChooseLoopFile();
     void SwitchTrace();
     void Factory(bool save);
+    void ReportFactoryOutcome();
+    bool EngineOnPageChannel() const;
 
     Engine& engine_;
     Settings& settings_;
@@ -95,5 +97,7 @@ private:
     std::string loopFilePath_;
     int heatingOffsetMs_ = 0;
     bool reopenExtras_ = true;
+    // The factory operation started from here and not yet ended: true for saving.
+    std::optional<bool> factorySave_;
     QPointer<IntlogGraphFrame> intlogGraph_;
 };

@@ -1,5 +1,8 @@
 #include "pages/calibration_panels/calib_value_panel.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "device/engine.h"
 #include "pages/page_states.h"
 #include "pages/parameters/parameter_page.h"
@@ -10,6 +13,34 @@
 #include "resources/string_table.h"
 #include "resources/window_messages.h"
 #include "text/number_text.h"
+
+namespace {
+
+// What each kind of send leaves in the sensor data when the sensor takes it: the entry stays
+// empty when it refuses. Calibrations tell their refusal in words of their own.
+struct TakenEntry {
+    int32_t kind;
+    EntryText text;
+    bool calibration;
+};
+
+constexpr TakenEntry kTakenEntries[] = {
+    {1, ValidText<&SensorData::V1>, false},
+    {2, ValidText<&SensorData::V2>, false},
+    {kFirstCalibrationPointKind, ValidText<&SensorData::C1>, true},
+    {kSecondCalibrationPointKind, ValidText<&SensorData::C2>, true},
+    {31, ValidText<&SensorData::S1>, false},
+    {32, ValidText<&SensorData::S2>, false},
+    {33, ValidText<&SensorData::R0>, true},
+    {35, ValidText<&SensorData::R0>, true},
+};
+
+const TakenEntry* TakenEntryOf(int32_t kind) {
+    const auto* found = std::ranges::find(kTakenEntries, kind, &TakenEntry::kind);
+    return found != std::end(kTakenEntries) ? found : nullptr;
+}
+
+}  // namespace
 
 CalibValuePanel::CalibValuePanel(const CalibValuePanelData& panel, QWidget* parent, Engine& engine,
                                  WindowHandle page)
@@ -22,11 +53,12 @@ CalibValuePanel::~CalibValuePanel() {
     engine_.Unregister(Handle());
 }
 
-bool CalibValuePanel::OnMessage(uint32_t message, intptr_t /*wParam*/, intptr_t /*lParam*/) {
+bool CalibValuePanel::OnMessage(uint32_t message, intptr_t wParam, intptr_t lParam) {
     switch (message) {
         case MSG_ENGINE_STATE:
         case MSG_LINK_STATE:
             RefreshButtons();
+            FollowAwaited(message, wParam, lParam);
             return true;
         case MSG_SENSOR_DATA:
             RefreshValues();
@@ -58,6 +90,12 @@ void CalibValuePanel::OnEnable(bool enabled) {
     active_ = enabled;
     if (!enabled) {
         engine_.Unregister(Handle());
+        // A point the loop lost as the page stopped it is still told; a request of its own
+        // stopped with the page has no answer to tell.
+        if (awaited_ != nullptr && awaitedInLoop_ && !engine_.IsLoopPointPending()) {
+            ConcludeAwaited();
+        }
+        awaited_ = nullptr;
         return;
     }
     RefreshButtons();
@@ -107,7 +145,10 @@ void CalibValuePanel::Send(const SendButton& button) {
     request.text1 = number->front();
     if (!engine_.WriteInternalSettings(request)) {
         NotStarted();
+        return;
     }
+    awaited_ = TakenEntryOf(button.kind) != nullptr ? &button : nullptr;
+    awaitedInLoop_ = engine_.engineState == kStateCalibrationLoop;
 }
 
 // As the sensor last answered: a switch value that reads as a non-zero number.
@@ -119,4 +160,34 @@ bool CalibValuePanel::HeaterOn() {
 void CalibValuePanel::NotStarted() {
     RefreshButtons();
     window_handles::Post(page_, MSG_LOOP_RESTART, 0, 0);
+}
+
+// A request of its own ends with the engine's end of the write; a loop point once the loop no
+// longer holds it, sent or lost.
+void CalibValuePanel::FollowAwaited(uint32_t message, intptr_t wParam, intptr_t lParam) {
+    if (awaited_ == nullptr) {
+        return;
+    }
+    const bool ended = awaitedInLoop_
+                           ? !engine_.IsLoopPointPending()
+                           : message == MSG_ENGINE_STATE && wParam == kStateWriteInternalSettings &&
+                                 lParam == kEngineIdle;
+    if (ended) {
+        ConcludeAwaited();
+    }
+}
+
+void CalibValuePanel::ConcludeAwaited() {
+    const TakenEntry& taken = *TakenEntryOf(std::exchange(awaited_, nullptr)->kind);
+    if (awaitedInLoop_ && engine_.TakeLostLoopPoint().kind != 0) {
+        ShowMessage(this, StringText(StringId::kLoopPointLost),
+                    StringText(StringId::kCaptionWarning), PromptIcon::Warning);
+        return;
+    }
+    const SensorData sensor = parameter_page::Copied(engine_, engine_.sensorData);
+    if (taken.text(sensor) == nullptr) {
+        const StringId text =
+            taken.calibration ? StringId::kCalibrationRefused : StringId::kWriteRefused;
+        ShowMessage(this, StringText(text), StringText(StringId::kCaptionError), PromptIcon::Error);
+    }
 }

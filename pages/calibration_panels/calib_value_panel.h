@@ -60,9 +60,16 @@ private:
     bool HeaterOn();
     // The request did not start: the buttons show why, the page restarts its loop.
     void NotStarted();
+    // Tells, once the awaited send has ended, whether the sensor took it.
+    void FollowAwaited(uint32_t message, intptr_t wParam, intptr_t lParam);
+    void ConcludeAwaited();
 
     const CalibValuePanelData& data_;
     Engine& engine_;
     const WindowHandle page_;
     bool active_ = false;
+    // The send on its way to the sensor, as a request of its own or as the calibration loop's
+    // next point.
+    const SendButton* awaited_ = nullptr;
+    bool awaitedInLoop_ = false;
 };

@@ -13,6 +13,7 @@
 #include "pages/sensor_settings/setting_rows.h"
 #include "platform/grid_list_ctrl.h"
 #include "platform/number_field.h"
+#include "platform/prompts.h"
 #include "platform/utf8_text.h"
 #include "platform/window_handles.h"
 #include "resources/dialogs/settings_panels_layout.h"
@@ -212,6 +213,9 @@ void IntdlgLog::OnEnable(bool enabled) {
 }
 
 bool IntdlgLog::OnMessage(uint32_t message, intptr_t wParam, intptr_t lParam) {
+    if (message == MSG_ENGINE_STATE && lParam == kEngineIdle) {
+        ReportStart(wParam);
+    }
     if (message != MSG_INTLOG) {
         return SettingsWindow::OnMessage(message, wParam, lParam);
     }
@@ -233,17 +237,17 @@ void IntdlgLog::OnCommand(int id) {
     } else if (id == temperature.ids.read) {
         Read(temperature.readIndex);
     } else if (id == temperature.ids.write) {
-        Write(RowWriteRequest(*this, temperature), true);
+        Write(RowWriteRequest(*this, temperature));
     } else if (id == kPidRead) {
         Read(kPidReadIndex);
     } else if (id == kPidWrite) {
-        Write(PidRequest(), false);
+        Write(PidRequest());
     } else if (id == kLogParametersRead) {
         Read(kLogParametersReadIndex);
     } else if (id == kLogParametersWrite) {
-        Write(LogParametersRequest(), false);
+        Write(LogParametersRequest());
     } else if (id == StartButton()) {
-        Write(StartRequest(Snapshot()), true);
+        startAwaited_ = Write(StartRequest(Snapshot()));
     } else if (id == kLogRead) {
         ReadLog();
     } else if (id == kLogSave) {
@@ -307,21 +311,28 @@ void IntdlgLog::Read(int index) {
     }
 }
 
-void IntdlgLog::Write(const std::optional<InternalWriteRequest>& request, bool clearsLog) {
+// The list shows the engine's log only: a write that starts a new log empties it through
+// MSG_INTLOG once the sensor has taken it. True when the request started.
+bool IntdlgLog::Write(const std::optional<InternalWriteRequest>& request) {
     if (!request) {
-        return;
-    }
-    if (clearsLog) {
-        ClearLog();
+        return false;
     }
     if (!engine_.WriteInternalSettings(*request)) {
         RefreshButtons();
+        return false;
     }
+    return true;
 }
 
-void IntdlgLog::ClearLog() {
-    list_->DeleteAllItems();
-    ShowCount(0);
+void IntdlgLog::ReportStart(intptr_t endedState) {
+    if (!startAwaited_ || endedState != kStateWriteInternalSettings) {
+        return;
+    }
+    startAwaited_ = false;
+    if (!StartTaken(Snapshot())) {
+        ShowMessage(this, StringText(StringId::kLogStartRefused),
+                    StringText(StringId::kCaptionError), PromptIcon::Error);
+    }
 }
 
 // The heater goes off when it is on and on when it is off.
@@ -331,11 +342,10 @@ void IntdlgLog::SwitchHeater() {
         return;
     }
     const bool on = ParseDoubleText(sensor.WH.texts[0]) != 0;
-    Write(OneTextRequest(kHeaterSwitchKind, std::string(on ? kHeaterOff : kHeaterOn)), true);
+    Write(OneTextRequest(kHeaterSwitchKind, std::string(on ? kHeaterOff : kHeaterOn)));
 }
 
 void IntdlgLog::ReadLog() {
-    ClearLog();
     if (!engine_.StartIntlog()) {
         RefreshButtons();
     }
@@ -432,6 +442,10 @@ std::optional<InternalWriteRequest> IntdlgSemiLog::StartRequest(const SensorData
     return OneTextRequest(HeaterTemperatureRow().writeKind, sensor.TG.texts[0]);
 }
 
+bool IntdlgSemiLog::StartTaken(const SensorData& sensor) const {
+    return sensor.TG.valid != 0;
+}
+
 IntdlgTCatpwrLog::IntdlgTCatpwrLog(QWidget* parent, Engine& engine, WindowHandle page)
     : IntdlgLog(kIntdlgTCatpwrLogTemplate, kPowerCodes, parent, engine, page) {}
 
@@ -459,4 +473,10 @@ std::optional<InternalWriteRequest> IntdlgTCatpwrLog::StartRequest(
         std::to_string(std::max(ControlAs<QComboBox>(kLogStartCondition)->currentIndex(), 0));
     request.text2 = std::to_string(std::max(ControlAs<QComboBox>(kLogChannel)->currentIndex(), 0));
     return request;
+}
+
+// The start fills no entry: only the engine knows whether the sensor took it.
+bool IntdlgTCatpwrLog::StartTaken(const SensorData& /*sensor*/) const {
+    TCsLock lock(engine_.dataLock);
+    return engine_.commandAccepted;
 }

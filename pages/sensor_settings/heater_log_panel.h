@@ -69,9 +69,10 @@ protected:
     virtual int StartButton() const = 0;
     virtual bool StartEnabled(const SensorData& sensor) const = 0;
     virtual std::optional<InternalWriteRequest> StartRequest(const SensorData& sensor) const = 0;
+    // Whether the sensor took the start request, once it has ended.
+    virtual bool StartTaken(const SensorData& sensor) const = 0;
 
-    void Write(const std::optional<InternalWriteRequest>& request, bool clearsLog);
-    void ClearLog();
+    bool Write(const std::optional<InternalWriteRequest>& request);
 
 private:
     void Read(int index);
@@ -84,10 +85,13 @@ private:
     void ShowCount(size_t count);
     void ReloadLog();
     void AppendLog();
+    void ReportStart(intptr_t endedState);
 
     const HeaterLogCodes& codes_;
     const WindowHandle page_;
     GridListCtrl* list_ = nullptr;
+    // A start request is on its way: its end tells whether the sensor took it.
+    bool startAwaited_ = false;
 };
 
 class IntdlgSemiLog : public IntdlgLog {
@@ -98,6 +102,7 @@ protected:
     int StartButton() const override;
     bool StartEnabled(const SensorData& sensor) const override;
     std::optional<InternalWriteRequest> StartRequest(const SensorData& sensor) const override;
+    bool StartTaken(const SensorData& sensor) const override;
 };
 
 class IntdlgTCatpwrLog : public IntdlgLog {
@@ -109,4 +114,5 @@ protected:
     int StartButton() const override;
     bool StartEnabled(const SensorData& sensor) const override;
     std::optional<InternalWriteRequest> StartRequest(const SensorData& sensor) const override;
+    bool StartTaken(const SensorData& sensor) const override;
 };

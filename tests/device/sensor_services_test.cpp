@@ -134,6 +134,81 @@ TEST_P(SensorServicesTest, CyclicLoopCarriesACalibrationPointToTheSensor) {
     EXPECT_TRUE(engine.SetCalibrationLoop(LoopSettings{}));
 }
 
+// A point waiting for the next heated cycle outlives new settings that keep cyclic mode; the
+// loop's end or the end of cyclic mode loses it unsent, and says so.
+TEST_P(SensorServicesTest, AWaitingPointSurvivesCyclicSettingsAndIsToldWhenLost) {
+    Use("Semi");
+    LoopSettings cyclic = Polling(2);
+    cyclic.cyclicMode = 1;
+    cyclic.cyclePeriod = 60000;  // the first cycle is far off
+    cyclic.heatingTime = 1;
+    const InternalWriteRequest point{kFirstCalibrationPointKind, "0.5", "", "", "", ""};
+    const std::string c1 = SimValue("C1");
+    LoopSettings noCyclic = cyclic;
+    noCyclic.cyclicMode = 0;
+    const struct {
+        const char* name;
+        std::function<void()> stop;
+    } cases[] = {
+        {"cyclic mode off", [&] { EXPECT_TRUE(engine.SetCalibrationLoop(noCyclic)); }},
+        {"nothing to poll", [&] { EXPECT_TRUE(engine.SetCalibrationLoop(LoopSettings{})); }},
+        {"stopped", [&] { engine.StopCurrent(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(engine.SetCalibrationLoop(cyclic));
+        ASSERT_TRUE(engine.WriteInternalSettings(point));
+        LoopSettings changed = cyclic;
+        changed.cyclePeriod = 30000;
+        changed.heatingTime = 10;
+        changed.pollHumidity = 1;
+        ASSERT_TRUE(engine.SetCalibrationLoop(changed));
+        EXPECT_TRUE(engine.IsLoopPointPending());
+        EXPECT_EQ(engine.TakeLostLoopPoint().kind, 0);
+
+        poster.Take();
+        c.stop();
+        EXPECT_FALSE(engine.IsLoopPointPending());
+        ASSERT_TRUE(poster.WaitFor(MSG_LINK_STATE));
+        const InternalWriteRequest lost = engine.TakeLostLoopPoint();
+        EXPECT_EQ(lost.kind, kFirstCalibrationPointKind);
+        EXPECT_EQ(lost.text1, "0.5");
+        EXPECT_EQ(engine.TakeLostLoopPoint().kind, 0);  // told once
+        EXPECT_EQ(SimValue("C1"), c1);
+        engine.SetCalibrationLoop(LoopSettings{});
+    }
+}
+
+// However the loop is stopped while the heater is on, the sensor is left unheated.
+TEST_P(SensorServicesTest, AStoppedCyclicLoopSwitchesTheHeaterOff) {
+    Use("Semi");
+    LoopSettings cyclic = Polling(2);
+    cyclic.cyclicMode = 1;
+    cyclic.cyclePeriod = 2;
+    cyclic.heatingTime = 60000;  // stopped while heating
+    const struct {
+        const char* name;
+        std::function<void()> stop;
+    } cases[] = {
+        {"nothing to poll", [&] { EXPECT_TRUE(engine.SetCalibrationLoop(LoopSettings{})); }},
+        {"stopped", [&] { engine.StopCurrent(); }},
+        {"another request", [&] { EXPECT_TRUE(engine.ReadInternalSettings(29)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunAndStop([&] { return engine.WriteInternalSettings({18, "0", "", "", "", ""}); });
+        ASSERT_EQ(SimValue("WH"), "0");
+        poster.Take();
+        ASSERT_TRUE(engine.SetCalibrationLoop(cyclic));
+        ASSERT_TRUE(poster.WaitFor(MSG_INTLOG));  // the heater went on: a new heater log
+        ASSERT_EQ(SimValue("WH"), "2");
+        c.stop();
+        EXPECT_EQ(SimValue("WH"), "0");
+        EXPECT_EQ(SensorSnapshot().WH.texts[0], "0");
+        engine.StopCurrent();
+    }
+}
+
 TEST_P(SensorServicesTest, LoopFileGetsOneLinePerPoint) {
     Use("Elchem");
     const TempDir dir;
@@ -290,6 +365,61 @@ TEST_P(SensorServicesTest, HeaterLogEndsOnAnErrorAnswer) {
     EXPECT_EQ(engine.CopyIntlog(0, log), 0u);
 }
 
+// A new heater log begins only with what the sensor took: the set point written, the log
+// start accepted. Another channel's settings read leaves no log of the previous sensor.
+TEST_P(SensorServicesTest, OnlyATakenStartOrAnotherSensorEmptiesTheHeaterLog) {
+    const struct {
+        const char* name;
+        const char* refused;  // the command the sensor refuses; nullptr: none
+        std::function<bool()> request;
+        bool emptied;
+        bool accepted;
+    } cases[] = {
+        {"set point", nullptr,
+         [&] {
+             return engine.WriteInternalSettings({23, "400", "", "", "", ""});
+         },
+         true, false},
+        {"set point refused", "@WCTG",
+         [&] {
+             return engine.WriteInternalSettings({23, "400", "", "", "", ""});
+         },
+         false, false},
+        {"log start", nullptr,
+         [&] {
+             return engine.WriteInternalSettings({37, "0", "1", "", "", ""});
+         },
+         true, true},
+        {"log start refused", "@WCLS",
+         [&] {
+             return engine.WriteInternalSettings({37, "0", "1", "", "", ""});
+         },
+         false, false},
+        {"same sensor's settings", nullptr, [&] { return engine.ReadSensorSettings(1); }, false,
+         false},
+        {"another sensor's settings", nullptr, [&] { return engine.ReadSensorSettings(0); }, true,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Use("TcatPWR");
+        ASSERT_TRUE(engine.StartIntlog());
+        ASSERT_TRUE(poster.WaitFor(MSG_INTLOG, 3));
+        engine.StopCurrent();
+        SensorIntlog log;
+        const size_t recorded = engine.CopyIntlog(0, log);
+        ASSERT_GT(recorded, 0u);
+        if (c.refused != nullptr) {
+            instrument->Override(c.refused, "@ER" + std::string(c.refused + 3) + " 1,");
+        }
+        RunAndStop(c.request);
+        log.clear();
+        EXPECT_EQ(engine.CopyIntlog(0, log), c.emptied ? 0u : recorded);
+        TCsLock lock(engine.dataLock);
+        EXPECT_EQ(engine.commandAccepted, c.accepted);
+    }
+}
+
 TEST_P(SensorServicesTest, TerminalLogsEveryCommandAnsweredOrNot) {
     Use("Elchem");
     RunAndStop([&] { return engine.SendTerminalCommand(1, "@RRIS"); });
@@ -314,6 +444,15 @@ TEST_P(SensorServicesTest, FactorySettingsSaveAndLoad) {
     ASSERT_EQ(SimValue("AV"), "7");
     RunAndStop([&] { return engine.FactoryLoad(1); });
     EXPECT_EQ(SimValue("AV"), "4");
+    {
+        TCsLock lock(engine.dataLock);
+        EXPECT_TRUE(engine.commandAccepted);
+    }
+    // The sensor refuses: nothing tells it but the outcome kept for the view.
+    instrument->Override("@CSMC", "@ERMC 1,");
+    RunAndStop([&] { return engine.FactorySave(1); });
+    TCsLock lock(engine.dataLock);
+    EXPECT_FALSE(engine.commandAccepted);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, SensorServicesTest, ::testing::Values(false, true),

@@ -7,8 +7,11 @@
 #include <QComboBox>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
+#include "device/engine_requests.h"
+#include "pages/calibration_panels/calib_select_panel.h"
 #include "platform/hot_key_filter.h"
 #include "resources/dialogs/calibration_layout.h"
 #include "resources/dialogs/calibration_panels_layout.h"
@@ -343,6 +346,109 @@ TEST_F(CalibrationDialogTest, CalibrationInterruptsTheLoopAndItComesBack) {
     EXPECT_NE(cv.ControlText(kV1Value), v1Before);
     const size_t shown = page->Graph().points.size();
     ASSERT_TRUE(ProcessEventsUntil([&] { return page->Graph().points.size() > shown; }));
+}
+
+// A calibration point waits for the next heated cycle: loop settings changed meanwhile keep
+// it waiting and the factory buttons held; leaving cyclic mode loses it, in words.
+TEST_F(CalibrationDialogTest, AWaitingPointOutlivesLoopSettingsAndIsToldWhenLost) {
+    using namespace calibration_panels;
+    Open(kSemi);
+    Click(kCyclic);  // the first heated cycle is a whole period away
+    auto& selector =
+        dynamic_cast<CalibSelectPanel&>(*page->CalibrationPanel(CalibrationPanelKind::Semi));
+    CalibValuePanel& points = selector.ByConcentration();
+    points.SetControlText(kC1Edit, "0");
+    points.ControlAs<QAbstractButton>(kCalibrateC1)->click();
+    ASSERT_TRUE(engine.IsLoopPointPending());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !Enabled(kFactorySave); }));
+    EXPECT_FALSE(Enabled(kFactoryLoad));
+
+    const std::function<void()> changes[] = {
+        [&] { Combo(kCyclePeriod)->setCurrentIndex(1); },
+        [&] { Click(kHeatingMore); },
+        [&] { Click(kToFile); },  // the save dialog cancelled
+        [&] { Click(kMore); },
+        [&] { window_handles::Post(page->Handle(), MSG_LOOP_RESTART, 0, 0); },
+    };
+    for (size_t k = 0; k < std::size(changes); ++k) {
+        SCOPED_TRACE(k);
+        changes[k]();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(engine.IsLoopPointPending());
+        EXPECT_FALSE(points.Control(kCalibrateC2)->isEnabled());
+        EXPECT_FALSE(Enabled(kFactorySave));
+    }
+    EXPECT_EQ(Loop().cyclePeriod, 20000);
+    EXPECT_EQ(engine.engineState, kStateCalibrationLoop);
+    EXPECT_TRUE(prompts.messages.empty());
+
+    Click(kCyclic);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !prompts.messages.empty(); }));
+    EXPECT_EQ(
+        prompts.messages[0].text,
+        "Калибровка не выполнена: цикл с нагревом остановлен раньше, чем точка ушла в сенсор");
+    EXPECT_FALSE(engine.IsLoopPointPending());
+    EXPECT_TRUE(points.Control(kCalibrateC2)->isEnabled());
+    EXPECT_TRUE(Enabled(kFactorySave));
+}
+
+// The heater log needs the sensor to itself: its tab ends cyclic heating as well.
+TEST_F(CalibrationDialogTest, ShowingTheHeaterLogEndsCyclicMode) {
+    Open(kSemi);
+    Click(kCyclic);
+    ASSERT_EQ(Loop().cyclicMode, 1);
+    window_handles::Post(page->Handle(), MSG_HEATER_LOG_SHOWN, 0, 0);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == kEngineIdle; }));
+    EXPECT_FALSE(page->IsChecked(kCyclic));
+    EXPECT_TRUE(Enabled(kPollPeriod));
+    EXPECT_TRUE(RequestAccepted(EngineRequest::StartIntlog, engine.engineState,
+                                engine.IsLoopPointPending()));
+}
+
+// A read of the newly chosen channel that could not even start leaves the engine on the old
+// channel: the next change of the loop reads the chosen one instead of polling the old one.
+TEST_F(CalibrationDialogTest, AFailedChannelReadIsNeverFollowedByTheOldChannelsLoop) {
+    Open(kSemi);
+    engine.linkType = -1;  // no link for the read
+    Combo(kChannel)->setCurrentIndex(kElchem);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(engine.engineState, kEngineIdle);
+    engine.linkType = 0;
+    Combo(kPollPeriod)->setCurrentIndex(1);
+    EXPECT_NE(engine.engineState, kStateCalibrationLoop);
+    WaitLoop();
+    EXPECT_EQ(page->ShownSettingsPanel(), SettingsPanelKind::Elchem);
+    TCsLock lock(engine.dataLock);
+    EXPECT_EQ(engine.channelIndex, kElchem);
+}
+
+// A factory command the sensor refuses is told; one it takes is not.
+TEST_F(CalibrationDialogTest, ARefusedFactoryOperationIsTold) {
+    Open(kElchem);
+    const struct {
+        int button;
+        const char* command;
+        const char* refused;  // nullptr: the sensor takes it
+    } cases[] = {
+        {kFactorySave, "@CSMC", nullptr},
+        {kFactorySave, "@CSMC", "Заводские настройки не сохранены: сенсор не принял команду"},
+        {kFactoryLoad, "@WMMC", "Заводские настройки не загружены: сенсор не принял команду"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        sim.Override(c.refused != nullptr ? c.command : "", "@ERMC 1,");
+        prompts.messages.clear();
+        prompts.messageAnswers.push_back(IDOK);
+        Click(c.button);
+        ASSERT_TRUE(
+            ProcessEventsUntil([&] { return engine.engineState == kStateReadSensorSettings; }));
+        WaitLoop();
+        ASSERT_EQ(prompts.messages.size(), c.refused != nullptr ? 2U : 1U);  // after the question
+        if (c.refused != nullptr) {
+            EXPECT_EQ(prompts.messages[1].text, c.refused);
+            EXPECT_EQ(prompts.messages[1].caption, "Ошибка!");
+        }
+    }
 }
 
 TEST_F(CalibrationDialogTest, FactorySettingsAreConfirmedFirst) {

@@ -165,6 +165,38 @@ TEST_F(CalibrationPanelTest, PendingLoopPointDisablesEveryButton) {
     EXPECT_TRUE(page.received.empty());
 }
 
+// What the sensor refuses leaves more than an emptied field: the panel says so.
+TEST_F(CalibrationPanelTest, ARefusedCalibrationOrWriteIsTold) {
+    DialogWindow& cv = Open(CalibrationPanelKind::Cv, kElchemChannel);
+    const struct {
+        int button;
+        int edit;
+        const char* command;
+        const char* refusal;  // nullptr: the sensor takes it
+    } cases[] = {
+        {kCalibrateC1, kC1Edit, "@CSC1", nullptr},
+        {kCalibrateC1, kC1Edit, "@CSC1", "Калибровка не выполнена: сенсор ее не принял"},
+        {kCalibrateC2, kC2Edit, "@CSC2", "Калибровка не выполнена: сенсор ее не принял"},
+        {kWriteV1, kV1Edit, "@WCV1", "Сенсор не принял значение"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        sim.Override(c.refusal != nullptr ? c.command : "",
+                     std::string("@ER") + (c.command + 3) + " 1,");
+        prompts.messages.clear();
+        Press(cv, c.button, c.edit, "5");
+        WaitIdle();
+        if (c.refusal == nullptr) {
+            EXPECT_TRUE(prompts.messages.empty());
+            EXPECT_EQ(cv.ControlText(kC1Value), "5");
+            continue;
+        }
+        ASSERT_EQ(prompts.messages.size(), 1U);
+        EXPECT_EQ(prompts.messages[0].text, c.refusal);
+        EXPECT_EQ(prompts.messages[0].caption, "Ошибка!");
+    }
+}
+
 // The link is gone: neither a read nor a write starts, and the page is asked to restart
 // its loop each time.
 TEST_F(CalibrationPanelTest, RequestThatCannotStartAsksThePageToRestartTheLoop) {

@@ -262,6 +262,59 @@ TEST_F(HeaterLogTest, PoweredHeaterRunStartsWithConditionAndChannel) {
     EXPECT_EQ(Stored("LS"), "1,1");
     EXPECT_EQ(Log().ItemCount(), 0);
     EXPECT_TRUE(Heater().ControlText(kLogCount).isEmpty());
+    SensorIntlog log;
+    EXPECT_EQ(engine().CopyIntlog(0, log), 0U);  // the engine's log went with the list
+    EXPECT_TRUE(sim.prompts.messages.empty());
+}
+
+// Only what the sensor took starts a new log: a refused start or set point keeps the list
+// and the engine's log, and a refused start is told.
+TEST_F(HeaterLogTest, ARefusedStartOrSetPointKeepsTheLog) {
+    const struct {
+        Channel channel;
+        int button;
+        const char* command;
+        bool told;
+    } cases[] = {
+        {kSemiChannel, kHeaterTemperature.write, "@WCTG", false},
+        {kSemiChannel, kSemiLogStart, "@WCTG", true},
+        {kPowerChannel, kPowerLogStart, "@WCLS", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        sim.sim.Override({});
+        Open(c.channel);
+        RecordLog();
+        const int rows = Log().ItemCount();
+        sim.prompts.messages.clear();
+        sim.sim.Override(c.command, std::string("@ER") + (c.command + 3) + " 1,");
+        // A refused set point leaves none to start a run with: the button stays off.
+        Heater().ControlAs<QAbstractButton>(c.button)->click();
+        ASSERT_NE(engine().engineState, kEngineIdle);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return engine().engineState == kEngineIdle; }));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Log().ItemCount(), rows);
+        SensorIntlog log;
+        EXPECT_EQ(engine().CopyIntlog(0, log), static_cast<size_t>(rows));
+        ASSERT_EQ(sim.prompts.messages.size(), c.told ? 1U : 0U);
+        if (c.told) {
+            EXPECT_EQ(sim.prompts.messages[0].text, "Сенсор не принял запуск лога");
+        }
+    }
+}
+
+// The log belongs to the sensor that recorded it: another heated sensor's page starts
+// without it, and has nothing of it to save.
+TEST_F(HeaterLogTest, AnotherSensorsPageStartsWithoutThePreviousLog) {
+    Open(kSemiChannel);
+    RecordLog();
+    Open(kPowerChannel);
+    EXPECT_EQ(Log().ItemCount(), 0);
+    SensorIntlog log;
+    EXPECT_EQ(engine().CopyIntlog(0, log), 0U);
+    Heater().ControlAs<QAbstractButton>(kLogSave)->click();
+    EXPECT_TRUE(sim.prompts.files.empty());
 }
 
 // A run is started and read only when some quantity is logged; the semiconductor sensor's
