@@ -211,11 +211,6 @@ TEST(TarvikCli, ReadsAndClearsJournalsOverBothLinks) {
     }
 }
 
-std::string FileText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // The link fails while the journal is read: the status printed is the read's final one, and
 // with no record read the file named keeps what it held.
 TEST(TarvikCli, FailedJournalReadPrintsItsFinalStatus) {
