@@ -243,4 +243,8 @@ enum class StringId : uint16_t {
     kLogKeyAdc = 1049,
     kLogAmplifierAdc = 1050,
     kLogHeaterTemperature = 1051,
+    // How a write closed: its values written, a journal clear refused, a lock not confirmed.
+    kWriteValuesWritten = 1200,
+    kWriteClearRefused = 1201,
+    kWriteLockNotConfirmed = 1202,
 };

@@ -275,6 +275,11 @@ constexpr Entry kEntries[] = {
     {StringId::kLogKeyAdc, "АЦП на ключе"},
     {StringId::kLogAmplifierAdc, "АЦП на усил."},
     {StringId::kLogHeaterTemperature, "T нагревателя"},
+    {StringId::kWriteValuesWritten, "Значения записаны."},
+    {StringId::kWriteClearRefused, "Журналы не очищены: прибор не принял команду очистки."},
+    {StringId::kWriteLockNotConfirmed,
+     "Блокировка записи не подтверждена: прибор, возможно, остался открытым для записи. "
+     "Повторите запись или проверьте связь с прибором."},
 };
 
 constexpr bool SortedById() {
