@@ -115,8 +115,14 @@ bool AxisRises(const AxisFit& fit) {
     return true;
 }
 
+// A step below this share of the values' magnitude is lost in the spacing of doubles near
+// them: its lines would sit unevenly apart.
+constexpr double kFinestStep = 1e-12;
+
 bool Holds(const AxisFit& fit, double max) {
-    return max <= fit.lower + 10 * fit.step && AxisRises(fit);
+    const double magnitude = std::max(std::abs(fit.lower), std::abs(max));
+    return max <= fit.lower + 10 * fit.step && fit.step >= kFinestStep * magnitude &&
+           AxisRises(fit);
 }
 
 // Lowers the axis a step at a time while the middle of the values sits more than half a

@@ -73,7 +73,8 @@ double LabelNumber(std::string label) {
 void ExpectUsableAxis(const SeriesScale& scale, const PlotArea& plot, const std::string& name) {
     ASSERT_TRUE(scale.hasData) << name;
     for (size_t line = 0; line + 1 < kAxisLines; ++line) {
-        EXPECT_GT(scale.values[line], scale.values[line + 1]) << name << " line " << line;
+        EXPECT_NEAR(scale.values[line] - scale.values[line + 1], scale.step, scale.step / 1000)
+            << name << " line " << line;  // evenly apart, so rising
         EXPECT_GT(LabelNumber(scale.labels[line]), LabelNumber(scale.labels[line + 1]))
             << name << ": " << scale.labels[line] << " over " << scale.labels[line + 1];
     }
