@@ -78,6 +78,9 @@ enum WriteItem : size_t {
     kSerialNumberItem,
     kDeviceBlockItem,
     kFirstChannelItem,  // + channel
+    // How a write closed: the journal clear asked for with it, and the lock after it.
+    kJournalClearItem = kFirstChannelItem + kMaxChannels,
+    kLockItem,
 };
 
 using WriteStatusTable = std::array<WriteStatus, kWriteItemCount>;

@@ -376,40 +376,64 @@ bool SensorModbusInterface::LockDevice() {
     return true;
 }
 
-// {command 5, journal mask} as two little-endian words.
-bool SensorModbusInterface::WriteCommandRegister(bool strict, uint16_t mask) {
-    if (Aborted()) {
-        return false;
-    }
+// {command 5, journal mask} as two little-endian words; whether the instrument took it.
+bool SensorModbusInterface::SendClearCommand(bool strict, uint16_t mask) {
     std::array<uint8_t, 4> bytes{};
     StoreLe16(bytes, 0, command::kClearJournals);
     StoreLe16(bytes, 2, mask);
     const uint8_t* data = bytes.data();
     int32_t length = 0;
-    const ModbusStatus status =
-        channel.Transact(unitAddress, modbus::kWriteMultipleRegisters, reg::kCommand,
-                         reg::kCommandCount, data, length, strict);
-    return status == ModbusStatus::Success || !strict || FailLink();
+    return channel.Transact(unitAddress, modbus::kWriteMultipleRegisters, reg::kCommand,
+                            reg::kCommandCount, data, length, strict) == ModbusStatus::Success;
 }
 
-// The write of the items that the set enables, between unlock and lock. The closing
-// command clears journals only when this write asks for it, and then all three (the device
-// page offers one option for all journals); otherwise its mask is 0, so flags of an
-// earlier journal clear never carry over.
+bool SensorModbusInterface::WriteCommandRegister(bool strict, uint16_t mask) {
+    if (Aborted()) {
+        return false;
+    }
+    return SendClearCommand(strict, mask) || !strict || FailLink();
+}
+
+void SensorModbusInterface::SetClosingStatus(size_t item, bool ok) {
+    {
+        TCsLock lock(dataLock);
+        writeStatus[item] = ok ? WriteStatus::Written : WriteStatus::Failed;
+    }
+    OnWriteStatus();
+}
+
+// The closing command clears journals only when this write asks for it, and then all three
+// (the device page offers one option for all journals); otherwise its mask is 0, so flags of
+// an earlier journal clear never carry over. A clear asked for has its own outcome.
+bool SensorModbusInterface::WriteClosingCommand(bool clearJournals) {
+    if (Aborted()) {
+        return false;
+    }
+    const bool taken = SendClearCommand(false, clearJournals ? command::kAllJournalsMask : 0);
+    if (clearJournals) {
+        SetClosingStatus(kJournalClearItem, taken);
+    }
+    return true;
+}
+
+// The write of the items that the set enables, between unlock and lock. A lock that is not
+// confirmed, or not sent because the write was stopped, leaves the instrument possibly open
+// for writing, and the lock item says so.
 bool SensorModbusInterface::WriteDeviceItems(const DeviceWriteSet& values,
                                              bool failItemsOnRefusal) {
     const bool anyItem = AnyDeviceItemEnabled(values);
     if (anyItem && !UnlockDevice(failItemsOnRefusal ? &values : nullptr)) {
         return false;
     }
-    const uint16_t mask = values.clearJournals ? command::kAllJournalsMask : 0;
     const bool done = WriteUnitAddressItem() && WriteClockItem() && WriteVerificationDateItem() &&
                       WriteSerialNumberItem() && WriteDeviceBlockItem() && WriteAllChannelItems() &&
-                      WriteCommandRegister(false, mask);
-    if (!done) {
-        return false;
+                      WriteClosingCommand(values.clearJournals);
+    if (!anyItem) {
+        return done;
     }
-    return !anyItem || LockDevice();
+    const bool stopped = !done || Aborted();
+    SetClosingStatus(kLockItem, !stopped && channel.Lock(unitAddress, DeviceCode(), false));
+    return !stopped;
 }
 
 // Values about to be written are no longer known until their write succeeds.

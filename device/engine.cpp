@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "device/write_outcome.h"
 #include "resources/window_messages.h"
 
 bool Engine::Connect(bool reset) {
@@ -214,8 +215,9 @@ bool Engine::GetWriteOutcome(bool& someWritten) {
         TCsLock lock(dataLock);
         status = writeStatus;
     }
-    someWritten = std::ranges::find(status, WriteStatus::Written) != status.end();
-    return someWritten && std::ranges::find(status, WriteStatus::Failed) == status.end();
+    const WriteOutcome outcome = OutcomeOf(status);
+    someWritten = outcome.SomeWritten();
+    return outcome.Success();
 }
 
 void Engine::PostSlot(uint32_t message, intptr_t wParam) {

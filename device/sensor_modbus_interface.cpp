@@ -165,12 +165,13 @@ void SensorModbusInterface::ResetWriteStatus() {
 void SensorModbusInterface::MarkWriteFailed(bool sensorItems, bool deviceItems) {
     {
         TCsLock lock(dataLock);
+        // Nothing reached the instrument: no clear was refused and no lock left open.
         const auto deviceFirst = writeStatus.begin() + kSensorWriteItems;
         if (sensorItems) {
             std::fill(writeStatus.begin(), deviceFirst, WriteStatus::Failed);
         }
         if (deviceItems) {
-            std::fill(deviceFirst, writeStatus.end(), WriteStatus::Failed);
+            std::fill(deviceFirst, writeStatus.begin() + kJournalClearItem, WriteStatus::Failed);
         }
     }
     OnWriteStatus();

@@ -235,6 +235,9 @@ private:
     bool WriteCommandRegister(bool strict, uint16_t mask);
     bool LockDevice();
     bool WriteDeviceItems(const DeviceWriteSet& values, bool failItemsOnRefusal);
+    bool SendClearCommand(bool strict, uint16_t mask);
+    bool WriteClosingCommand(bool clearJournals);
+    void SetClosingStatus(size_t item, bool ok);
 
     // Measurement requests.
     bool ReadEnvironment();

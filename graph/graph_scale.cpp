@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "resources/string_table.h"
 
@@ -25,10 +26,12 @@ constexpr int kFirstChannelIndex = 20;
 constexpr int kMinimumPointSpan = 63;  // points spread as if there were at least 64
 constexpr int kLabelDistance = 100;    // pixels between time labels at least
 
-// 2, 3, ..., 10, 20, 30, ..., 100, 200, ...: each decade in steps of that decade.
+// 2, 3, ..., 10, 20, 30, ..., 100, 200, ...: each decade in steps of that decade. As
+// doubles the steps keep growing until they become infinite instead of wrapping around.
+template <typename Number>
 class DecadeSteps {
 public:
-    int64_t Next() {
+    Number Next() {
         value_ += decade_;
         if (value_ >= 10 * decade_) {
             decade_ *= 10;
@@ -37,8 +40,8 @@ public:
     }
 
 private:
-    int64_t value_ = 1;
-    int64_t decade_ = 1;
+    Number value_ = 1;
+    Number decade_ = 1;
 };
 
 double LowerBound(double min, double step) {
@@ -56,14 +59,18 @@ int Truncated(double value) {
     return static_cast<int>(std::clamp(value, -kLimit, kLimit));
 }
 
+// As many decimals as the step has: neighbouring labels then always differ. A step is one
+// digit times a power of ten, so a slack of one part in a million only absorbs the error of
+// its product.
 int Decimals(double step) {
-    if (step > 0.5) {
+    constexpr double kSlack = 1 - 1e-6;
+    if (step >= 1 * kSlack) {
         return 0;
     }
-    if (step > 0.05) {
+    if (step >= 0.1 * kSlack) {
         return 1;
     }
-    return step > 0.005 ? 2 : 3;
+    return step >= 0.01 * kSlack ? 2 : 3;
 }
 
 std::string Fixed(double value, int decimals) {
@@ -92,30 +99,70 @@ std::string Grouped(const std::string& text) {
     return grouped + text.substr(point);
 }
 
-// The step, lower bound and pixels per unit that put min..max inside ten grid rows.
-void FitAxis(SeriesScale& scale, double baseStep, const PlotArea& plot) {
-    scale.step = baseStep;
-    scale.lower = LowerBound(scale.min, baseStep);
-    DecadeSteps multipliers;
-    while (scale.max > scale.lower + 10 * scale.step && std::isfinite(scale.step)) {
-        scale.step = static_cast<double>(multipliers.Next()) * baseStep;
-        scale.lower = LowerBound(scale.min, scale.step);
+double AxisValue(const AxisFit& fit, int line) {
+    return (kAxisLines - 1 - line) * fit.step + fit.lower;
+}
+
+// Whether the eleven axis values are numbers that rise strictly from the bottom line up: near
+// large values a small step is lost below the spacing of doubles.
+bool AxisRises(const AxisFit& fit) {
+    for (int line = 0; line + 1 < kAxisLines; ++line) {
+        const double value = AxisValue(fit, line);
+        if (!std::isfinite(value) || !(value > AxisValue(fit, line + 1))) {
+            return false;
+        }
     }
-    scale.pixelsPerUnit = plot.height / (10 * scale.step);
+    return true;
+}
+
+// A step below this share of the values' magnitude is lost in the spacing of doubles near
+// them: its lines would sit unevenly apart.
+constexpr double kFinestStep = 1e-12;
+
+bool Holds(const AxisFit& fit, double max) {
+    const double magnitude = std::max(std::abs(fit.lower), std::abs(max));
+    return max <= fit.lower + 10 * fit.step && fit.step >= kFinestStep * magnitude &&
+           AxisRises(fit);
 }
 
 // Lowers the axis a step at a time while the middle of the values sits more than half a
-// row below the middle of the plot and the top value still fits.
-void CentreAxis(SeriesScale& scale, const PlotArea& plot) {
-    const double mid = (scale.min + scale.max) / 2;
+// row below the middle of the plot and the top value still fits. The middle rises a row
+// with every step, so ten steps are more than it can take.
+void CentreAxis(AxisFit& fit, double min, double max, const PlotArea& plot) {
+    const double mid = (min + max) / 2;
     const double limit = plot.height / 2 + plot.RowHeight() / 2;
-    while (ValueY(mid, scale, plot) - plot.top > limit &&
-           scale.max < scale.lower - scale.step + 10 * scale.step) {
-        scale.lower -= scale.step;
+    const auto row = [&] {
+        return plot.Bottom() - Truncated((mid - fit.lower) * fit.pixelsPerUnit) - plot.top;
+    };
+    for (int lowered = 0;
+         lowered < kAxisLines - 1 && row() > limit && max < fit.lower - fit.step + 10 * fit.step;
+         ++lowered) {
+        fit.lower -= fit.step;
     }
 }
 
 }  // namespace
+
+std::optional<AxisFit> FitAxis(double min, double max, double baseStep, const PlotArea& plot) {
+    if (!(min <= max) || !(baseStep > 0) || !std::isfinite(min) || !std::isfinite(max)) {
+        return std::nullopt;
+    }
+    AxisFit fit{baseStep, LowerBound(min, baseStep), 0};
+    DecadeSteps<double> multipliers;
+    while (!Holds(fit, max)) {
+        fit.step = multipliers.Next() * baseStep;
+        if (!std::isfinite(fit.step)) {
+            return std::nullopt;
+        }
+        fit.lower = LowerBound(min, fit.step);
+    }
+    fit.pixelsPerUnit = plot.height / (10 * fit.step);
+    CentreAxis(fit, min, max, plot);
+    if (!AxisRises(fit)) {
+        return std::nullopt;
+    }
+    return fit;
+}
 
 bool HasValue(const SensorCalibrationLoopMeasurementsPoint& point, int index) {
     const auto at = static_cast<size_t>(index);
@@ -180,11 +227,17 @@ SeriesScale ComputeSeriesScale(int selector, const SensorCalibrationLoopMeasurem
         return scale;
     }
     const double defaultStep = DefaultStep(selector);
-    FitAxis(scale, defaultStep > 0 ? defaultStep : MagnitudeStep(scale.max), plot);
-    CentreAxis(scale, plot);
+    const std::optional<AxisFit> fit = FitAxis(
+        scale.min, scale.max, defaultStep > 0 ? defaultStep : MagnitudeStep(scale.max), plot);
+    if (!fit) {
+        return scale;  // left out of the drawing like a series without values
+    }
+    scale.step = fit->step;
+    scale.lower = fit->lower;
+    scale.pixelsPerUnit = fit->pixelsPerUnit;
     for (int k = 0; k < kAxisLines; ++k) {
         const auto line = static_cast<size_t>(k);
-        scale.values[line] = (kAxisLines - 1 - k) * scale.step + scale.lower;
+        scale.values[line] = AxisValue(*fit, k);
         scale.labels[line] = AxisLabel(scale.values[line], scale.step);
     }
     scale.legend = LegendText(selector, names);
@@ -204,7 +257,7 @@ TimeAxis ComputeTimeAxis(size_t pointCount, int timeStepMs, const PlotArea& plot
     const double pixels = PixelsPerPoint(pointCount, plot);
     int64_t spacing = 1;
     auto count = static_cast<int64_t>(pointCount);
-    DecadeSteps spacings;
+    DecadeSteps<int64_t> spacings;
     while (count > maxLabels || static_cast<double>(spacing) * pixels < kLabelDistance) {
         spacing = spacings.Next();
         count = static_cast<int64_t>(pointCount) / spacing;

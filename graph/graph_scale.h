@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,10 +51,22 @@ struct SeriesScale {
 // A present value: its flag is set and it is a number (a garbage bit pattern is no value).
 bool HasValue(const SensorCalibrationLoopMeasurementsPoint& point, int index);
 
-// The series of value index selector over the points; no data for a selector outside 0..31
-// or without a present value.
+// The series of value index selector over the points; no data for a selector outside 0..31,
+// without a present value, or with values no axis can hold.
 SeriesScale ComputeSeriesScale(int selector, const SensorCalibrationLoopMeasurements& points,
                                const PlotArea& plot, const SeriesNames& names);
+
+// An axis of ten steps: its step, the value at the bottom of the plot and pixels per unit.
+struct AxisFit {
+    double step = 0;
+    double lower = 0;
+    double pixelsPerUnit = 0;
+};
+
+// The first step of baseStep's series (baseStep times 1, 2, ..., 10, 20, ...) whose ten rows
+// hold min..max on eleven axis values that rise strictly, the axis then lowered to centre the
+// values; nothing when no such step exists, so that every input ends in a few hundred tries.
+std::optional<AxisFit> FitAxis(double min, double max, double baseStep, const PlotArea& plot);
 
 // The default axis step of a value index; 0 where it follows the magnitude of the values.
 double DefaultStep(int index);

@@ -251,6 +251,10 @@ enum class StringId : uint16_t {
     kTerminalTooLong = 1151,
     // A manufacturer's name that cannot go to the sensor as one text.
     kManufacturerNotSendable = 1152,
+    // How a write closed: its values written, a journal clear refused, a lock not confirmed.
+    kWriteValuesWritten = 1200,
+    kWriteClearRefused = 1201,
+    kWriteLockNotConfirmed = 1202,
     // What the calibration page and its panels say when the sensor did not do as asked.
     kLoopPointLost = 1300,
     kCalibrationRefused = 1301,

@@ -16,11 +16,21 @@ void FaultPlan::Clear() {
     inForce_ = {};
 }
 
-AnswerFaults FaultPlan::Take() {
+AnswerFaults FaultPlan::Take(std::optional<uint16_t> firstRegister) {
     std::lock_guard lock(mutex_);
-    const AnswerFaults now = inForce_;
-    for (auto& fault : inForce_.active) {
-        if (fault && fault->times != kUntilCleared && --fault->times <= 0) {
+    AnswerFaults now;
+    for (size_t kind = 0; kind < kFaultKinds; ++kind) {
+        auto& fault = inForce_.active[kind];
+        if (!fault ||
+            (fault->firstRegister != kAnyRegister && fault->firstRegister != firstRegister)) {
+            continue;
+        }
+        if (fault->after > 0) {
+            --fault->after;
+            continue;
+        }
+        now.active[kind] = fault;
+        if (fault->times != kUntilCleared && --fault->times <= 0) {
             fault.reset();
         }
     }

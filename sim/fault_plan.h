@@ -26,12 +26,18 @@ enum class FaultKind {
 inline constexpr size_t kFaultKinds = 9;
 
 inline constexpr int kUntilCleared = -1;
+inline constexpr int kAnyRegister = -1;
 
 struct Fault {
     FaultKind kind = FaultKind::NoAnswer;
     int times = kUntilCleared;  // how many of the next requests it spoils
     int value = 0;  // Exception: the code; Delay: ms; Split: bytes per piece; Short: registers
     int gapMs = 0;  // Split: pause between pieces
+    // Only requests addressing this first register meet the fault and count against it, so
+    // that one step of a longer exchange (the write lock, the command register) can fail.
+    int firstRegister = kAnyRegister;
+    int after = 0;  // requests it would meet that pass unspoilt before it starts (the unlock
+                    // before a lock on the same register)
 
     static Fault Of(FaultKind kind, int times = kUntilCleared, int value = 0, int gapMs = 0) {
         Fault fault;
@@ -71,8 +77,9 @@ public:
     // Replaces any fault of the same kind.
     void Inject(const Fault& fault);
     void Clear();
-    // Counts one request against every fault in force and returns those that meet it.
-    AnswerFaults Take();
+    // Counts one request (addressing firstRegister, when it addresses one) against every
+    // fault in force that it meets and returns those.
+    AnswerFaults Take(std::optional<uint16_t> firstRegister = std::nullopt);
 
 private:
     std::mutex mutex_;

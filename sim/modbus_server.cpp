@@ -18,7 +18,12 @@ Delivery ModbusServer::Serve(const Request& request, const Framing& framing) {
         return {};
     }
     std::lock_guard lock(mutex_);
-    const AnswerFaults faults = faults_.Take();
+    // Every request the instrument serves names its first register in bytes 1 and 2.
+    const auto first =
+        request.pdu.size() >= 3
+            ? std::optional<uint16_t>(static_cast<uint16_t>(request.pdu[1] << 8 | request.pdu[2]))
+            : std::nullopt;
+    const AnswerFaults faults = faults_.Take(first);
     if (!faults.Heard()) {
         return ShapeAnswer(faults, framing, request, {});
     }

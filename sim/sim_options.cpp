@@ -62,10 +62,21 @@ std::string ParseFill(const std::string& text, SimOptions& options) {
     return {};
 }
 
-// NAME[:VALUE[:GAP]][,TIMES]
+// NAME[:VALUE[:GAP]][,TIMES][@REGISTER[+AFTER]]
 std::string ParseFault(const std::string& text, SimOptions& options) {
     const std::string error = "bad --fault " + text;
-    const auto byComma = SplitAt(text, ',');
+    const auto byAt = SplitAt(text, '@');
+    if (byAt.empty() || byAt.size() > 2) {
+        return error;
+    }
+    const auto target = byAt.size() == 2 ? SplitAt(byAt[1], '+') : std::vector<std::string>{};
+    const auto firstRegister = !target.empty() ? Number(target[0], 0, 0xFFFF) : std::nullopt;
+    const auto after = target.size() == 2 ? Number(target[1], 0, 1'000'000) : std::nullopt;
+    if (byAt.size() == 2 &&
+        (!firstRegister || target.size() > 2 || (target.size() == 2 && !after))) {
+        return error;
+    }
+    const auto byComma = SplitAt(byAt[0], ',');
     const auto parts = SplitAt(byComma.empty() ? std::string{} : byComma[0], ':');
     const FaultName* name = nullptr;
     for (const auto& candidate : kFaultNames) {
@@ -77,6 +88,8 @@ std::string ParseFault(const std::string& text, SimOptions& options) {
         return error;
     }
     Fault fault = Fault::Of(name->kind);
+    fault.firstRegister = firstRegister ? static_cast<int>(*firstRegister) : kAnyRegister;
+    fault.after = after ? static_cast<int>(*after) : 0;
     if (byComma.size() == 2) {
         const auto times = Number(byComma[1], 1, 1'000'000);
         if (!times) {
@@ -295,8 +308,10 @@ Simulated Tarvik-M instrument, Modbus side. Runs until SIGINT or SIGTERM.
                        not defined answer "illegal data address" (numbers may be
                        given as 0x..)
   --quiet-gap MS       silence that ends unfinished RTU input (default 20)
-  --fault NAME[:ARGS][,K]
-                       spoil the next K requests, or all without K:
+  --fault NAME[:ARGS][,K][@REGISTER[+AFTER]]
+                       spoil the next K requests, or all without K (with
+                       REGISTER only those whose first register it is, after
+                       AFTER of them passed):
                          no-answer, bad-crc, wrong-unit, stale-tid, drop,
                          exception:CODE, delay:MS, split:BYTES:GAP_MS,
                          short:REGISTERS (register reads answer that many

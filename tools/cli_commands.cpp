@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "config/ini_file_store.h"
+#include "device/write_outcome.h"
 #include "tools/device_json.h"
 #include "tools/device_session.h"
 #include "tools/device_write_request.h"
@@ -62,6 +63,7 @@ int WriteDevice(DeviceSession& session, const std::vector<std::string>& assignme
     JsonWriter json;
     json.BeginObject().Field("operation", "write-device").Field("finished", finished);
     WriteItemStatuses(json.Key("writeStatus"), status);
+    json.Field("message", WriteOutcomeText(OutcomeOf(status)));
     WriteDeviceData(json.Key("device"), session.Data());
     return Print(out, json.EndObject(), finished && NoneFailed(status));
 }

@@ -189,7 +189,9 @@ void WriteItemStatuses(JsonWriter& json, const WriteStatusTable& status) {
         const std::string name = item < kUnitAddressItem    ? kSensorWriteKeys[item]
                                  : item < kFirstChannelItem ? kItemNames[item - kUnitAddressItem]
                                  : channel < kMaxChannels ? "channel" + std::to_string(channel + 1)
-                                                          : "item" + std::to_string(item);
+                                 : item == kJournalClearItem ? "journalClear"
+                                 : item == kLockItem         ? "lock"
+                                                             : "item" + std::to_string(item);
         json.Field(name, kStatusNames[std::min<size_t>(outcome, 2)]);
     }
     json.EndObject();

@@ -38,18 +38,24 @@ void MeasurementEnvirListCtrl::Setup() {
 
 void MeasurementEnvirListCtrl::Refresh(const MeasurementSnapshot& snapshot) {
     const bool shown = !LinkProblem(snapshot.linkState) && snapshot.data.environmentValid;
+    const DeviceData before = shown_;
     shown_ = shown ? snapshot.data : DeviceData{};
     const auto cells =
         shown ? EnvironmentCells(shown_) : std::array<std::string, kEnvironmentRows>{};
     for (int row = 0; row < static_cast<int>(kEnvironmentRows); ++row) {
-        if (!Heading(row)) {
-            SetCellText(*this, row, kValueColumn, Utf8(cells[static_cast<size_t>(row)]));
+        if (Heading(row)) {
+            continue;
+        }
+        SetCellText(*this, row, kValueColumn, Utf8(cells[static_cast<size_t>(row)]));
+        // A cell may turn red or back with the same text ("" before and after a link error).
+        const auto at = static_cast<size_t>(row);
+        if (EnvironmentAlarm(before, at) != EnvironmentAlarm(shown_, at)) {
+            update(model()->index(row, kValueColumn));
         }
     }
 }
 
-// Only the value cells turn red; their texts change with what colours them, so setting the
-// texts repaints the colour too.
+// Only the value cells turn red.
 std::optional<QColor> MeasurementEnvirListCtrl::OnCellBackground(int row, int column) const {
     if (column == kValueColumn && row >= 0 && EnvironmentAlarm(shown_, static_cast<size_t>(row))) {
         return kAlarmBackground;

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "config/settings.h"
+#include "device/write_outcome.h"
 #include "resources/string_table.h"
 
 namespace parameter_page {
@@ -34,15 +35,10 @@ void ShowText(QWidget* page, std::string_view text, StringId caption, PromptIcon
 }
 
 bool ReportWriteOutcome(QWidget* page, Engine& engine) {
-    bool someWritten = false;
-    const bool success = engine.GetWriteOutcome(someWritten);
-    if (success) {
-        ShowText(page, StringText(StringId::kWriteSucceeded), StringId::kCaptionWrite,
-                 PromptIcon::Information);
-    } else {
-        ShowText(page, StringText(someWritten ? StringId::kWritePartial : StringId::kWriteFailed),
-                 StringId::kCaptionWrite, PromptIcon::Error);
-    }
+    const WriteOutcome outcome = OutcomeOf(Copied(engine, engine.writeStatus));
+    const bool success = outcome.Success();
+    ShowText(page, WriteOutcomeText(outcome), StringId::kCaptionWrite,
+             success ? PromptIcon::Information : PromptIcon::Error);
     page->setFocus();
     return success;
 }

@@ -7,6 +7,8 @@
 
 #include "device/instrument_clock.h"
 #include "device/raw_bytes.h"
+#include "device/write_outcome.h"
+#include "resources/string_table.h"
 
 namespace {
 
@@ -90,6 +92,52 @@ TEST(DeviceWriteSetTest, EnabledItemsFollowWriteOrder) {
     set.setClock = set.writeDeviceBlock = false;
     EXPECT_FALSE(AnyInstrumentItemEnabled(set));
     EXPECT_TRUE(AnyDeviceItemEnabled(set));
+}
+
+// The message names each part that failed; success only when nothing did.
+TEST(WriteOutcomeTest, MessageNamesWhatFailed) {
+    using enum WriteStatus;
+    using enum StringId;
+    const struct {
+        WriteStatus value;    // the clock's
+        WriteStatus channel;  // channel 2's
+        WriteStatus clear;
+        WriteStatus lock;
+        std::vector<StringId> lines;
+    } cases[] = {
+        {Written, NotAttempted, NotAttempted, Written, {kWriteSucceeded}},
+        {NotAttempted, NotAttempted, Written, Written, {kWriteSucceeded}},  // a clear alone
+        {Written, Failed, NotAttempted, Written, {kWritePartial}},
+        {Failed, NotAttempted, NotAttempted, Written, {kWriteFailed}},
+        {NotAttempted, NotAttempted, NotAttempted, NotAttempted, {kWriteFailed}},
+        {Written, NotAttempted, Failed, Written, {kWriteValuesWritten, kWriteClearRefused}},
+        {Written,
+         NotAttempted,
+         NotAttempted,
+         Failed,
+         {kWriteValuesWritten, kWriteLockNotConfirmed}},
+        {NotAttempted, NotAttempted, Failed, Written, {kWriteClearRefused}},
+        {Written,
+         Failed,
+         Failed,
+         Failed,
+         {kWritePartial, kWriteClearRefused, kWriteLockNotConfirmed}},
+        {Failed, NotAttempted, NotAttempted, Failed, {kWriteFailed, kWriteLockNotConfirmed}},
+    };
+    for (const auto& c : cases) {
+        WriteStatusTable status{};
+        status[kClockItem] = c.value;
+        status[kFirstChannelItem + 1] = c.channel;
+        status[kJournalClearItem] = c.clear;
+        status[kLockItem] = c.lock;
+        const WriteOutcome outcome = OutcomeOf(status);
+        std::string expected;
+        for (const StringId line : c.lines) {
+            expected += (expected.empty() ? "" : "\n") + std::string(StringText(line));
+        }
+        EXPECT_EQ(WriteOutcomeText(outcome), expected);
+        EXPECT_EQ(outcome.Success(), c.lines == std::vector{kWriteSucceeded}) << expected;
+    }
 }
 
 }  // namespace

@@ -95,6 +95,8 @@ TEST_P(DeviceOperationsTest, WriteDeviceWritesEnabledItemsBetweenUnlockAndLock) 
         EXPECT_EQ(Statuses()[item], WriteStatus::Written) << item;
     }
     EXPECT_EQ(Statuses()[kUnitAddressItem], WriteStatus::NotAttempted);
+    EXPECT_EQ(Statuses()[kJournalClearItem], WriteStatus::NotAttempted);
+    EXPECT_EQ(Statuses()[kLockItem], WriteStatus::Written);
     bool someWritten = false;
     EXPECT_TRUE(engine.GetWriteOutcome(someWritten));
     EXPECT_TRUE(someWritten);
@@ -110,11 +112,48 @@ TEST_P(DeviceOperationsTest, JournalClearIsSentOnlyWithTheWriteThatAsksForIt) {
     RunToEnd([&] { return engine.WriteDevice(values); });
     EXPECT_EQ(instrument.registers.ClearedMasks(),
               (std::vector<uint16_t>{command::kAllJournalsMask}));
+    EXPECT_EQ(Statuses()[kJournalClearItem], WriteStatus::Written);
+    bool someWritten = false;
+    EXPECT_TRUE(engine.GetWriteOutcome(someWritten));  // a clear alone is a whole write
 
     values.clearJournals = false;
     values.writeVerificationDate = true;
     RunToEnd([&] { return engine.WriteDevice(values); });
     EXPECT_EQ(instrument.registers.ClearedMasks().size(), 1u);
+}
+
+// A clear the instrument refuses and a lock it does not confirm fail the write; the values
+// written stay written, and a lock not confirmed leaves the instrument open.
+TEST_P(DeviceOperationsTest, RefusedClearAndUnconfirmedLockFailTheWrite) {
+    const struct {
+        uint16_t refused;  // the register whose next write the instrument refuses
+        int after;         // writes to it that pass first
+        WriteStatus clear;
+        WriteStatus lock;
+    } cases[] = {
+        {reg::kCommand, 0, WriteStatus::Failed, WriteStatus::Written},
+        {reg::kWriteLock, 1, WriteStatus::Written, WriteStatus::Failed},  // the unlock passes
+    };
+    for (const auto& c : cases) {
+        sim::Fault refusal = sim::Fault::Of(sim::FaultKind::Exception, 1, 4);
+        refusal.firstRegister = c.refused;
+        refusal.after = c.after;
+        instrument.server.Faults().Inject(refusal);
+        DeviceWriteSet values;
+        values.writeVerificationDate = true;
+        values.verificationDate = 1735689600;
+        values.clearJournals = true;
+        RunToEnd([&] { return engine.WriteDevice(values); });
+        EXPECT_EQ(engine.linkState, Ready);
+        EXPECT_EQ(instrument.registers.VerificationDate(), 1735689600u);
+        EXPECT_EQ(Statuses()[kVerificationDateItem], WriteStatus::Written);
+        EXPECT_EQ(Statuses()[kJournalClearItem], c.clear) << c.refused;
+        EXPECT_EQ(Statuses()[kLockItem], c.lock) << c.refused;
+        EXPECT_EQ(instrument.registers.Unlocked(), c.lock == WriteStatus::Failed) << c.refused;
+        bool someWritten = false;
+        EXPECT_FALSE(engine.GetWriteOutcome(someWritten)) << c.refused;
+        EXPECT_TRUE(someWritten);
+    }
 }
 
 TEST_P(DeviceOperationsTest, NotificationOrderOfAnItemDependsOnItsOutcome) {
@@ -125,9 +164,10 @@ TEST_P(DeviceOperationsTest, NotificationOrderOfAnItemDependsOnItsOutcome) {
     std::vector<uint32_t> posted = poster.Messages();
     std::erase(posted, MSG_ENGINE_STATE);
     // The unit address read, then the date (data before status), then the failed channel
-    // (status before data), then the end.
+    // (status before data), then the lock's status, then the end.
     EXPECT_EQ(posted, (std::vector<uint32_t>{MSG_DEVICE_DATA, MSG_DEVICE_DATA, MSG_WRITE_STATUS,
-                                             MSG_WRITE_STATUS, MSG_DEVICE_DATA, MSG_LINK_STATE}));
+                                             MSG_WRITE_STATUS, MSG_DEVICE_DATA, MSG_WRITE_STATUS,
+                                             MSG_LINK_STATE}));
     EXPECT_EQ(Statuses()[kVerificationDateItem], WriteStatus::Written);
     EXPECT_EQ(Statuses()[kFirstChannelItem + 6], WriteStatus::Failed);
     bool someWritten = false;

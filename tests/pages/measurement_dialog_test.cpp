@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QScreen>
 #include <bit>
 
 #include "device/raw_bytes.h"
@@ -31,6 +33,15 @@ std::optional<QColor> Background(const GridListCtrl& grid, int row, int column) 
     const QVariant colour =
         grid.model()->data(grid.model()->index(row, column), Qt::BackgroundRole);
     return colour.isValid() ? std::optional(colour.value<QColor>()) : std::nullopt;
+}
+
+// The colour on screen near the right end of a cell (its text starts at the left), as last
+// painted.
+QColor PaintedColour(const GridListCtrl& grid, int row, int column) {
+    QWidget* top = grid.window();
+    const QRect cell = grid.visualRect(grid.model()->index(row, column));
+    const QPoint at = grid.viewport()->mapTo(top, QPoint(cell.right() - 3, cell.center().y()));
+    return top->screen()->grabWindow(top->winId()).toImage().pixelColor(at);
 }
 
 bool Bold(const GridListCtrl& grid, int row, int column) {
@@ -215,20 +226,34 @@ TEST_F(MeasurementDialogTest, ChannelCountChangesRebuildRowsAndGraphs) {
 }
 
 TEST_F(MeasurementDialogTest, LinkProblemsEmptyTheTablesAndSayWhy) {
+    // Without a battery its state and voltage cells are red, the voltage without a text.
+    const float absent = std::bit_cast<float>(kAbsentBits);
+    sim.registers.PinEnvironment({21.5f, absent, 5, 0, 0, 231, 231});
     // The first answers come late: the table says it is reading meanwhile.
     sim.server.Faults().Inject(sim::Fault::Of(sim::FaultKind::Delay, 5, 100));
     Open();
     ASSERT_TRUE(
         ProcessEventsUntil([&] { return Channels().EmptyText() == "Производится чтение..."; }));
     EXPECT_EQ(Channels().ItemCount(), 0);
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&] { return Channels().ItemCount() == 8 && Graphs().Graph(0).Scale(0).hasData; }));
+    using Envir = MeasurementEnvirListCtrl;
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        return Channels().ItemCount() == 8 && Graphs().Graph(0).Scale(0).hasData &&
+               PaintedColour(Environment(), 5, Envir::kValueColumn) == kRed;
+    }));
+    EXPECT_EQ(Cell(Environment(), 5, Envir::kValueColumn), "");
     sim.server.Faults().Inject({.kind = sim::FaultKind::NoAnswer});
     ASSERT_TRUE(ProcessEventsUntil([&] { return Channels().ItemCount() == 0; }));
     EXPECT_EQ(Channels().EmptyText(), "Ошибка обмена! Прибор не подключен или не отвечает.");
-    EXPECT_EQ(Cell(Environment(), 1, MeasurementEnvirListCtrl::kValueColumn), "");
-    EXPECT_EQ(Cell(Environment(), 4, MeasurementEnvirListCtrl::kValueColumn), "");
-    EXPECT_FALSE(Background(Environment(), 5, MeasurementEnvirListCtrl::kValueColumn));
+    EXPECT_EQ(Cell(Environment(), 1, Envir::kValueColumn), "");
+    EXPECT_EQ(Cell(Environment(), 4, Envir::kValueColumn), "");
+    EXPECT_FALSE(Background(Environment(), 5, Envir::kValueColumn));
+    // The voltage cell kept its empty text; it is painted like a cell that was never red all
+    // the same.
+    const auto painted = [&](int row) {
+        return PaintedColour(Environment(), row, Envir::kValueColumn);
+    };
+    EXPECT_TRUE(ProcessEventsUntil([&] { return painted(5) == painted(1); }))
+        << painted(5).name().toStdString();
     EXPECT_FALSE(Graphs().Graph(0).Scale(0).hasData);
     EXPECT_EQ(Graphs().Graph(0).nameText, "");
     sim.server.Faults().Clear();

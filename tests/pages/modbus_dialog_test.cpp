@@ -8,6 +8,7 @@
 #include "app/tarvik_mc_setup_dlg.h"
 #include "device/instrument_clock.h"
 #include "device/raw_bytes.h"
+#include "device/register_map.h"
 #include "domain/date_time.h"
 #include "pages/parameters/modbus_list_ctrl.h"
 #include "pages/parameters/modbus_rd_list_ctrl.h"
@@ -197,6 +198,39 @@ TEST_F(ModbusDialogTest, RefusedUnlockReportsAFailedWrite) {
     EXPECT_EQ(prompts.messages.back().icon, PromptIcon::Error);
     EXPECT_EQ(sim.registers.SerialNumber(), sim::InstrumentScenario{}.serialNumber);
     EXPECT_EQ(settings.deviceSerial, serialBefore);
+}
+
+// The clock is written either way; what failed after it is named, and a lock the instrument
+// did not confirm is said to leave it possibly open.
+TEST_F(ModbusDialogTest, RefusedClearAndUnconfirmedLockAreReported) {
+    const struct {
+        uint16_t refused;  // the register whose next write the instrument refuses
+        int after;         // writes to it that pass first
+        StringId note;
+        bool unlocked;
+    } cases[] = {
+        {reg::kCommand, 0, StringId::kWriteClearRefused, false},
+        {reg::kWriteLock, 1, StringId::kWriteLockNotConfirmed, true},  // the unlock passes
+    };
+    Open();
+    for (const int header : kGroupHeaders) {
+        ClickCheckBox(header);
+    }
+    SetOption(kSetClock, true);
+    SetOption(kClearJournals, true);
+    for (const auto& c : cases) {
+        sim::Fault refusal = sim::Fault::Of(sim::FaultKind::Exception, 1, 4);
+        refusal.firstRegister = c.refused;
+        refusal.after = c.after;
+        sim.server.Faults().Inject(refusal);
+        Write();
+        ASSERT_FALSE(prompts.messages.empty()) << c.refused;
+        EXPECT_EQ(prompts.messages.back().text,
+                  std::string(StringText(StringId::kWriteValuesWritten)) + "\n" +
+                      std::string(StringText(c.note)));
+        EXPECT_EQ(prompts.messages.back().icon, PromptIcon::Error);
+        EXPECT_EQ(sim.registers.Unlocked(), c.unlocked) << c.refused;
+    }
 }
 
 TEST_F(ModbusDialogTest, ADateTheInstrumentCannotHoldBlocksTheWrite) {

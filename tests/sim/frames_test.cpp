@@ -262,6 +262,23 @@ TEST(FaultPlan, EachFaultSpoilsItsOwnNumberOfRequests) {
     EXPECT_FALSE(plan.Take()[sim::FaultKind::Delay].has_value());
 }
 
+TEST(FaultPlan, AFaultKeptForARegisterMeetsOnlyItsRequests) {
+    sim::FaultPlan plan;
+    sim::Fault refusal = sim::Fault::Of(sim::FaultKind::Exception, 1, 4);
+    refusal.firstRegister = 0x3202;
+    plan.Inject(refusal);
+    EXPECT_FALSE(plan.Take(0x090E)[sim::FaultKind::Exception].has_value());
+    EXPECT_FALSE(plan.Take()[sim::FaultKind::Exception].has_value());
+    EXPECT_TRUE(plan.Take(0x3202)[sim::FaultKind::Exception].has_value());
+    EXPECT_FALSE(plan.Take(0x3202)[sim::FaultKind::Exception].has_value());  // spent
+
+    refusal.after = 1;  // the unlock passes, the lock on the same register is refused
+    plan.Inject(refusal);
+    EXPECT_FALSE(plan.Take(0x3202)[sim::FaultKind::Exception].has_value());
+    EXPECT_FALSE(plan.Take(0x0800)[sim::FaultKind::Exception].has_value());
+    EXPECT_TRUE(plan.Take(0x3202)[sim::FaultKind::Exception].has_value());
+}
+
 TEST(ShapeAnswer, SpoilsTheAnswerAsTheFaultsSay) {
     sim::Request request;
     request.transaction = 0x0100;

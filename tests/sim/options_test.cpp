@@ -11,7 +11,8 @@ namespace {
 TEST(SimOptions, ReadsEndpointsUnitFillsAndFaults) {
     const auto result = sim::ParseSimOptions(
         {"--tcp", "0", "--rtu", "--unit", "64", "--fill", "0x800:2:7", "--fill", "16:4", "--fault",
-         "exception:0x0B,3", "--fault", "split:2:15", "--fault", "short:4,2", "--quiet-gap", "5"});
+         "exception:0x0B,3", "--fault", "split:2:15", "--fault", "short:4,2", "--fault",
+         "no-answer,1@0x090E+1", "--quiet-gap", "5"});
     ASSERT_EQ(result.error, "");
     const sim::SimOptions& o = result.options;
     EXPECT_EQ(o.tcpPort, 0);
@@ -22,7 +23,7 @@ TEST(SimOptions, ReadsEndpointsUnitFillsAndFaults) {
     EXPECT_EQ(o.fills[0].count, 2U);
     EXPECT_EQ(o.fills[0].value, 7);
     EXPECT_FALSE(o.fills[1].value.has_value());
-    ASSERT_EQ(o.faults.size(), 3U);
+    ASSERT_EQ(o.faults.size(), 4U);
     EXPECT_EQ(o.faults[0].kind, sim::FaultKind::Exception);
     EXPECT_EQ(o.faults[0].value, 0x0B);
     EXPECT_EQ(o.faults[0].times, 3);
@@ -33,6 +34,12 @@ TEST(SimOptions, ReadsEndpointsUnitFillsAndFaults) {
     EXPECT_EQ(o.faults[2].kind, sim::FaultKind::Short);
     EXPECT_EQ(o.faults[2].value, 4);
     EXPECT_EQ(o.faults[2].times, 2);
+    EXPECT_EQ(o.faults[2].firstRegister, sim::kAnyRegister);
+    EXPECT_EQ(o.faults[3].kind, sim::FaultKind::NoAnswer);
+    EXPECT_EQ(o.faults[3].times, 1);
+    EXPECT_EQ(o.faults[3].firstRegister, 0x090E);
+    EXPECT_EQ(o.faults[3].after, 1);
+    EXPECT_EQ(o.faults[2].after, 0);
     EXPECT_EQ(o.quietGap, std::chrono::milliseconds{5});
 }
 
@@ -73,6 +80,11 @@ TEST(SimOptions, RefusesWhatItCannotServe) {
         {"--tcp", "0", "--fault", "thunder"},
         {"--tcp", "0", "--fault", "short"},
         {"--tcp", "0", "--fault", "short:0"},
+        {"--tcp", "0", "--fault", "no-answer@"},
+        {"--tcp", "0", "--fault", "no-answer@0x10000"},
+        {"--tcp", "0", "--fault", "no-answer@1@2"},
+        {"--tcp", "0", "--fault", "no-answer@1+"},
+        {"--tcp", "0", "--fault", "no-answer@1+2+3"},
         {"--tcp", "0", "--verbose"},
         {"--tcp", "0", "--scenario", "chaos"},
         {"--tcp", "0", "--firmware", "medium"},

@@ -100,7 +100,7 @@ TEST(TarvikCli, WritesTheDeviceItemsAndBlockWords) {
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(Contains(
         run.output,
-        R"("writeStatus":{"address":"written","verificationDate":"written","serial":"written","deviceBlock":"written"})"))
+        R"("writeStatus":{"address":"written","verificationDate":"written","serial":"written","deviceBlock":"written","lock":"written"})"))
         << run.output;
     EXPECT_EQ(sim.Registers().SerialNumber(), "NEW00042");
     EXPECT_EQ(sim.Registers().VerificationDate(), 1748736000U);
@@ -109,6 +109,34 @@ TEST(TarvikCli, WritesTheDeviceItemsAndBlockWords) {
     EXPECT_EQ(DeviceBlockWord(block, kEconomyPeriodWord), 60U);  // not named: kept
     EXPECT_EQ(sim.Registers().Unit(), 7);
     EXPECT_TRUE(sim.Registers().ClearedMasks().empty());  // no journal clear asked for
+}
+
+// A refused clear and an unconfirmed lock fail the command and are named in its output.
+TEST(TarvikCli, DeviceWriteReportsARefusedClearAndAnUnconfirmedLock) {
+    const struct {
+        uint16_t refused;  // the register whose next write the instrument refuses
+        int after;         // writes to it that pass first
+        const char* statuses;
+        const char* message;
+    } cases[] = {
+        {0x3202, 0, R"("journalClear":"failed","lock":"written")",
+         "Журналы не очищены: прибор не принял команду очистки."},
+        {0x090E, 1, R"("journalClear":"written","lock":"failed")",
+         "прибор, возможно, остался открытым для записи"},
+    };
+    for (const auto& c : cases) {
+        ServedInstrument sim;
+        sim::Fault refusal = sim::Fault::Of(sim::FaultKind::Exception, 1, 4);
+        refusal.firstRegister = c.refused;
+        refusal.after = c.after;
+        sim.Server().Faults().Inject(refusal);
+        const RunResult run =
+            RunCli(sim.Link(false), {"write-device", "serial=NEW00042", "clear-journals=1"});
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_TRUE(Contains(run.output, c.statuses)) << run.output;
+        EXPECT_TRUE(Contains(run.output, c.message)) << run.output;
+        EXPECT_EQ(sim.Registers().SerialNumber(), "NEW00042");
+    }
 }
 
 TEST(TarvikCli, PollsMeasurementCycles) {
