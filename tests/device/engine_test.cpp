@@ -108,7 +108,10 @@ TEST_F(EngineTest, MarkWriteFailedMarksTheRequestedHalves) {
     TCsLock lock(engine.dataLock);
     EXPECT_EQ(engine.writeStatus[kSensorWriteItems - 1], WriteStatus::NotAttempted);
     EXPECT_EQ(engine.writeStatus[kSensorWriteItems], WriteStatus::Failed);
-    EXPECT_EQ(engine.writeStatus[kWriteItemCount - 1], WriteStatus::Failed);
+    EXPECT_EQ(engine.writeStatus[kJournalClearItem - 1], WriteStatus::Failed);
+    // Nothing reached the instrument: no clear was refused and no lock left open.
+    EXPECT_EQ(engine.writeStatus[kJournalClearItem], WriteStatus::NotAttempted);
+    EXPECT_EQ(engine.writeStatus[kLockItem], WriteStatus::NotAttempted);
 }
 
 TEST_F(EngineTest, HistoryKeepsTheNewestThousandPoints) {
