@@ -1,7 +1,13 @@
 #include "domain/whole_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
 
 #include <filesystem>
 
@@ -42,6 +48,30 @@ TEST(WholeFile, AFailedWriteLeavesWhatWasThereAndNoTemporaryFile) {
 
     EXPECT_TRUE(std::filesystem::is_directory(taken));
     EXPECT_EQ(ReadBytes(taken / "inside"), "kept");
+    EXPECT_EQ(EntriesIn(dir / ""), 1U);
+}
+
+// The disk fills up in the middle of the write (a file size limit stands in for it, in a
+// child process so that the limit stays there): the old file keeps every byte it held.
+TEST(WholeFile, AWriteCutShortKeepsTheOldFile) {
+    TempDir dir;
+    const auto file = dir / "evjournal.csv";
+    const std::string old = "the journal saved last week";
+    WriteBytes(file, old);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{8, 8};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::_exit(WriteWholeFile(file, std::string(4096, 'x')) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "the cut write was reported as done";
+    EXPECT_EQ(ReadBytes(file), old);
     EXPECT_EQ(EntriesIn(dir / ""), 1U);
 }
 
