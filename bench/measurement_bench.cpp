@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -18,20 +17,15 @@
 #include <ctime>
 #include <vector>
 
-#include "config/settings.h"
-#include "device/engine.h"
+#include "bench/page_bench_world.h"
 #include "pages/measurement/measurement_dialog.h"
 #include "pages/measurement/measurement_graphs_wnd.h"
 #include "platform/fonts.h"
-#include "platform/qt_settings_store.h"
 #include "platform/window_handles.h"
 #include "resources/window_messages.h"
-#include "sim/simulated_instrument.h"
-#include "sim/tcp_endpoint.h"
 
 namespace {
 
-constexpr uint32_t kLoopback = 0x7F000001;
 constexpr int kRefreshes = 300;
 constexpr int kProbeMs = 5;
 
@@ -110,25 +104,14 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     InstallFontSubstitutes();
 
-    sim::SimulatedInstrument instrument{sim::SimOptions{}};
-    sim::TcpEndpoint endpoint(instrument.Server(), 0);
-    if (!endpoint.Start()) {
+    PageBenchWorld world("bench");
+    if (!world.Start()) {
         std::fprintf(stderr, "the simulator did not start\n");
         return 1;
     }
-    QTemporaryDir dir;
-    QtSettingsStore store{QtSettingsStore::File{dir.filePath("bench.ini")}};
-    AccessCodeVault vault{dir.filePath("bench.key").toStdString()};
-    Settings settings{store, vault};
-    QtMessagePoster poster;
-    Engine engine{poster};
-    engine.linkType = 1;
-    engine.ipAddress = kLoopback;
-    engine.tcpPort = endpoint.Port();
-    engine.unitId = sim::SimOptions{}.unit;
-    engine.engineState = kEngineIdle;
+    Engine& engine = world.engine;
 
-    MeasurementDialog page(nullptr, settings, engine);
+    MeasurementDialog page(nullptr, world.settings, engine);
     page.Create();
     page.show();
     page.setEnabled(true);
@@ -176,7 +159,7 @@ int main(int argc, char** argv) {
 
     // Leaving the page while the instrument stays silent: the stop waits for the exchange
     // under way.
-    instrument.Server().Faults().Inject({.kind = sim::FaultKind::NoAnswer});
+    world.instrument.Server().Faults().Inject({.kind = sim::FaultKind::NoAnswer});
     RunFor(1500);
     wall.start();
     page.setEnabled(false);

@@ -7,7 +7,6 @@
 // Usage: bench_measurement_soak [CYCLES [FAULT_EVERY]]  (200000 and 300 by default)
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -15,20 +14,15 @@
 #include <fstream>
 #include <string>
 
-#include "config/settings.h"
-#include "device/engine.h"
+#include "bench/page_bench_world.h"
 #include "pages/measurement/measurement_dialog.h"
 #include "platform/fonts.h"
 #include "platform/hot_key_filter.h"
-#include "platform/qt_settings_store.h"
 #include "platform/window_handles.h"
 #include "resources/window_messages.h"
-#include "sim/simulated_instrument.h"
-#include "sim/tcp_endpoint.h"
 
 namespace {
 
-constexpr uint32_t kLoopback = 0x7F000001;
 constexpr long kSettleCycles = 2000;  // caches, fonts and the graphs' 64 points filled
 constexpr long kAllowedGrowthKiB = 1024;
 
@@ -129,18 +123,12 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     InstallFontSubstitutes();
 
-    sim::SimulatedInstrument instrument{sim::SimOptions{}};
-    sim::TcpEndpoint endpoint(instrument.Server(), 0);
-    if (!endpoint.Start()) {
+    PageBenchWorld world("soak");
+    if (!world.Start()) {
         std::fprintf(stderr, "the simulator did not start\n");
         return 1;
     }
-    QTemporaryDir dir;
-    QtSettingsStore store{QtSettingsStore::File{dir.filePath("soak.ini")}};
-    AccessCodeVault vault{dir.filePath("soak.key").toStdString()};
-    Settings settings{store, vault};
-    QtMessagePoster poster;
-    Engine engine{poster};
+    Engine& engine = world.engine;
     ModbusTiming timing;
     timing.readPauseMs = 0;
     timing.attemptPauseMs = 1;
@@ -150,16 +138,11 @@ int main(int argc, char** argv) {
     engine.SetTiming({.pollWait = std::chrono::milliseconds(1),
                       .busyRepeat = std::chrono::milliseconds(1),
                       .clearPoll = std::chrono::milliseconds(1)});
-    engine.linkType = 1;
-    engine.ipAddress = kLoopback;
-    engine.tcpPort = endpoint.Port();
-    engine.unitId = sim::SimOptions{}.unit;
-    engine.engineState = kEngineIdle;
 
-    SoakWindow soak(engine, instrument.Server().Faults(), faultEvery);
+    SoakWindow soak(engine, world.instrument.Server().Faults(), faultEvery);
     engine.Register(soak.handle, MSG_MEASUREMENTS);
     engine.Register(soak.handle, MSG_LINK_STATE);
-    MeasurementDialog page(nullptr, settings, engine);
+    MeasurementDialog page(nullptr, world.settings, engine);
     soak.Watch(page);
     page.Create();
     page.show();
