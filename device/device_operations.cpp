@@ -368,12 +368,10 @@ bool SensorModbusInterface::UnlockDevice(const DeviceWriteSet* failItems) {
     return FailLink();
 }
 
-bool SensorModbusInterface::LockDevice() {
-    if (Aborted()) {
-        return false;
-    }
-    channel.Lock(unitAddress, DeviceCode(), false);
-    return true;
+// A lock that is not confirmed, or not sent because the operation was stopped, leaves the
+// instrument possibly open for writing, and the lock item says so.
+void SensorModbusInterface::LockDevice(bool stopped) {
+    SetClosingStatus(kLockItem, !stopped && channel.Lock(unitAddress, DeviceCode(), false));
 }
 
 // {command 5, journal mask} as two little-endian words; whether the instrument took it.
@@ -416,9 +414,7 @@ bool SensorModbusInterface::WriteClosingCommand(bool clearJournals) {
     return true;
 }
 
-// The write of the items that the set enables, between unlock and lock. A lock that is not
-// confirmed, or not sent because the write was stopped, leaves the instrument possibly open
-// for writing, and the lock item says so.
+// The write of the items that the set enables, between unlock and lock.
 bool SensorModbusInterface::WriteDeviceItems(const DeviceWriteSet& values,
                                              bool failItemsOnRefusal) {
     const bool anyItem = AnyDeviceItemEnabled(values);
@@ -432,7 +428,7 @@ bool SensorModbusInterface::WriteDeviceItems(const DeviceWriteSet& values,
         return done;
     }
     const bool stopped = !done || Aborted();
-    SetClosingStatus(kLockItem, !stopped && channel.Lock(unitAddress, DeviceCode(), false));
+    LockDevice(stopped);
     return !stopped;
 }
 

@@ -95,6 +95,7 @@ bool SensorModbusInterface::StartReadAverageJournal(bool run) {
 bool SensorModbusInterface::StartClearJournals(bool events, bool measurements, bool averages) {
     return StartOperation(kOpClearJournals, [&] {
         journalClearFlags = {events, measurements, averages};
+        writeStatus = {};
     });
 }
 
@@ -275,14 +276,9 @@ void SensorModbusInterface::ClearJournals() {
     if (!UnlockDevice()) {
         return;
     }
-    if (!WriteCommandRegister(true, mask)) {
-        LockDevice();
-        return;
-    }
-    const bool cleared = PollCommandRegister();
-    if (!stopEvent.IsSet()) {
-        LockDevice();
-    }
+    const bool cleared = WriteCommandRegister(true, mask) && PollCommandRegister();
+    // The clear opened the instrument for writing: the lock closes it whatever became of it.
+    LockDevice(Aborted());
     if (!cleared) {
         return;
     }

@@ -233,7 +233,7 @@ private:
     // marked failed before that is announced.
     bool UnlockDevice(const DeviceWriteSet* failItems = nullptr);
     bool WriteCommandRegister(bool strict, uint16_t mask);
-    bool LockDevice();
+    void LockDevice(bool stopped);
     bool WriteDeviceItems(const DeviceWriteSet& values, bool failItemsOnRefusal);
     bool SendClearCommand(bool strict, uint16_t mask);
     bool WriteClosingCommand(bool clearJournals);

@@ -426,6 +426,9 @@ int RunSensorCommand(DeviceSession& session, const CliOptions& o, std::ostream& 
             }
             finished =
                 session.Run([&] { return engine.ClearJournals(chosen[0], chosen[1], chosen[2]); });
+            // The clear opens the instrument for writing; one left open is work not finished.
+            accepted = session.WriteStatuses()[kLockItem] == WriteStatus::Written;
+            json.Field("locked", accepted);
             break;
         }
         case CliCommand::Terminal: {

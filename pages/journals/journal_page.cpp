@@ -47,8 +47,11 @@ void JournalPage::OnInitDialog() {
     UpdateProgress();
 }
 
-bool JournalPage::OnMessage(uint32_t message, intptr_t /*wParam*/, intptr_t /*lParam*/) {
+bool JournalPage::OnMessage(uint32_t message, intptr_t wParam, intptr_t /*lParam*/) {
     if (message == MSG_ENGINE_STATE) {
+        if (wParam == kStateClearJournals) {
+            ReportUnconfirmedLock();
+        }
         RefreshList();
     } else if (message == kind_.stateMessage) {
         UpdateProgress();
@@ -142,6 +145,14 @@ void JournalPage::ClearJournals() {
         engine_.ClearJournals(events, measurements, averages);
     }
     UpdateButtons();
+}
+
+// The clear opens the instrument for writing; the engineer must know when it may be left open.
+void JournalPage::ReportUnconfirmedLock() {
+    if (parameter_page::Copied(engine_, engine_.writeStatus)[kLockItem] == WriteStatus::Failed) {
+        parameter_page::ShowText(this, StringText(StringId::kWriteLockNotConfirmed),
+                                 StringId::kCaptionWarning, PromptIcon::Warning);
+    }
 }
 
 // The file holds the rows as the grid shows them, in their order.

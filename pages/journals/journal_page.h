@@ -32,6 +32,7 @@ public:
     void ReadJournal();
     void AbortRead();
     void ClearJournals();
+    void ReportUnconfirmedLock();
     void SaveJournal();
 
 protected:

@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 
+#include "device/register_map.h"
 #include "sim/journal_records.h"
 #include "tests/device/sim_instrument.h"
 
@@ -19,6 +20,7 @@ class JournalDevice : public SensorModbusInterface {
 public:
     void OnLinkState() override { Notify(); }
     void OnEventJournalState() override { Notify(); }
+    void OnWriteStatus() override { Notify(); }
     void OnMeasurementJournalState() override { Notify(); }
     void OnMeasurementJournalRecords() override {
         if (onRecords) {
@@ -37,6 +39,10 @@ public:
     bool WaitUntil(const std::function<bool()>& pred) {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, std::chrono::minutes(1), pred);
+    }
+    WriteStatus LockStatus() {
+        TCsLock lock(dataLock);
+        return writeStatus[kLockItem];
     }
     JournalReadState State(JournalRing SensorModbusInterface::*ring) {
         TCsLock lock(dataLock);
@@ -326,6 +332,46 @@ TEST_P(JournalOperationsTest, FailedClearPollLeavesTheRingsAlone) {
     device.StopWorker();
     EXPECT_EQ(device.State(&SensorModbusInterface::eventRing).status, kJournalRead);
     EXPECT_EQ(Snapshot(Journal::Events), Newest(Journal::Events, 29, 30));
+}
+
+// The clear opens the instrument for writing, so it always ends with the lock, and whether
+// the lock held is told: a refused clear command still locks, a refused lock or a clear
+// stopped in its poll leaves the instrument open and says so.
+TEST_P(JournalOperationsTest, TheClearEndsWithTheLockAndTellsWhetherItHeld) {
+    enum class Cut { None, RefuseCommand, RefuseLock, StopInPoll };
+    const struct {
+        Cut cut;
+        int link;
+        WriteStatus lock;
+    } cases[] = {
+        {Cut::None, Ready, WriteStatus::Written},
+        {Cut::RefuseLock, Ready, WriteStatus::Failed},
+        {Cut::RefuseCommand, LinkError, WriteStatus::Written},
+        {Cut::StopInPoll, Ready, WriteStatus::Failed},
+    };
+    Use(Scenario(kBasic, {0, 30, 576, 0, 0, 16000, 0, 0, 64}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.cut));
+        sim::Fault refusal = sim::Fault::Of(sim::FaultKind::Exception, 1, 4);
+        refusal.firstRegister = c.cut == Cut::RefuseLock ? reg::kWriteLock : reg::kCommand;
+        refusal.after = c.cut == Cut::RefuseLock ? 1 : 0;  // the unlock passes
+        if (c.cut == Cut::RefuseCommand || c.cut == Cut::RefuseLock) {
+            instrument->server.Faults().Inject(refusal);
+        }
+        device.onDeviceData = [&] {
+            TCsLock lock(device.dataLock);
+            if (c.cut == Cut::StopInPoll && device.commandRegister[3] != 0) {  // clear busy
+                device.AbortNow();
+            }
+        };
+        ASSERT_TRUE(device.StartClearJournals(true, false, false));
+        ASSERT_TRUE(
+            device.WaitUntil([&] { return device.LockStatus() != WriteStatus::NotAttempted; }));
+        device.StopWorker();
+        EXPECT_EQ(device.linkState, c.link);
+        EXPECT_EQ(device.LockStatus(), c.lock);
+        EXPECT_EQ(instrument->registers.Unlocked(), c.lock == WriteStatus::Failed);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, JournalOperationsTest, ::testing::Values(false, true),

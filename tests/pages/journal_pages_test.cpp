@@ -10,10 +10,12 @@
 #include <memory>
 
 #include "device/raw_bytes.h"
+#include "device/register_map.h"
 #include "pages/journals/channel_journal_dialog.h"
 #include "pages/journals/journal_dialog.h"
 #include "pages/journals/journal_list_ctrl.h"
 #include "resources/dialogs/journal_layouts.h"
+#include "resources/string_table.h"
 #include "sim/journal_records.h"
 #include "tests/pages/parameter_page_fixture.h"
 #include "tests/sim/child_process.h"
@@ -405,6 +407,7 @@ TEST_F(JournalPagesTest, ClearingEmptiesOnlyTheChosenJournals) {
     events->ControlAs<QAbstractButton>(kClear)->click();
     WaitIdle();
     EXPECT_EQ(sim.registers.ClearedMasks(), std::vector<uint16_t>{0b101});
+    EXPECT_TRUE(prompts.messages.empty());  // the lock held: nothing to tell
     EXPECT_EQ(events->List().ItemCount(), 0);
     EXPECT_EQ(events->List().EmptyText(), "Журнал не прочитан");
 
@@ -415,6 +418,25 @@ TEST_F(JournalPagesTest, ClearingEmptiesOnlyTheChosenJournals) {
     WaitIdle();
     EXPECT_EQ(averages->List().ItemCount(), 0);
     EXPECT_EQ(averages->List().EmptyText(), "Журнал пуст");
+}
+
+TEST_F(JournalPagesTest, AClearWhoseLockIsNotConfirmedWarnsThatTheInstrumentMayBeOpen) {
+    Show(*events);
+    WaitIdle();
+    sim::Fault refusal = sim::Fault::Of(sim::FaultKind::Exception, 1, 4);
+    refusal.firstRegister = reg::kWriteLock;
+    refusal.after = 1;  // the unlock passes, the lock is refused
+    sim.server.Faults().Inject(refusal);
+    prompts.dialogScripts[IDD_CLEAR_JOURNALS] = [](DialogWindow& dialog) {
+        dialog.OnCommand(IDOK);
+    };
+    events->ControlAs<QAbstractButton>(kClear)->click();
+    WaitIdle();
+    EXPECT_EQ(sim.registers.ClearedMasks(), std::vector<uint16_t>{0b001});
+    EXPECT_TRUE(sim.registers.Unlocked());
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].icon, PromptIcon::Warning);
+    EXPECT_EQ(prompts.messages[0].text, StringText(StringId::kWriteLockNotConfirmed));
 }
 
 // Enough measurements that a read can be stopped halfway.

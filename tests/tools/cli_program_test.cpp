@@ -235,6 +235,7 @@ TEST(TarvikCli, ReadsAndClearsJournalsOverBothLinks) {
 
         const RunResult clear = RunCli(link, {"clear-journals", "events", "averages"});
         EXPECT_EQ(clear.status, 0) << clear.output;
+        EXPECT_NE(clear.output.find("\"locked\":true"), std::string::npos) << clear.output;
         EXPECT_EQ(sim.Registers().ClearedMasks(), std::vector<uint16_t>{5});
     }
 }
