@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 
+#include "sim/answer_pacing.h"
 #include "sim/modbus_server.h"
 #include "sim/server_loop.h"
 
@@ -16,7 +17,8 @@ inline constexpr std::chrono::milliseconds kDefaultQuietGap{20};
 class RtuEndpoint {
 public:
     explicit RtuEndpoint(ModbusServer& server,
-                         std::chrono::milliseconds quietGap = kDefaultQuietGap);
+                         std::chrono::milliseconds quietGap = kDefaultQuietGap,
+                         AnswerPacing pacing = {});
     ~RtuEndpoint();
 
     bool Start();
