@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 
@@ -17,6 +18,14 @@ struct AnswerPacing {
     static std::chrono::nanoseconds ByteTimeAt(int32_t baud) {
         return std::chrono::nanoseconds(int64_t{kBitsPerByte} * 1'000'000'000 / baud);
     }
+};
+
+// What has crossed a link, so that a measurement can be held against the time the bytes
+// take on a wire.
+struct LinkTraffic {
+    std::atomic<uint64_t> requestBytes{0};  // of the requests and text lines served
+    std::atomic<uint64_t> answerBytes{0};   // of the answers sent
+    std::atomic<uint64_t> answers{0};       // answers given, each after a turnaround
 };
 
 }  // namespace sim

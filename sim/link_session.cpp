@@ -15,13 +15,15 @@ constexpr std::string_view kLineEnd = "\r\n";
 }  // namespace
 
 LinkSession::LinkSession(UniqueFd fd, bool socket, const Framing& framing, ModbusServer& server,
-                         std::chrono::milliseconds quietGap, AnswerPacing pacing)
+                         std::chrono::milliseconds quietGap, AnswerPacing pacing,
+                         LinkTraffic& traffic)
     : fd_(std::move(fd)),
       socket_(socket),
       framing_(framing),
       server_(server),
       quietGap_(quietGap),
-      pacing_(pacing) {}
+      pacing_(pacing),
+      traffic_(traffic) {}
 
 short LinkSession::Events() const {
     return blocked_ ? POLLIN | POLLOUT : POLLIN;
@@ -73,9 +75,11 @@ void LinkSession::ServeInput(bool quiet, Clock::time_point now) {
             case Parsed::Kind::NeedMore:
                 return;
             case Parsed::Kind::Frame:
+                traffic_.requestBytes += before - input_.size();
                 Schedule(server_.Serve(item.request, framing_), heard);
                 break;
             case Parsed::Kind::TextLine:
+                traffic_.requestBytes += before - input_.size();
                 if (std::string answer = server_.ServeLine(item.line); !answer.empty()) {
                     answer += kLineEnd;
                     Delivery delivery;
@@ -115,6 +119,9 @@ LinkSession::Clock::time_point LinkSession::OutputEnd() const {
 void LinkSession::Schedule(Delivery delivery, Clock::time_point now) {
     // Answers leave in the order of their requests: a delayed one holds back those after it.
     Clock::time_point at = std::max(now + pacing_.turnaround, OutputEnd());
+    if (!delivery.pieces.empty()) {
+        ++traffic_.answers;
+    }
     for (auto& piece : delivery.pieces) {
         at = std::max(at + piece.after, OutputEnd());
         output_.push_back({at, std::move(piece.bytes)});
@@ -144,6 +151,7 @@ bool LinkSession::WriteDue(Clock::time_point now) {
             blocked_ = errno == EAGAIN || errno == EWOULDBLOCK;
             return blocked_;
         }
+        traffic_.answerBytes += static_cast<uint64_t>(n);
         next.bytes.erase(next.bytes.begin(), next.bytes.begin() + n);
         next.due += std::chrono::duration_cast<Clock::duration>(pacing_.byteTime * n);
         if (next.bytes.empty()) {

@@ -22,7 +22,7 @@ public:
 
     // socket: written with send() so that a vanished peer does not raise SIGPIPE.
     LinkSession(UniqueFd fd, bool socket, const Framing& framing, ModbusServer& server,
-                std::chrono::milliseconds quietGap, AnswerPacing pacing = {});
+                std::chrono::milliseconds quietGap, AnswerPacing pacing, LinkTraffic& traffic);
 
     int Fd() const { return fd_.Get(); }
     // POLLIN, plus POLLOUT while due output waits for room.
@@ -59,6 +59,7 @@ private:
     ModbusServer& server_;
     const std::chrono::milliseconds quietGap_;
     const AnswerPacing pacing_;
+    LinkTraffic& traffic_;
     std::vector<uint8_t> input_;
     Clock::time_point lastInput_{};
     Clock::time_point heardUntil_{};  // line rate: the moment the input heard so far ended

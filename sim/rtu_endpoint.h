@@ -24,6 +24,7 @@ public:
     bool Start();
     void Stop();
     const std::string& SlavePath() const { return slavePath_; }
+    const LinkTraffic& Traffic() const { return loop_.Traffic(); }
 
 private:
     ServerLoop loop_;

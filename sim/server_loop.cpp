@@ -124,7 +124,7 @@ void ServerLoop::Accept() {
 
 void ServerLoop::AddSession(UniqueFd fd, bool socket) {
     sessions_.push_back(std::make_unique<LinkSession>(std::move(fd), socket, *framing_, server_,
-                                                      quietGap_, pacing_));
+                                                      quietGap_, pacing_, traffic_));
 }
 
 }  // namespace sim

@@ -30,6 +30,7 @@ public:
     bool Start(UniqueFd listener, UniqueFd link);
     void Stop();
     bool Running() const { return thread_.joinable(); }
+    const LinkTraffic& Traffic() const { return traffic_; }
 
 private:
     void Run();
@@ -42,6 +43,7 @@ private:
     const std::unique_ptr<Framing> framing_;
     const std::chrono::milliseconds quietGap_;
     const AnswerPacing pacing_;
+    LinkTraffic traffic_;
     UniqueFd listener_;
     UniqueFd wakeRead_;
     UniqueFd wakeWrite_;

@@ -18,6 +18,7 @@ public:
     bool Start();
     void Stop() { loop_.Stop(); }
     uint16_t Port() const { return boundPort_; }
+    const LinkTraffic& Traffic() const { return loop_.Traffic(); }
 
 private:
     UniqueFd Listen();
