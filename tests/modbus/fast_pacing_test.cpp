@@ -68,16 +68,6 @@ protected:
         }
         master_.SetTiming(Timing());
     }
-    void TearDown() override {
-        master_.Close();
-        if (tcp_) {
-            tcp_->Stop();
-        }
-        if (rtu_) {
-            rtu_->Stop();
-        }
-    }
-
     void Open(ModbusPacing pacing) {
         master_.Close();
         master_.SetPacing(pacing);
@@ -105,7 +95,7 @@ protected:
     sim::ModbusServer server_{memory_, kUnit};
     std::unique_ptr<sim::TcpEndpoint> tcp_;
     std::unique_ptr<sim::RtuEndpoint> rtu_;
-    ModbusAsciiMaster master_;
+    ModbusAsciiMaster master_;  // closed first, before the links stop
 };
 
 struct FaultCase {
