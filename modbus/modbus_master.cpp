@@ -207,7 +207,7 @@ ModbusStatus ModbusMaster::Exchange(uint8_t unit, bool retry, const AnswerRule& 
         }
         Pause(timing_.attemptPauseMs);
         connector_->PurgeInput();
-        if (fast && !tcp_) {
+        if (fast) {
             DrainLine(unit);
         }
     }
@@ -223,11 +223,13 @@ void ModbusMaster::CountAttempt(bool answered) {
 }
 
 // Reads until the answer is whole by its length rule, then asks the judge; an answer that
-// is whole yet not accepted ends the attempt at once, and so does the time limit.
+// is whole yet not accepted ends the attempt at once, and so does the time limit. Bytes
+// that arrive extend the limit to the line time of what is still missing plus the
+// allowance, so that an answer in pieces with gaps is read whole while a silent device
+// costs no more than the limit.
 ModbusMaster::PassResult ModbusMaster::CollectWhole(uint8_t unit, const AnswerRule& rule) {
     response_.clear();
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(rule.limitMs);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(rule.limitMs);
     for (;;) {
         if (response_.size() >= std::min(rule.wholeLength(), response_.capacity())) {
             const PassResult result = rule.judge();
@@ -244,16 +246,25 @@ ModbusMaster::PassResult ModbusMaster::CollectWhole(uint8_t unit, const AnswerRu
             return {PassVerdict::EndAttempt};
         }
         const size_t wanted = std::max(rule.wholeLength(), rule.wanted);
+        const size_t had = response_.size();
         if (!ReadMore(unit, wanted, std::min(left, kWaitStepMs))) {
             return tcp_ ? PassResult{PassVerdict::EndAttempt}
                         : PassResult{PassVerdict::Done, ModbusStatus::LinkFailure};
+        }
+        if (response_.size() > had) {
+            const size_t missing =
+                rule.wholeLength() - std::min(rule.wholeLength(), response_.size());
+            deadline = std::max(deadline, std::chrono::steady_clock::now() +
+                                              std::chrono::milliseconds(LineMs(missing) +
+                                                                        timing_.answerAllowanceMs));
         }
     }
 }
 
 // A late answer still on its way when the attempt ended must not meet the next request:
-// the line is read empty until it stays quiet for the allowance, within a bound, so that a
-// line that never falls silent does not hold the exchange.
+// the link is read empty until it stays quiet for the allowance, within a bound, so that a
+// link that never falls silent does not hold the exchange. On TCP this also takes away the
+// rest of an answer cut off by the time limit, which no transaction id could set aside.
 void ModbusMaster::DrainLine(uint8_t unit) {
     uint8_t scrap[kScrapBytes];
     const auto deadline =

@@ -148,10 +148,11 @@ TEST_P(FastPacing, EveryFaultEndsTheExchangeAsInStandardPacing) {
     }
 }
 
-// The answer in pieces with gaps between them costs no attempt in fast pacing.
+// The answer in pieces with gaps between them costs no attempt in fast pacing, also when
+// the pieces take longer than the answer's time limit: each gap stays within the allowance.
 TEST_P(FastPacing, AnswerInPiecesIsReadWholeWithoutAFailedAttempt) {
     Open(ModbusPacing::Fast);
-    server_.Faults().Inject(Fault::Of(FaultKind::Split, sim::kUntilCleared, 2, 5));
+    server_.Faults().Inject(Fault::Of(FaultKind::Split, sim::kUntilCleared, 1, 12));
     std::vector<uint8_t> first;
     std::vector<uint8_t> second;
     for (int round = 0; round < 3; ++round) {
