@@ -105,6 +105,7 @@ TEST(RtuLink, LineRateAnswersTakeTheWiresTime) {
         EXPECT_GE(std::chrono::steady_clock::now() - start,
                   pacing.turnaround + pacing.byteTime * (bytes - 1));
     }
+    endpoint.Stop();  // its thread counts a byte after writing it
     const sim::LinkTraffic& traffic = endpoint.Traffic();
     EXPECT_EQ(traffic.answers, 2U);
     EXPECT_EQ(traffic.requestBytes, read.size() + LineBytes("@RRID").size());
