@@ -1,5 +1,6 @@
 #include "app/connection_dialog.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <limits>
 #include <utility>
@@ -46,6 +47,7 @@ ConnectionForm ConnectionDialog::Form() const {
     form.ipAddress = ControlAs<IpAddressEdit>(kAddress)->Address();
     form.portText = ControlText(kTcpPort).toStdString();
     form.unitText = ControlText(kUnitId).toStdString();
+    form.fastPacing = IsChecked(kFastPacing);
     return form;
 }
 
@@ -64,6 +66,7 @@ void ConnectionDialog::ShowForm(const ConnectionForm& form) {
     }
     SetControlText(kTcpPort, Utf8(form.portText));
     SetControlText(kUnitId, Utf8(form.unitText));
+    ControlAs<QAbstractButton>(kFastPacing)->setChecked(form.fastPacing);
     ShowDevicePath();
 }
 
@@ -74,6 +77,7 @@ void ConnectionDialog::EnableForChoice(int choice) {
     for (int id : kNetworkControls) {
         EnableControl(id, choice == kNetworkChoice);
     }
+    EnableControl(kFastPacing, choice == kSerialChoice || choice == kNetworkChoice);
 }
 
 // The device a COM number opens, so that the user sees which port is meant on this system.
@@ -86,7 +90,10 @@ void ConnectionDialog::ShowDevicePath() {
 
 void ConnectionDialog::OnCommand(int id) {
     if (id == kSerial || id == kNetwork) {
-        EnableForChoice(Form().choice);
+        const int choice = Form().choice;
+        EnableForChoice(choice);
+        // Each link type keeps its own choice.
+        ControlAs<QAbstractButton>(kFastPacing)->setChecked(settings_.FastPacing(choice));
         return;
     }
     DialogWindow::OnCommand(id);

@@ -21,11 +21,13 @@ int UnitByte(int unitId) {
 ConnectionValues ConnectionValuesOf(const Settings& settings) {
     ConnectionValues values;
     CopyConnectionFields(settings, values);
+    values.fastPacing = settings.FastPacing(settings.linkType);
     return values;
 }
 
 void StoreConnectionValues(const ConnectionValues& values, Settings& settings) {
     CopyConnectionFields(values, settings);
+    settings.SetFastPacing(values.linkType, values.fastPacing);
 }
 
 bool IsConnectionUsable(const ConnectionValues& values) {
@@ -58,6 +60,7 @@ ConnectionForm FormFromValues(const ConnectionValues& values) {
     if (values.unitId != 0) {
         form.unitText = std::to_string(static_cast<uint32_t>(values.unitId));
     }
+    form.fastPacing = values.fastPacing;
     return form;
 }
 
@@ -70,6 +73,7 @@ ConnectionValues ValuesFromForm(const ConnectionForm& form) {
     values.ipAddress = form.ipAddress;
     values.tcpPort = ParseIntText(form.portText);
     values.unitId = UnitByte(ParseIntText(form.unitText));
+    values.fastPacing = form.fastPacing;
     return values;
 }
 

@@ -15,6 +15,7 @@ struct ConnectionValues {
     uint32_t ipAddress = 0;  // first octet in the most significant byte
     int tcpPort = 0;
     int unitId = 1;
+    bool fastPacing = false;  // "Быстрый обмен" for this link type
 
     bool operator==(const ConnectionValues&) const = default;
 };
@@ -48,6 +49,7 @@ struct ConnectionForm {
     uint32_t ipAddress = 0;  // 0 is an empty address control
     std::string portText;
     std::string unitText;
+    bool fastPacing = false;
 
     bool operator==(const ConnectionForm&) const = default;
 };

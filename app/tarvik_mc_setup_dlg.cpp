@@ -101,6 +101,19 @@ void CTarvikMcSetupDlg::CopyAccessCodes() {
 
 void CTarvikMcSetupDlg::CopyConnection() {
     CopyConnectionFields(settings_, engine_);
+    engine_.channel.SetPacing(settings_.FastPacing(settings_.linkType) ? ModbusPacing::Fast
+                                                                       : ModbusPacing::Standard);
+}
+
+// Once a link has dropped from fast to standard pacing the window says so until the next
+// link, which starts with the user's choice again.
+void CTarvikMcSetupDlg::ShowPacing() {
+    const bool fellBack = engine_.channel.FellBack();
+    if (fellBack != pacingNoticeShown_) {
+        pacingNoticeShown_ = fellBack;
+        SetControlText(main_dialog::kPacingStatus,
+                       fellBack ? Utf8(StringText(StringId::kPacingFellBack)) : QString());
+    }
 }
 
 // Sets the engine state and tells the registered windows (old, new).
@@ -117,12 +130,15 @@ bool CTarvikMcSetupDlg::OnMessage(uint32_t message, intptr_t wParam, intptr_t lP
             return true;
         case MSG_ENGINE_STATE:
             OnEngineState(static_cast<int>(wParam), static_cast<int>(lParam));
+            ShowPacing();
             return true;
         case MSG_LINK_STATE:
             engine_.CheckCompletion();
+            ShowPacing();
             return true;
         case MSG_SENSOR_DATA:
             OnSensorData();
+            ShowPacing();
             return true;
         default:
             return false;

@@ -48,6 +48,7 @@ private:
     void ShowVersion();
     void CopyAccessCodes();
     void CopyConnection();
+    void ShowPacing();
     void SetEngineState(int state);
     void OnHotKey(int key);
     void OnEngineState(int oldState, int newState);
@@ -67,4 +68,5 @@ private:
     QPointer<DialogWindow> sensorErrors_;
     bool reportLinkProblem_ = false;
     bool registered_ = false;
+    bool pacingNoticeShown_ = false;
 };

@@ -8,6 +8,8 @@
 namespace {
 
 constexpr std::string_view kConnection = "Connection";
+// The fast exchange choice of the serial port and of the network link.
+constexpr std::string_view kFastPacingKeys[] = {"FastSerial", "FastWifi"};
 constexpr std::string_view kWords = "Words";
 constexpr std::string_view kSensorSerialSection = "SensorSerial";
 constexpr std::string_view kDeviceCommon = "DeviceCommon";
@@ -47,6 +49,17 @@ std::string ValueKey(int n, int j) {
 
 Settings::Settings(ISettingsStore& store, AccessCodeVault& vault) : store_(store), vault_(vault) {}
 
+bool Settings::FastPacing(int link) const {
+    return link >= 0 && link < static_cast<int>(fastPacing.size()) &&
+           fastPacing[static_cast<size_t>(link)];
+}
+
+void Settings::SetFastPacing(int link, bool fast) {
+    if (link >= 0 && link < static_cast<int>(fastPacing.size())) {
+        fastPacing[static_cast<size_t>(link)] = fast;
+    }
+}
+
 void Settings::LoadConnection() {
     linkType = store_.ReadInt(kConnection, "Type", -1);
     comPort = store_.ReadInt(kConnection, "ModbusPort", 0);
@@ -55,6 +68,9 @@ void Settings::LoadConnection() {
         store_.ReadInt(kConnection, "IP", static_cast<int>(build_defaults::kInstrumentAddress)));
     tcpPort = store_.ReadInt(kConnection, "IpPort", kDefaultTcpPort);
     unitId = store_.ReadInt(kConnection, "IpDevId", 1);
+    for (size_t link = 0; link < fastPacing.size(); ++link) {
+        fastPacing[link] = store_.ReadInt(kConnection, kFastPacingKeys[link], 0) != 0;
+    }
 }
 
 void Settings::SaveConnection() {
@@ -64,6 +80,9 @@ void Settings::SaveConnection() {
     store_.WriteInt(kConnection, "IP", static_cast<int>(ipAddress));
     store_.WriteInt(kConnection, "IpPort", tcpPort);
     store_.WriteInt(kConnection, "IpDevId", unitId);
+    for (size_t link = 0; link < fastPacing.size(); ++link) {
+        store_.WriteInt(kConnection, kFastPacingKeys[link], fastPacing[link] ? 1 : 0);
+    }
 }
 
 VaultStatus Settings::LoadAccessCodes() {

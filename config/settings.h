@@ -33,6 +33,8 @@ public:
     uint32_t ipAddress = 0;  // first octet in the most significant byte
     int tcpPort = 0;
     int unitId = 1;
+    // Fast exchange, chosen for each link type on its own: 0 serial port, 1 network.
+    std::array<bool, 2> fastPacing{};
     std::string devicePassword;
     std::string manufacturerPassword;
     std::string calibrationPassword;
@@ -46,6 +48,9 @@ public:
     std::vector<LmpPolyProfile> lmpProfiles;
     std::vector<LmpPolyProfile> oksikLmpProfiles;
 
+    // The fast exchange choice of a link type; false for a link type without one.
+    bool FastPacing(int link) const;
+    void SetFastPacing(int link, bool fast);
     void LoadConnection();
     void SaveConnection();
     // A code that cannot be revealed is the built-in code for this run (the stored value

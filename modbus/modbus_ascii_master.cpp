@@ -67,12 +67,24 @@ ModbusStatus ModbusAsciiMaster::ExchangeText(uint8_t unit, const uint8_t* text, 
     request.assign(text, text + std::max(length, int32_t{0}));
     request.insert(request.end(), kSensorLineEnd.begin(), kSensorLineEnd.end());
     std::vector<uint8_t>& response = ResponseBuffer();
-    const ModbusStatus status = Exchange(unit, retry, kAnswerCapacity, [&]() -> PassResult {
+    AnswerRule rule;
+    rule.wanted = kAnswerCapacity;
+    // A line is whole at its CR LF; until then at least one more byte is due.
+    rule.wholeLength = [&] {
+        return EndsWithLineEnd(response) ? response.size()
+                                         : std::min(response.size() + 1, kAnswerCapacity);
+    };
+    // The sensor answers through the instrument, which may take as long as the read passes
+    // of standard pacing allow; fast pacing takes the line as soon as it ends.
+    rule.limitMs = ReadPasses() * Timing().readPauseMs + LineMs(request.size() + kAnswerCapacity) +
+                   Timing().answerAllowanceMs;
+    rule.judge = [&]() -> PassResult {
         if (EndsWithLineEnd(response)) {
             return {PassVerdict::Done, ModbusStatus::Success};
         }
         return {PassVerdict::KeepReading};
-    });
+    };
+    const ModbusStatus status = Exchange(unit, retry, rule);
     if (status == ModbusStatus::Success) {
         answer = response.data();
         answerLength = static_cast<int32_t>(response.size() - kSensorLineEnd.size());

@@ -124,6 +124,15 @@ AnswerCheck CheckRtu(const Request& request, const uint8_t* answer, size_t lengt
     return {ModbusStatus::WrongFunction};
 }
 
+constexpr size_t kRtuExceptionAnswer = 5;  // unit, function, code, CRC
+
+size_t WholeRtu(const Request& request, const uint8_t* answer, size_t length) {
+    if (length >= 2 && (answer[1] & kExceptionFlag) != 0) {
+        return kRtuExceptionAnswer;
+    }
+    return kRtuOverhead + AnswerPduLength(request);
+}
+
 size_t BuildTcp(const Request& request, std::vector<uint8_t>& frame) {
     frame.assign(kTcpHeader, 0);
     const size_t answerPdu = PutFunction(request, frame);
@@ -170,8 +179,18 @@ AnswerCheck CheckTcp(const Request& request, const uint8_t* answer, size_t lengt
     return {ModbusStatus::WrongFunction};
 }
 
-constexpr Framing kRtu{BuildRtu, CheckRtu};
-constexpr Framing kTcp{BuildTcp, CheckTcp};
+// The length field counts the unit and the function part after the first six bytes.
+constexpr size_t kTcpBeforeFollowing = 6;
+
+size_t WholeTcp(const Request& /*request*/, const uint8_t* answer, size_t length) {
+    if (length < kTcpBeforeFollowing) {
+        return kTcpHeader;
+    }
+    return kTcpBeforeFollowing + Word(answer + 4);
+}
+
+constexpr Framing kRtu{BuildRtu, CheckRtu, WholeRtu};
+constexpr Framing kTcp{BuildTcp, CheckTcp, WholeTcp};
 
 }  // namespace
 

@@ -47,6 +47,10 @@ struct Framing {
     // is not one of 4, 6 and 16 (nothing is written).
     size_t (*build)(const Request& request, std::vector<uint8_t>& frame);
     AnswerCheck (*check)(const Request& request, const uint8_t* answer, size_t length);
+    // The length the answer whose first length bytes are at hand has when whole: RTU from
+    // the request (an exception answer, told by its function byte, is 5 bytes), TCP from
+    // the header's length field. While those bytes have not come, the least it can have.
+    size_t (*wholeLength)(const Request& request, const uint8_t* answer, size_t length);
 };
 
 const Framing& RtuFraming();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "modbus/register_layout.h"
@@ -31,6 +32,19 @@ constexpr RegisterRange kBlock4000Long{0x4000, 18};
 
 constexpr size_t kUnitInBlock1400 = 44;  // the unit address the block gives the instrument
 
+// Fast pacing: a link drops to standard pacing after this many failed attempts in a row.
+constexpr int kFastFailuresBeforeFallback = 2;
+// Fast pacing waits for bytes in steps this long at most, so that a stop is seen soon.
+constexpr int kWaitStepMs = 10;
+constexpr int kBitsPerByte = 10;  // 8N1: start bit, eight data bits, stop bit
+constexpr int kScrapBytes = 64;
+
+int MsUntil(std::chrono::steady_clock::time_point deadline) {
+    return static_cast<int>(
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+            .count());
+}
+
 bool IsException(ModbusStatus status) {
     const auto code = static_cast<uint8_t>(status);
     return code >= 0x01 && code <= 0x7F;
@@ -57,7 +71,9 @@ bool ModbusMaster::OpenSerial(int32_t port, int32_t baud) {
     }
     connector_ = std::move(serial);
     tcp_ = false;
+    baud_ = baud;
     readPasses_ = baud <= kSlowBaud ? kSlowSerialPasses : kFastSerialPasses;
+    StartLink();
     return true;
 }
 
@@ -68,6 +84,8 @@ bool ModbusMaster::OpenTcp(uint8_t unit, uint32_t address, uint16_t port) {
     tcp_ = true;
     if (!connector_) {
         connector_ = std::make_unique<ModbusTcpConnector>(timing_.tcpLimits, stop_);
+        baud_ = 0;
+        StartLink();
     }
     if (!static_cast<ModbusTcpConnector*>(connector_.get())->AddEndpoint(unit, address, port)) {
         return false;
@@ -80,6 +98,20 @@ void ModbusMaster::FollowUnit(uint8_t known, uint8_t unit) {
     if (tcp_ && connector_ && known != unit) {
         static_cast<ModbusTcpConnector*>(connector_.get())->RouteLike(unit, known);
     }
+}
+
+void ModbusMaster::StartLink() {
+    pacing_ = chosen_;
+    fellBack_ = false;
+    failedInRow_ = 0;
+}
+
+int ModbusMaster::LineMs(size_t bytes) const {
+    if (tcp_ || baud_ <= 0) {
+        return 0;
+    }
+    const int64_t bits = static_cast<int64_t>(bytes) * kBitsPerByte;
+    return static_cast<int>((bits * 1000 + baud_ - 1) / baud_);
 }
 
 void ModbusMaster::Close() {
@@ -108,7 +140,13 @@ ModbusStatus ModbusMaster::Transact(uint8_t unit, uint8_t function, uint16_t sta
         return ModbusStatus::IllegalFunction;
     }
     size_t dataOffset = 0;
-    const ModbusStatus status = Exchange(unit, retry, expected, [&]() -> PassResult {
+    AnswerRule rule;
+    rule.wanted = expected;
+    rule.wholeLength = [&] {
+        return framing.wholeLength(request, response_.data(), response_.size());
+    };
+    rule.limitMs = LineMs(request_.size() + expected) + timing_.answerAllowanceMs;
+    rule.judge = [&]() -> PassResult {
         const modbus::AnswerCheck check =
             framing.check(request, response_.data(), response_.size());
         dataOffset = check.dataOffset;
@@ -118,13 +156,16 @@ ModbusStatus ModbusMaster::Transact(uint8_t unit, uint8_t function, uint16_t sta
             case ModbusStatus::TooShort:
             case ModbusStatus::WrongLength:
                 return {PassVerdict::KeepReading};
+            case ModbusStatus::WrongTransaction:
+                return SetAsideStale(rule.wholeLength());
             case ModbusStatus::GatewayTargetFailed:
                 return {PassVerdict::EndAttempt};
             default:
                 return IsException(check.status) ? PassResult{PassVerdict::Done, check.status}
                                                  : PassResult{PassVerdict::EndAttempt};
         }
-    });
+    };
+    const ModbusStatus status = Exchange(unit, retry, rule);
     if (status == ModbusStatus::Success && function == modbus::kReadInputRegisters) {
         data = response_.data() + dataOffset;
         dataLength = 2 * int32_t{count};
@@ -132,24 +173,108 @@ ModbusStatus ModbusMaster::Transact(uint8_t unit, uint8_t function, uint16_t sta
     return status;
 }
 
-ModbusStatus ModbusMaster::Exchange(uint8_t unit, bool retry, size_t wanted,
-                                    const AnswerJudge& judge) {
+// In fast pacing an answer to an earlier request (its time limit passed before it came)
+// is taken off the front and the answer to this one awaited further; in standard pacing
+// the attempt ends, as the checks say.
+ModbusMaster::PassResult ModbusMaster::SetAsideStale(size_t wholeLength) {
+    if (pacing_ != ModbusPacing::Fast || response_.size() < wholeLength) {
+        return {PassVerdict::EndAttempt};
+    }
+    response_.erase(response_.begin(),
+                    response_.begin() + static_cast<std::ptrdiff_t>(wholeLength));
+    return {PassVerdict::KeepReading};
+}
+
+ModbusStatus ModbusMaster::Exchange(uint8_t unit, bool retry, const AnswerRule& rule) {
     const int attempts = retry ? kAttemptsWithRetry : 1;
     for (int attempt = 0; attempt < attempts && (attempt == 0 || !Stopped()); ++attempt) {
+        const bool fast = pacing_ == ModbusPacing::Fast;
+        if (fast && !tcp_) {
+            connector_->PurgeInput();  // what the line still held answers no request of ours
+        }
         if (!connector_->Write(unit, request_.data(), static_cast<int32_t>(request_.size()))) {
             if (!tcp_) {
                 return ModbusStatus::LinkFailure;
             }
+            CountAttempt(false);
             continue;  // the TCP link reconnects on the next send
         }
-        const PassResult result = CollectAnswer(unit, wanted, judge);
+        const PassResult result =
+            fast ? CollectWhole(unit, rule) : CollectAnswer(unit, rule.wanted, rule.judge);
+        CountAttempt(result.verdict == PassVerdict::Done);
         if (result.verdict == PassVerdict::Done) {
             return result.status;
         }
         Pause(timing_.attemptPauseMs);
         connector_->PurgeInput();
+        if (fast) {
+            DrainLine(unit);
+        }
     }
     return ModbusStatus::NoAnswer;
+}
+
+void ModbusMaster::CountAttempt(bool answered) {
+    failedInRow_ = answered ? 0 : failedInRow_ + 1;
+    if (pacing_ == ModbusPacing::Fast && failedInRow_ >= kFastFailuresBeforeFallback) {
+        pacing_ = ModbusPacing::Standard;
+        fellBack_ = true;
+    }
+}
+
+// Reads until the answer is whole by its length rule, then asks the judge; an answer that
+// is whole yet not accepted ends the attempt at once, and so does the time limit. Bytes
+// that arrive extend the limit to the line time of what is still missing plus the
+// allowance, so that an answer in pieces with gaps is read whole while a silent device
+// costs no more than the limit.
+ModbusMaster::PassResult ModbusMaster::CollectWhole(uint8_t unit, const AnswerRule& rule) {
+    response_.clear();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(rule.limitMs);
+    for (;;) {
+        if (response_.size() >= std::min(rule.wholeLength(), response_.capacity())) {
+            const PassResult result = rule.judge();
+            if (result.verdict != PassVerdict::KeepReading) {
+                return result;
+            }
+            if (response_.size() >= std::min(rule.wholeLength(), response_.capacity())) {
+                return {PassVerdict::EndAttempt};
+            }
+            continue;  // a stale answer was set aside
+        }
+        const int left = MsUntil(deadline);
+        if (left <= 0 || Stopped()) {
+            return {PassVerdict::EndAttempt};
+        }
+        const size_t wanted = std::max(rule.wholeLength(), rule.wanted);
+        const size_t had = response_.size();
+        if (!ReadMore(unit, wanted, std::min(left, kWaitStepMs))) {
+            return tcp_ ? PassResult{PassVerdict::EndAttempt}
+                        : PassResult{PassVerdict::Done, ModbusStatus::LinkFailure};
+        }
+        if (response_.size() > had) {
+            const size_t missing =
+                rule.wholeLength() - std::min(rule.wholeLength(), response_.size());
+            deadline = std::max(deadline, std::chrono::steady_clock::now() +
+                                              std::chrono::milliseconds(LineMs(missing) +
+                                                                        timing_.answerAllowanceMs));
+        }
+    }
+}
+
+// A late answer still on its way when the attempt ended must not meet the next request:
+// the link is read empty until it stays quiet for the allowance, within a bound, so that a
+// link that never falls silent does not hold the exchange. On TCP this also takes away the
+// rest of an answer cut off by the time limit, which no transaction id could set aside.
+void ModbusMaster::DrainLine(uint8_t unit) {
+    uint8_t scrap[kScrapBytes];
+    const auto deadline =
+        std::chrono::steady_clock::now() +
+        std::chrono::milliseconds(timing_.attemptPauseMs + timing_.answerAllowanceMs);
+    int32_t received = 0;
+    while (!Stopped() && MsUntil(deadline) > 0 &&
+           connector_->ReadWaiting(unit, scrap, kScrapBytes, received, timing_.answerAllowanceMs) &&
+           received > 0) {
+    }
 }
 
 ModbusMaster::PassResult ModbusMaster::CollectAnswer(uint8_t unit, size_t wanted,
@@ -172,8 +297,9 @@ ModbusMaster::PassResult ModbusMaster::CollectAnswer(uint8_t unit, size_t wanted
 }
 
 // Appends up to the missing bytes; never beyond the buffer's reserved size, so the buffer
-// is not moved and an over-long answer is cut.
-bool ModbusMaster::ReadMore(uint8_t unit, size_t wanted) {
+// is not moved and an over-long answer is cut. With waitMs, returns as soon as some bytes
+// are there, or with none once the wait ran out.
+bool ModbusMaster::ReadMore(uint8_t unit, size_t wanted, std::optional<int> waitMs) {
     const size_t have = response_.size();
     const size_t until = std::min(wanted, response_.capacity());
     if (have >= until) {
@@ -181,8 +307,10 @@ bool ModbusMaster::ReadMore(uint8_t unit, size_t wanted) {
     }
     response_.resize(until);
     int32_t received = 0;
-    const bool ok = connector_->Read(unit, response_.data() + have,
-                                     static_cast<int32_t>(until - have), received);
+    uint8_t* into = response_.data() + have;
+    const auto capacity = static_cast<int32_t>(until - have);
+    const bool ok = waitMs ? connector_->ReadWaiting(unit, into, capacity, received, *waitMs)
+                           : connector_->Read(unit, into, capacity, received);
     response_.resize(have + static_cast<size_t>(std::clamp<int32_t>(received, 0, until - have)));
     return ok;
 }

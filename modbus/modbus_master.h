@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,6 +44,15 @@ public:
                           const uint8_t*& data, int32_t& dataLength, bool retry);
 
     void SetTiming(const ModbusTiming& timing) { timing_ = timing; }
+    // The pacing chosen for the links opened from now on. Each link starts with it; after
+    // two failed attempts in a row in fast pacing the link keeps to standard pacing until
+    // it is closed.
+    void SetPacing(ModbusPacing chosen) { chosen_ = chosen; }
+    ModbusPacing ChosenPacing() const { return chosen_; }
+    // The pacing in force on the open link; may be asked from another thread.
+    ModbusPacing Pacing() const { return pacing_; }
+    // Whether the open link has dropped from fast to standard pacing.
+    bool FellBack() const { return fellBack_; }
     // Asked between repetitions of writes that the device answers as busy, between attempts,
     // during pauses and while a TCP answer is awaited: once it holds, the exchange ends.
     // Set before the link opens.
@@ -77,10 +88,24 @@ protected:
     };
     using AnswerJudge = std::function<PassResult()>;
 
+    // What an exchange waits for.
+    struct AnswerRule {
+        size_t wanted = 0;  // bytes asked of each read
+        // Fast pacing: the length the answer begun in the response buffer has when whole.
+        std::function<size_t()> wholeLength;
+        int limitMs = 0;  // fast pacing: time limit for the whole answer
+        AnswerJudge judge;
+    };
+
     // The attempt rules shared by every exchange on the link: sends the request buffer,
-    // collects up to wanted bytes into the response buffer over the read passes, asking
-    // judge after each pass, and pauses and purges between attempts.
-    ModbusStatus Exchange(uint8_t unit, bool retry, size_t wanted, const AnswerJudge& judge);
+    // collects the answer into the response buffer, in standard pacing over the read passes
+    // and in fast pacing until it is whole or its time is up, asking judge, and pauses and
+    // purges between attempts.
+    ModbusStatus Exchange(uint8_t unit, bool retry, const AnswerRule& rule);
+    // The time the bytes take on the line, in whole milliseconds (none on TCP).
+    int LineMs(size_t bytes) const;
+    int ReadPasses() const { return readPasses_; }
+    const ModbusTiming& Timing() const { return timing_; }
 
     IConnector* Connector() const { return connector_.get(); }
     void Pause(int ms) const;
@@ -90,7 +115,13 @@ protected:
 
 private:
     PassResult CollectAnswer(uint8_t unit, size_t wanted, const AnswerJudge& judge);
-    bool ReadMore(uint8_t unit, size_t wanted);
+    PassResult CollectWhole(uint8_t unit, const AnswerRule& rule);
+    bool ReadMore(uint8_t unit, size_t wanted, std::optional<int> waitMs = std::nullopt);
+    PassResult SetAsideStale(size_t wholeLength);
+    // Fast pacing on a serial line: discards what still arrives until the line is quiet.
+    void DrainLine(uint8_t unit);
+    void CountAttempt(bool answered);
+    void StartLink();
     ModbusStatus Write(uint8_t unit, uint8_t function, const modbus::RegisterRange& registers,
                        const uint8_t* data, bool retry);
     ModbusStatus WriteWhileBusy(uint8_t unit, uint8_t function,
@@ -107,6 +138,11 @@ private:
     std::unique_ptr<IConnector> connector_;
     bool tcp_ = false;
     int32_t readPasses_ = 10;
+    int32_t baud_ = 0;
+    ModbusPacing chosen_ = ModbusPacing::Standard;
+    std::atomic<ModbusPacing> pacing_{ModbusPacing::Standard};
+    std::atomic<bool> fellBack_{false};
+    int failedInRow_ = 0;
     uint16_t transaction_ = 0;
     std::vector<uint8_t> request_;
     std::vector<uint8_t> response_;

@@ -262,4 +262,6 @@ enum class StringId : uint16_t {
     kFactorySaveRefused = 1303,
     kFactoryLoadRefused = 1304,
     kLogStartRefused = 1305,
+    // The link dropped from fast to standard pacing after failed attempts.
+    kPacingFellBack = 1500,
 };

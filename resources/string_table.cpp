@@ -296,6 +296,7 @@ constexpr Entry kEntries[] = {
     {StringId::kFactorySaveRefused, "Заводские настройки не сохранены: сенсор не принял команду"},
     {StringId::kFactoryLoadRefused, "Заводские настройки не загружены: сенсор не принял команду"},
     {StringId::kLogStartRefused, "Сенсор не принял запуск лога"},
+    {StringId::kPacingFellBack, "Быстрый обмен не удался: обмен идет со стандартными паузами"},
 };
 
 constexpr bool SortedById() {

@@ -15,12 +15,15 @@ constexpr std::string_view kLineEnd = "\r\n";
 }  // namespace
 
 LinkSession::LinkSession(UniqueFd fd, bool socket, const Framing& framing, ModbusServer& server,
-                         std::chrono::milliseconds quietGap)
+                         std::chrono::milliseconds quietGap, AnswerPacing pacing,
+                         LinkTraffic& traffic)
     : fd_(std::move(fd)),
       socket_(socket),
       framing_(framing),
       server_(server),
-      quietGap_(quietGap) {}
+      quietGap_(quietGap),
+      pacing_(pacing),
+      traffic_(traffic) {}
 
 short LinkSession::Events() const {
     return blocked_ ? POLLIN | POLLOUT : POLLIN;
@@ -65,19 +68,23 @@ bool LinkSession::Advance(Clock::time_point now) {
 
 void LinkSession::ServeInput(bool quiet, Clock::time_point now) {
     while (!broken_) {
+        const size_t before = input_.size();
         Parsed item = framing_.Next(input_, quiet);
+        const Clock::time_point heard = HeardAt(before - input_.size(), now);
         switch (item.kind) {
             case Parsed::Kind::NeedMore:
                 return;
             case Parsed::Kind::Frame:
-                Schedule(server_.Serve(item.request, framing_), now);
+                traffic_.requestBytes += before - input_.size();
+                Schedule(server_.Serve(item.request, framing_), heard);
                 break;
             case Parsed::Kind::TextLine:
+                traffic_.requestBytes += before - input_.size();
                 if (std::string answer = server_.ServeLine(item.line); !answer.empty()) {
                     answer += kLineEnd;
                     Delivery delivery;
                     delivery.pieces.push_back({{}, {answer.begin(), answer.end()}});
-                    Schedule(std::move(delivery), now);
+                    Schedule(std::move(delivery), heard);
                 }
                 break;
             case Parsed::Kind::Dropped:
@@ -89,11 +96,34 @@ void LinkSession::ServeInput(bool quiet, Clock::time_point now) {
     }
 }
 
+// The writer hands a request over at once; on a wire its bytes take their time, one after
+// the other, behind those that came before.
+LinkSession::Clock::time_point LinkSession::HeardAt(size_t size, Clock::time_point now) {
+    if (pacing_.byteTime.count() == 0) {
+        return now;
+    }
+    heardUntil_ = std::max(heardUntil_, now) +
+                  std::chrono::duration_cast<Clock::duration>(pacing_.byteTime * size);
+    return heardUntil_;
+}
+
+LinkSession::Clock::time_point LinkSession::OutputEnd() const {
+    if (output_.empty()) {
+        return Clock::time_point{};
+    }
+    const Scheduled& last = output_.back();
+    return last.due +
+           std::chrono::duration_cast<Clock::duration>(pacing_.byteTime * last.bytes.size());
+}
+
 void LinkSession::Schedule(Delivery delivery, Clock::time_point now) {
     // Answers leave in the order of their requests: a delayed one holds back those after it.
-    Clock::time_point at = output_.empty() ? now : std::max(now, output_.back().due);
+    Clock::time_point at = std::max(now + pacing_.turnaround, OutputEnd());
+    if (!delivery.pieces.empty()) {
+        ++traffic_.answers;
+    }
     for (auto& piece : delivery.pieces) {
-        at += piece.after;
+        at = std::max(at + piece.after, OutputEnd());
         output_.push_back({at, std::move(piece.bytes)});
     }
     if (delivery.closeLink) {
@@ -113,7 +143,7 @@ bool LinkSession::WriteDue(Clock::time_point now) {
             output_.pop_front();
             continue;
         }
-        const ssize_t n = WriteSome(next.bytes);
+        const ssize_t n = WriteSome(next.bytes, DueBytes(next, now));
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -121,7 +151,9 @@ bool LinkSession::WriteDue(Clock::time_point now) {
             blocked_ = errno == EAGAIN || errno == EWOULDBLOCK;
             return blocked_;
         }
+        traffic_.answerBytes += static_cast<uint64_t>(n);
         next.bytes.erase(next.bytes.begin(), next.bytes.begin() + n);
+        next.due += std::chrono::duration_cast<Clock::duration>(pacing_.byteTime * n);
         if (next.bytes.empty()) {
             output_.pop_front();
         }
@@ -129,9 +161,18 @@ bool LinkSession::WriteDue(Clock::time_point now) {
     return true;
 }
 
-ssize_t LinkSession::WriteSome(const std::vector<uint8_t>& bytes) {
-    return socket_ ? ::send(fd_.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL)
-                   : ::write(fd_.Get(), bytes.data(), bytes.size());
+// At the line's rate only the bytes whose time has come, the first of them at once.
+size_t LinkSession::DueBytes(const Scheduled& entry, Clock::time_point now) const {
+    if (pacing_.byteTime.count() == 0) {
+        return entry.bytes.size();
+    }
+    const auto due = static_cast<size_t>((now - entry.due) / pacing_.byteTime) + 1;
+    return std::min(due, entry.bytes.size());
+}
+
+ssize_t LinkSession::WriteSome(const std::vector<uint8_t>& bytes, size_t count) {
+    return socket_ ? ::send(fd_.Get(), bytes.data(), count, MSG_NOSIGNAL)
+                   : ::write(fd_.Get(), bytes.data(), count);
 }
 
 }  // namespace sim

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "sim/answer_pacing.h"
 #include "sim/fault_plan.h"
 #include "sim/framing.h"
 #include "sim/modbus_server.h"
@@ -21,7 +22,7 @@ public:
 
     // socket: written with send() so that a vanished peer does not raise SIGPIPE.
     LinkSession(UniqueFd fd, bool socket, const Framing& framing, ModbusServer& server,
-                std::chrono::milliseconds quietGap);
+                std::chrono::milliseconds quietGap, AnswerPacing pacing, LinkTraffic& traffic);
 
     int Fd() const { return fd_.Get(); }
     // POLLIN, plus POLLOUT while due output waits for room.
@@ -43,17 +44,25 @@ private:
     };
 
     void ServeInput(bool quiet, Clock::time_point now);
+    // When a request of size bytes that began to arrive at now has been heard whole.
+    Clock::time_point HeardAt(size_t size, Clock::time_point now);
     void Schedule(Delivery delivery, Clock::time_point now);
+    // When the line is free again after what is scheduled.
+    Clock::time_point OutputEnd() const;
     bool WriteDue(Clock::time_point now);
-    ssize_t WriteSome(const std::vector<uint8_t>& bytes);
+    size_t DueBytes(const Scheduled& entry, Clock::time_point now) const;
+    ssize_t WriteSome(const std::vector<uint8_t>& bytes, size_t count);
 
     UniqueFd fd_;
     const bool socket_;
     const Framing& framing_;
     ModbusServer& server_;
     const std::chrono::milliseconds quietGap_;
+    const AnswerPacing pacing_;
+    LinkTraffic& traffic_;
     std::vector<uint8_t> input_;
     Clock::time_point lastInput_{};
+    Clock::time_point heardUntil_{};  // line rate: the moment the input heard so far ended
     std::deque<Scheduled> output_;
     bool blocked_ = false;  // the link had no room for due output
     bool broken_ = false;   // the input cannot be followed any more

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     sim::SimulatedInstrument instrument(options);
     std::optional<sim::TcpEndpoint> tcp;
     if (options.tcpPort) {
-        tcp.emplace(instrument.Server(), *options.tcpPort);
+        tcp.emplace(instrument.Server(), *options.tcpPort, sim::AnswerPacingOf(options, false));
         if (!tcp->Start()) {
             std::cerr << "tarvik-sim: cannot listen on port " << *options.tcpPort << "\n";
             return 1;
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     }
     std::optional<sim::RtuEndpoint> rtu;
     if (options.rtu) {
-        rtu.emplace(instrument.Server(), options.quietGap);
+        rtu.emplace(instrument.Server(), options.quietGap, sim::AnswerPacingOf(options, true));
         if (!rtu->Start()) {
             std::cerr << "tarvik-sim: cannot open a pseudo-terminal\n";
             return 1;

@@ -10,8 +10,9 @@
 
 namespace sim {
 
-RtuEndpoint::RtuEndpoint(ModbusServer& server, std::chrono::milliseconds quietGap)
-    : loop_(server, std::make_unique<RtuFraming>(), quietGap) {}
+RtuEndpoint::RtuEndpoint(ModbusServer& server, std::chrono::milliseconds quietGap,
+                         AnswerPacing pacing)
+    : loop_(server, std::make_unique<RtuFraming>(), quietGap, pacing) {}
 
 RtuEndpoint::~RtuEndpoint() {
     Stop();

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 
+#include "sim/answer_pacing.h"
 #include "sim/modbus_server.h"
 #include "sim/server_loop.h"
 
@@ -16,12 +17,14 @@ inline constexpr std::chrono::milliseconds kDefaultQuietGap{20};
 class RtuEndpoint {
 public:
     explicit RtuEndpoint(ModbusServer& server,
-                         std::chrono::milliseconds quietGap = kDefaultQuietGap);
+                         std::chrono::milliseconds quietGap = kDefaultQuietGap,
+                         AnswerPacing pacing = {});
     ~RtuEndpoint();
 
     bool Start();
     void Stop();
     const std::string& SlavePath() const { return slavePath_; }
+    const LinkTraffic& Traffic() const { return loop_.Traffic(); }
 
 private:
     ServerLoop loop_;

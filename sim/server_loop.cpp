@@ -11,8 +11,8 @@
 namespace sim {
 
 ServerLoop::ServerLoop(ModbusServer& server, std::unique_ptr<Framing> framing,
-                       std::chrono::milliseconds quietGap)
-    : server_(server), framing_(std::move(framing)), quietGap_(quietGap) {}
+                       std::chrono::milliseconds quietGap, AnswerPacing pacing)
+    : server_(server), framing_(std::move(framing)), quietGap_(quietGap), pacing_(pacing) {}
 
 ServerLoop::~ServerLoop() {
     Stop();
@@ -60,7 +60,10 @@ void ServerLoop::Run() {
         for (const auto& session : sessions_) {
             fds.push_back({session->Fd(), session->Events(), 0});
         }
-        if (::poll(fds.data(), fds.size(), PollTimeout()) < 0 && errno != EINTR) {
+        // Below a millisecond: at 115 200 bit/s a byte takes 87 microseconds.
+        const std::optional<timespec> timeout = PollTimeout();
+        if (::ppoll(fds.data(), fds.size(), timeout ? &*timeout : nullptr, nullptr) < 0 &&
+            errno != EINTR) {
             return;
         }
         if (fds[0].revents != 0) {
@@ -86,7 +89,7 @@ void ServerLoop::Run() {
     }
 }
 
-int ServerLoop::PollTimeout() const {
+std::optional<timespec> ServerLoop::PollTimeout() const {
     std::optional<LinkSession::Clock::time_point> next;
     for (const auto& session : sessions_) {
         if (const auto deadline = session->Deadline()) {
@@ -94,11 +97,14 @@ int ServerLoop::PollTimeout() const {
         }
     }
     if (!next) {
-        return -1;
+        return std::nullopt;
     }
-    const auto wait =
-        std::chrono::ceil<std::chrono::milliseconds>(*next - LinkSession::Clock::now());
-    return static_cast<int>(std::max<int64_t>(0, wait.count()));
+    const auto wait = std::max<std::chrono::nanoseconds>(
+        std::chrono::nanoseconds{0},
+        std::chrono::duration_cast<std::chrono::nanoseconds>(*next - LinkSession::Clock::now()));
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait);
+    return timespec{static_cast<time_t>(seconds.count()),
+                    static_cast<long>((wait - seconds).count())};
 }
 
 void ServerLoop::Accept() {
@@ -117,8 +123,8 @@ void ServerLoop::Accept() {
 }
 
 void ServerLoop::AddSession(UniqueFd fd, bool socket) {
-    sessions_.push_back(
-        std::make_unique<LinkSession>(std::move(fd), socket, *framing_, server_, quietGap_));
+    sessions_.push_back(std::make_unique<LinkSession>(std::move(fd), socket, *framing_, server_,
+                                                      quietGap_, pacing_, traffic_));
 }
 
 }  // namespace sim

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <chrono>
+#include <ctime>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
+#include "sim/answer_pacing.h"
 #include "sim/framing.h"
 #include "sim/link_session.h"
 #include "sim/modbus_server.h"
@@ -18,7 +21,7 @@ namespace sim {
 class ServerLoop {
 public:
     ServerLoop(ModbusServer& server, std::unique_ptr<Framing> framing,
-               std::chrono::milliseconds quietGap);
+               std::chrono::milliseconds quietGap, AnswerPacing pacing = {});
     ~ServerLoop();
     ServerLoop(const ServerLoop&) = delete;
     ServerLoop& operator=(const ServerLoop&) = delete;
@@ -27,16 +30,20 @@ public:
     bool Start(UniqueFd listener, UniqueFd link);
     void Stop();
     bool Running() const { return thread_.joinable(); }
+    const LinkTraffic& Traffic() const { return traffic_; }
 
 private:
     void Run();
-    int PollTimeout() const;
+    // How long poll may wait: null for as long as it takes.
+    std::optional<timespec> PollTimeout() const;
     void Accept();
     void AddSession(UniqueFd fd, bool socket);
 
     ModbusServer& server_;
     const std::unique_ptr<Framing> framing_;
     const std::chrono::milliseconds quietGap_;
+    const AnswerPacing pacing_;
+    LinkTraffic traffic_;
     UniqueFd listener_;
     UniqueFd wakeRead_;
     UniqueFd wakeWrite_;

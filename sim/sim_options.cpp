@@ -175,6 +175,24 @@ std::string ParseGap(const std::string& text, SimOptions& options) {
     return {};
 }
 
+std::string ParseBaud(const std::string& text, SimOptions& options) {
+    const auto baud = Number(text, 300, 4'000'000);
+    if (!baud) {
+        return "bad --baud " + text + ", expected 300..4000000";
+    }
+    options.baud = static_cast<int32_t>(*baud);
+    return {};
+}
+
+std::string ParseTurnaround(const std::string& text, SimOptions& options) {
+    const auto ms = Number(text, 0, 10'000);
+    if (!ms) {
+        return "bad --turnaround " + text + ", expected 0..10000";
+    }
+    options.turnaround = std::chrono::milliseconds{*ms};
+    return {};
+}
+
 // The instrument has up to eight sensor channels.
 constexpr size_t kMaxSensors = 8;
 
@@ -234,6 +252,7 @@ std::string ParseDeviceCode(const std::string& text, SimOptions& options) {
 const std::map<std::string, ArgumentParser>& WithArgument() {
     static const std::map<std::string, ArgumentParser> parsers = {
         {"--tcp", ParsePort},          {"--unit", ParseUnit},
+        {"--baud", ParseBaud},         {"--turnaround", ParseTurnaround},
         {"--fill", ParseFill},         {"--fault", ParseFault},
         {"--journal", ParseJournal},   {"--quiet-gap", ParseGap},
         {"--sensors", ParseSensors},   {"--sensor-codes", ParseSensorCodes},
@@ -253,6 +272,8 @@ SimOptionsResult ParseSimOptions(const std::vector<std::string>& args) {
             result.options.help = true;
         } else if (arg == "--rtu") {
             result.options.rtu = true;
+        } else if (arg == "--line-rate") {
+            result.options.lineRate = true;
         } else if (arg == "--plain") {
             result.options.plain = true;
         } else if (const auto parser = WithArgument().find(arg); parser != WithArgument().end()) {
@@ -274,6 +295,20 @@ SimOptionsResult ParseSimOptions(const std::vector<std::string>& args) {
         result.error = CheckShortFirmwareJournals(o);
     }
     return result;
+}
+
+namespace {
+constexpr std::chrono::milliseconds kLineTurnaround{5};
+}
+
+AnswerPacing AnswerPacingOf(const SimOptions& options, bool serial) {
+    AnswerPacing pacing;
+    pacing.turnaround = options.turnaround.value_or(
+        options.lineRate ? kLineTurnaround : std::chrono::milliseconds{0});
+    if (serial && options.lineRate) {
+        pacing.byteTime = AnswerPacing::ByteTimeAt(options.baud);
+    }
+    return pacing;
 }
 
 std::string SimUsage() {
@@ -308,6 +343,12 @@ Simulated Tarvik-M instrument, Modbus side. Runs until SIGINT or SIGTERM.
                        not defined answer "illegal data address" (numbers may be
                        given as 0x..)
   --quiet-gap MS       silence that ends unfinished RTU input (default 20)
+  --line-rate          on the RTU link, take each request as heard once its bytes
+                       would have crossed the line and send the answers' bytes at
+                       the line's rate (ten bit times a byte), as a wire does
+  --baud N             the line's rate for --line-rate (default 9600)
+  --turnaround MS      processing delay before each answer, on both links
+                       (default 5 with --line-rate, else 0)
   --fault NAME[:ARGS][,K][@REGISTER[+AFTER]]
                        spoil the next K requests, or all without K (with
                        REGISTER only those whose first register it is, after

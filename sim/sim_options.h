@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/answer_pacing.h"
 #include "sim/fault_plan.h"
 #include "sim/journal_records.h"
 
@@ -42,6 +43,11 @@ struct SimOptions {
     // Events, measurements, averages: the scenario's rings where not given.
     std::array<std::optional<JournalFill>, kJournalCount> journals;
     std::chrono::milliseconds quietGap{20};
+    // The serial line's rate, at which the answers go out with lineRate; the processing
+    // delay before each answer (with lineRate 5 ms unless given, else none unless given).
+    bool lineRate = false;
+    int32_t baud = 9600;
+    std::optional<std::chrono::milliseconds> turnaround;
     std::vector<std::string> sensors;  // the sensor type of each channel, channel 1 first
     // The access codes the sensors accept; the tool's built-in codes when not given.
     std::optional<std::string> manufacturerCode;
@@ -55,6 +61,8 @@ struct SimOptionsResult {
 };
 
 SimOptionsResult ParseSimOptions(const std::vector<std::string>& args);
+// How the serial link (serial true) or the TCP link hands over its answers.
+AnswerPacing AnswerPacingOf(const SimOptions& options, bool serial);
 std::string SimUsage();
 
 }  // namespace sim

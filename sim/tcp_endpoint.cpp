@@ -14,8 +14,10 @@ namespace {
 constexpr int kBacklog = 8;
 }
 
-TcpEndpoint::TcpEndpoint(ModbusServer& server, uint16_t port)
-    : port_(port), loop_(server, std::make_unique<TcpFraming>(), std::chrono::milliseconds{0}) {}
+TcpEndpoint::TcpEndpoint(ModbusServer& server, uint16_t port, AnswerPacing pacing)
+    : port_(port),
+      loop_(server, std::make_unique<TcpFraming>(), std::chrono::milliseconds{0},
+            AnswerPacing{pacing.turnaround, {}}) {}
 
 bool TcpEndpoint::Start() {
     if (loop_.Running()) {

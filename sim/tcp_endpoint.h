@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "sim/answer_pacing.h"
 #include "sim/modbus_server.h"
 #include "sim/server_loop.h"
 
@@ -11,11 +12,13 @@ namespace sim {
 class TcpEndpoint {
 public:
     // port 0 picks a free port; Port() tells which.
-    TcpEndpoint(ModbusServer& server, uint16_t port);
+    // pacing: a processing delay before each answer (a TCP link has no line rate).
+    TcpEndpoint(ModbusServer& server, uint16_t port, AnswerPacing pacing = {});
 
     bool Start();
     void Stop() { loop_.Stop(); }
     uint16_t Port() const { return boundPort_; }
+    const LinkTraffic& Traffic() const { return loop_.Traffic(); }
 
 private:
     UniqueFd Listen();

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <ostream>
+#include <sstream>
 
 #include "config/ini_file_store.h"
 #include "device/write_outcome.h"
+#include "resources/string_table.h"
 #include "tools/device_json.h"
 #include "tools/device_session.h"
 #include "tools/device_write_request.h"
@@ -100,6 +102,48 @@ int Profile(const CliOptions& options, std::ostream& out, std::ostream& err) {
     return Print(out, json.EndObject(), replaced.empty());
 }
 
+const char* PacingName(ModbusPacing pacing) {
+    return pacing == ModbusPacing::Fast ? "fast" : "standard";
+}
+
+// With fast pacing chosen, the command's one JSON object gains "pacing": the pacing chosen,
+// the one the link ended in, and, when it dropped to standard pacing, the message saying so.
+std::string WithPacing(const std::string& output, const ModbusMaster& channel) {
+    const size_t end = output.rfind('}');
+    if (channel.ChosenPacing() != ModbusPacing::Fast || end == std::string::npos) {
+        return output;
+    }
+    JsonWriter pacing;
+    pacing.BeginObject()
+        .Field("chosen", PacingName(channel.ChosenPacing()))
+        .Field("used", PacingName(channel.Pacing()))
+        .Field("fellBack", channel.FellBack());
+    if (channel.FellBack()) {
+        pacing.Field("message", StringText(StringId::kPacingFellBack));
+    }
+    pacing.EndObject();
+    return output.substr(0, end) + ",\"pacing\":" + pacing.Text() + output.substr(end);
+}
+
+// Holds what the command prints while it runs and passes it on amended by WithPacing.
+class PacingNote {
+public:
+    PacingNote(std::ostream& out, const ModbusMaster& channel)
+        : out_(out), channel_(channel), saved_(out.rdbuf(&held_)) {}
+    ~PacingNote() {
+        out_.rdbuf(saved_);
+        out_ << WithPacing(held_.str(), channel_);
+    }
+    PacingNote(const PacingNote&) = delete;
+    PacingNote& operator=(const PacingNote&) = delete;
+
+private:
+    std::ostream& out_;
+    const ModbusMaster& channel_;
+    std::stringbuf held_;
+    std::streambuf* saved_;
+};
+
 }  // namespace
 
 int RunCliCommand(const CliOptions& options, std::ostream& out, std::ostream& err) {
@@ -107,6 +151,7 @@ int RunCliCommand(const CliOptions& options, std::ostream& out, std::ostream& er
         return Profile(options, out, err);
     }
     DeviceSession session(options);
+    const PacingNote pacing(out, session.Device().channel);
     if (options.tracePath && !session.OpenTrace(*options.tracePath)) {
         err << "tarvik-cli: cannot open the trace file " << *options.tracePath << '\n';
         return kExitNotFinished;

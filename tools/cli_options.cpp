@@ -76,6 +76,14 @@ std::string ParseDeviceCode(const std::string& text, CliOptions& o) {
     return {};
 }
 
+std::string ParsePacing(const std::string& text, CliOptions& o) {
+    if (text != "fast" && text != "standard") {
+        return "bad --pacing " + text + ", expected fast or standard";
+    }
+    o.fastPacing = text == "fast";
+    return {};
+}
+
 // A pause option: its name for messages and the member it sets.
 ArgumentParser PauseParser(std::string name, int CliOptions::*member) {
     return [name = std::move(name), member](const std::string& text, CliOptions& o) {
@@ -99,6 +107,7 @@ const std::map<std::string, ArgumentParser>& OptionParsers() {
         {"--read-pause", PauseParser("--read-pause", &CliOptions::readPauseMs)},
         {"--attempt-pause", PauseParser("--attempt-pause", &CliOptions::attemptPauseMs)},
         {"--cycle", PauseParser("--cycle", &CliOptions::cycleMs)},
+        {"--pacing", ParsePacing},
     };
     return parsers;
 }
@@ -230,6 +239,12 @@ Options:
   --device-code CODE   the instrument's device access code (default: built in)
   --read-pause MS      pause before reading each answer (default 100)
   --attempt-pause MS   pause after a failed attempt (default 500)
+  --pacing fast|standard
+                       standard (default): the fixed pause before each answer is
+                       read; fast: each answer is taken as soon as it is whole, within
+                       a time limit from the line's rate; after two failed attempts
+                       in a row the link keeps to standard pacing and the output says
+                       so ("pacing")
   --cycle MS           wait between measurement cycles (default 1000)
   --help               this text
 

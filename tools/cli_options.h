@@ -35,6 +35,7 @@ struct CliOptions {
     std::optional<std::string> deviceCode;  // the built-in device code when not given
     int readPauseMs = 100;
     int attemptPauseMs = 500;
+    bool fastPacing = false;  // --pacing fast: each answer taken as soon as it is whole
     int cycleMs = 1000;
     std::vector<std::string> assignments;  // write-device and write-sensor KEY=VALUE
     int pollCycles = 0;

@@ -44,6 +44,7 @@ DeviceSession::DeviceSession(const CliOptions& options)
     timing.busyPauseMs = options.readPauseMs;
     timing.attemptPauseMs = options.attemptPauseMs;
     engine_.channel.SetTiming(timing);
+    engine_.channel.SetPacing(options.fastPacing ? ModbusPacing::Fast : ModbusPacing::Standard);
     engine_.SetTiming({.pollWait = std::chrono::milliseconds(options.cycleMs),
                        .busyRepeat = std::chrono::milliseconds(options.readPauseMs)});
     engine_.engineState = kEngineIdle;

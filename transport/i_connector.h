@@ -20,5 +20,12 @@ public:
         received = 0;
         return false;
     }
+    // Waits at most waitMs for bytes and returns at once with those waiting (none when the
+    // wait ran out, which is no failure); for callers that keep their own time limit.
+    virtual bool ReadWaiting(uint8_t unit, uint8_t* buffer, int32_t capacity, int32_t& received,
+                             int waitMs) {
+        (void)waitMs;
+        return Read(unit, buffer, capacity, received);
+    }
     virtual void PurgeInput() {}
 };

@@ -64,7 +64,7 @@ int WaitReadable(int fd, int timeoutMs) {
 
 // One read of what is waiting; returns the byte count, or -1 when the device is gone
 // (a hung-up line reads as end of file although poll said there was input).
-int ReadWaiting(int fd, uint8_t* buffer, int32_t capacity) {
+int ReadPending(int fd, uint8_t* buffer, int32_t capacity) {
     for (;;) {
         const ssize_t n = read(fd, buffer, static_cast<size_t>(capacity));
         if (n > 0) {
@@ -189,7 +189,7 @@ bool ModbusComConnector::Read(uint8_t /*unit*/, uint8_t* buffer, int32_t capacit
         if (ready == 0) {
             return true;
         }
-        const int n = ready < 0 ? -1 : ReadWaiting(fd_, buffer + received, capacity - received);
+        const int n = ready < 0 ? -1 : ReadPending(fd_, buffer + received, capacity - received);
         if (n < 0) {
             received = 0;
             return false;
@@ -197,6 +197,21 @@ bool ModbusComConnector::Read(uint8_t /*unit*/, uint8_t* buffer, int32_t capacit
         received += n;
     }
     return true;
+}
+
+bool ModbusComConnector::ReadWaiting(uint8_t /*unit*/, uint8_t* buffer, int32_t capacity,
+                                     int32_t& received, int waitMs) {
+    received = 0;
+    if (fd_ < 0 || capacity < 0) {
+        return false;
+    }
+    const int ready = WaitReadable(fd_, std::max(waitMs, 0));
+    if (ready == 0) {
+        return true;
+    }
+    const int n = ready < 0 ? -1 : ReadPending(fd_, buffer, capacity);
+    received = std::max(n, 0);
+    return n >= 0;
 }
 
 void ModbusComConnector::PurgeInput() {

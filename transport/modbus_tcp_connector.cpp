@@ -186,6 +186,37 @@ bool ModbusTcpConnector::Read(uint8_t unit, uint8_t* buffer, int32_t capacity, i
     return true;
 }
 
+// A late answer is kept: the caller tells it by its transaction id. Only a failed or closed
+// connection is dropped.
+bool ModbusTcpConnector::ReadWaiting(uint8_t unit, uint8_t* buffer, int32_t capacity,
+                                     int32_t& received, int waitMs) {
+    received = 0;
+    Endpoint* endpoint = ConnectedEndpoint(unit);
+    if (endpoint == nullptr || capacity < 0) {
+        return false;
+    }
+    pollfd p{endpoint->socket, POLLIN, 0};
+    int rc = 0;
+    do {
+        rc = poll(&p, 1, std::max(waitMs, 0));
+    } while (rc < 0 && errno == EINTR);
+    if (rc == 0) {
+        return true;
+    }
+    ssize_t n = -1;
+    if (rc > 0) {
+        do {
+            n = recv(endpoint->socket, buffer, static_cast<size_t>(capacity), 0);
+        } while (n < 0 && errno == EINTR);
+    }
+    if (n <= 0) {
+        Drop(*endpoint);  // failed, or closed by the peer
+        return false;
+    }
+    received = static_cast<int32_t>(n);
+    return true;
+}
+
 // Waits in short steps so that a stop is seen within one step.
 bool ModbusTcpConnector::AwaitAnswer(int socket) const {
     constexpr int kStepMs = 20;

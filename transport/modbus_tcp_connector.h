@@ -30,6 +30,8 @@ public:
     void Close() override;
     bool Write(uint8_t unit, const uint8_t* data, int32_t length) override;
     bool Read(uint8_t unit, uint8_t* buffer, int32_t capacity, int32_t& received) override;
+    bool ReadWaiting(uint8_t unit, uint8_t* buffer, int32_t capacity, int32_t& received,
+                     int waitMs) override;
 
 private:
     struct Endpoint {

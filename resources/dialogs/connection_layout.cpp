@@ -22,6 +22,7 @@ constexpr ControlTemplate kConnectionControls[] = {
     {kTcpPort, Edit, "", 125, 120, 40, 13, kDigits | kBorder},
     {kUnitIdLabel, Static, "MODBUD ID прибора", 50, 139, 72, 8},
     {kUnitId, Edit, "", 125, 137, 40, 13, kDigits | kBorder},
+    {kFastPacing, CheckBox, "Быстрый обмен", 17, 153, 120, 10},
     {IDOK, DefaultButton, "OK", 78, 166, 50, 14},
     {IDCANCEL, Button, "Отмена", 132, 166, 50, 14},
 };

@@ -17,6 +17,7 @@ inline constexpr int kUnitId = 1009;
 inline constexpr int kDevicePath = 1010;  // the device the COM number opens
 inline constexpr int kComPortLabel = 1166;
 inline constexpr int kBaudRateLabel = 1167;
+inline constexpr int kFastPacing = 1190;  // "Быстрый обмен", kept for each link type
 }  // namespace connection_dialog
 
 extern const DialogTemplate kConnectionDialogTemplate;

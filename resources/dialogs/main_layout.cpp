@@ -9,6 +9,7 @@ using enum ControlKind;
 constexpr ControlTemplate kMainControls[] = {
     {main_dialog::kTabs, Tab, "", 7, 7, 674, 387},
     {main_dialog::kVersion, Static, "версия", 7, 408, 67, 8},
+    {main_dialog::kPacingStatus, Static, "", 78, 408, 210, 8},
     {main_dialog::kTimer, Button, "Таймер", 293, 406, 100, 13},
     {main_dialog::kPasswords, Button, "Пароли", 427, 406, 100, 13},
     {main_dialog::kConnection, Button, "Настройка соединения", 529, 406, 100, 13},

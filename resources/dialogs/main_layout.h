@@ -9,6 +9,7 @@ inline constexpr int kTabs = 1001;
 inline constexpr int kConnection = 1002;
 inline constexpr int kPasswords = 1025;
 inline constexpr int kTimer = 1159;
+inline constexpr int kPacingStatus = 1190;  // says when the link dropped to standard pacing
 }  // namespace main_dialog
 
 extern const DialogTemplate kMainDialogTemplate;

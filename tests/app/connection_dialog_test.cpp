@@ -170,6 +170,7 @@ TEST_F(ConnectionDialogTest, EnablesTheControlsOfTheChosenLink) {
         }
         EXPECT_TRUE(dialog.Control(kSerial)->isEnabled());
         EXPECT_TRUE(dialog.Control(kNetwork)->isEnabled());
+        EXPECT_EQ(dialog.Control(kFastPacing)->isEnabled(), serial || network);
     };
     Run([&](ConnectionDialog& dialog) {
         expectEnabled(dialog, false, false);
@@ -179,6 +180,36 @@ TEST_F(ConnectionDialogTest, EnablesTheControlsOfTheChosenLink) {
         expectEnabled(dialog, false, true);
         EXPECT_FALSE(dialog.IsChecked(kSerial));
     });
+}
+
+// "Быстрый обмен" belongs to the link type: ticking it for the serial port leaves the
+// network link's choice alone, a change of the box alone is a change, and the dialog shows
+// each link's own choice as the radio buttons switch.
+TEST_F(ConnectionDialogTest, FastExchangeIsKeptForEachLinkType) {
+    settings.linkType = 0;
+    settings.comPort = 2;
+    settings.SaveConnection();
+    const int ticked = Run([](ConnectionDialog& dialog) {
+        EXPECT_EQ(dialog.ControlText(kFastPacing), "Быстрый обмен");
+        EXPECT_FALSE(dialog.IsChecked(kFastPacing));
+        Press(dialog, kFastPacing);
+        Press(dialog, IDOK);
+    });
+    EXPECT_EQ(ticked, IDOK);
+    const Settings stored = Reloaded();
+    EXPECT_TRUE(stored.FastPacing(0));
+    EXPECT_FALSE(stored.FastPacing(1));
+    EXPECT_TRUE(ConnectionValuesOf(stored).fastPacing);
+
+    Run([](ConnectionDialog& dialog) {
+        EXPECT_TRUE(dialog.IsChecked(kFastPacing));
+        Press(dialog, kNetwork);
+        EXPECT_FALSE(dialog.IsChecked(kFastPacing));
+        Press(dialog, kSerial);
+        EXPECT_TRUE(dialog.IsChecked(kFastPacing));
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(Reloaded().FastPacing(0));
 }
 
 TEST_F(ConnectionDialogTest, ShowsTheDeviceTheNumberOpens) {

@@ -348,6 +348,26 @@ TEST_F(MainWindowTest, PortProblemIsReportedOnceUntilTheConnectionDialogIsUsed) 
     }
 }
 
+// The network link's fast exchange is chosen; the instrument does not answer, so after two
+// failed attempts the link keeps to standard pacing and the window says so, while the
+// stored choice stays.
+TEST_F(MainWindowTest, ALinkThatFellBackToStandardPacingIsTold) {
+    Tool([](QtSettingsStore& store) {
+        StoreUsableLink(store, 1);
+        store.WriteInt("Connection", "FastWifi", 1);
+    });
+    ShortenPauses();
+    Run([&](CTarvikMcSetupDlg& window) {
+        EXPECT_EQ(engine->channel.ChosenPacing(), ModbusPacing::Fast);
+        const QString told = Utf8(StringText(StringId::kPacingFellBack));
+        EXPECT_TRUE(ProcessEventsUntil(
+            [&] { return window.ControlText(main_dialog::kPacingStatus) == told; }));
+        EXPECT_TRUE(engine->channel.FellBack());
+        EXPECT_TRUE(tool().GetSettings().FastPacing(1));
+        window.OnCommand(IDCANCEL);
+    });
+}
+
 TEST_F(MainWindowTest, ChangedConnectionReconnectsOrAsksForARestart) {
     struct Case {
         int newLinkType;

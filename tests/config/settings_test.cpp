@@ -54,6 +54,23 @@ TEST_F(SettingsTest, ConnectionRoundTripsIncludingHighAddresses) {
     EXPECT_EQ(other.unitId, 247);
 }
 
+// Fast exchange is off until chosen, and each link type keeps its own choice.
+TEST_F(SettingsTest, FastExchangeIsStoredForEachLinkType) {
+    settings.LoadConnection();
+    EXPECT_FALSE(settings.FastPacing(0));
+    EXPECT_FALSE(settings.FastPacing(1));
+    settings.SetFastPacing(1, true);
+    settings.SetFastPacing(-1, true);  // no link type: nothing to keep
+    settings.SaveConnection();
+    EXPECT_EQ(store.ReadInt("Connection", "FastWifi", 0), 1);
+    EXPECT_EQ(store.ReadInt("Connection", "FastSerial", 1), 0);
+    Settings other{store, vault};
+    other.LoadConnection();
+    EXPECT_FALSE(other.FastPacing(0));
+    EXPECT_TRUE(other.FastPacing(1));
+    EXPECT_FALSE(other.FastPacing(-1));
+}
+
 TEST_F(SettingsTest, SerialCountersAndFlagsAreAdjustedOnRead) {
     store.WriteInt("SensorSerial", "Serial", -5);
     store.WriteInt("SensorSerial", "Increment", 0);

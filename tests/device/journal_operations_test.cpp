@@ -219,6 +219,28 @@ TEST_P(JournalOperationsTest, PagedJournalsArriveWholeSelectingEachPageOnce) {
     }
 }
 
+// A journal read in fast pacing, wrapped over two pages, holds exactly the records a read in
+// standard pacing holds, and the link stays in fast pacing throughout.
+TEST_P(JournalOperationsTest, FastPacingReadsTheRecordsOfStandardPacing) {
+    const auto journals = std::array<uint32_t, 9>{0, 1, 576, 16390, 300, 16400, 0, 0, 64};
+    constexpr uint32_t kRecords = 310;
+    std::vector<std::vector<std::vector<uint8_t>>> read;
+    for (const ModbusPacing pacing : {ModbusPacing::Standard, ModbusPacing::Fast}) {
+        device.Disconnect();
+        device.channel.SetPacing(pacing);
+        Use(Scenario(kPaged, journals));
+        ReadMeasurements();
+        const JournalReadState state = device.State(&SensorModbusInterface::measurementRing);
+        EXPECT_EQ(state.status, kJournalRead);
+        EXPECT_EQ(state.progress, kRecords);
+        EXPECT_EQ(device.channel.Pacing(), pacing);
+        EXPECT_FALSE(device.channel.FellBack());
+        read.push_back(Snapshot(Journal::Measurements));
+    }
+    EXPECT_TRUE(read[0] == Newest(Journal::Measurements, kRecords - 1, kRecords));
+    EXPECT_TRUE(read[1] == read[0]);
+}
+
 // A link that goes silent, and an answer shorter than the records asked for, both end the
 // read there.
 TEST_P(JournalOperationsTest, LinkFailureKeepsTheRecordsReadAndANewReadStartsOver) {

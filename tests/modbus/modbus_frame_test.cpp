@@ -270,6 +270,50 @@ TEST(ModbusFrame, ChecksAnswers) {
     }
 }
 
+// The length an answer has when whole, from the bytes at hand: what fast pacing waits for.
+TEST(ModbusFrame, AnswerLengthFollowsFromTheRequestOrTheHeader) {
+    const Request read32{1, modbus::kReadInputRegisters, 0x1400, 32, nullptr, 7};
+    const Request read7Records{1, modbus::kReadInputRegisters, 0x7004, 112, nullptr, 7};
+    struct Case {
+        const char* name;
+        bool tcp;
+        Request request;
+        Bytes answer;  // the first bytes that have arrived
+        size_t whole;
+    };
+    const Case cases[] = {
+        {"rtu read, nothing yet", false, kRead, {}, 9},
+        {"rtu read, unit only", false, kRead, {0x01}, 9},
+        {"rtu read of 2", false, kRead, {0x01, 0x04}, 9},
+        {"rtu read of 32", false, read32, {0x01, 0x04, 0x40}, 69},
+        {"rtu read of 7 records", false, read7Records, {0x01, 0x04}, 229},
+        {"rtu read, byte count saying less", false, kRead, {0x01, 0x04, 0x02}, 9},
+        {"rtu read exception", false, kRead, {0x01, 0x84}, 5},
+        {"rtu write one", false, kWriteOne, {0x01, 0x06}, 8},
+        {"rtu write one exception", false, kWriteOne, {0x01, 0x86, 0x02}, 5},
+        {"rtu write many", false, kWriteMany, {0x01, 0x10, 0x08}, 8},
+        {"rtu write many exception", false, kWriteMany, {0x01, 0x90}, 5},
+        {"rtu foreign function", false, kRead, {0x01, 0x03}, 9},
+        {"tcp, nothing yet", true, kRead, {}, 7},
+        {"tcp, five header bytes", true, kRead, {0x00, 0x01, 0x00, 0x00, 0x00}, 7},
+        {"tcp read of 2", true, kRead, {0x00, 0x01, 0x00, 0x00, 0x00, 0x07}, 13},
+        {"tcp read of 7 records", true, read7Records, {0x00, 0x07, 0x00, 0x00, 0x00, 0xE3}, 233},
+        {"tcp exception", true, kRead, {0x00, 0x01, 0x00, 0x00, 0x00, 0x03, 0x01, 0x84}, 9},
+        {"tcp write", true, kWriteMany, {0x00, 0x01, 0x00, 0x00, 0x00, 0x06}, 12},
+        {"tcp, another transaction's length",
+         true,
+         kRead,
+         {0x00, 0x00, 0x00, 0x00, 0x01, 0x00},
+         262},
+        {"tcp, empty length", true, kRead, {0x00, 0x01, 0x00, 0x00, 0x00, 0x00}, 6},
+    };
+    for (const Case& c : cases) {
+        const modbus::Framing& framing = c.tcp ? modbus::TcpFraming() : modbus::RtuFraming();
+        EXPECT_EQ(framing.wholeLength(c.request, c.answer.data(), c.answer.size()), c.whole)
+            << c.name;
+    }
+}
+
 TEST(ModbusFrame, CountsBeyondTheProtocolLimitsAreRefused) {
     struct Case {
         uint8_t function;

@@ -2,6 +2,7 @@
 // resynchronisation, several clients, and what makes a link close.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,56 @@ TEST(TcpLink, TextLinesAndFramesShareTheConnection) {
     const Bytes expected = Concat({Mbap(0x4001, 5, 1), kReadAnswerPdu, LineBytes("@RAID 7"),
                                    Mbap(0x4002, 5, 1), kReadAnswerPdu});
     EXPECT_EQ(link.Receive(expected.size()), expected);
+}
+
+// At the line's rate an answer cannot be complete before the request and the answer have
+// crossed the line, ten bit times a byte, and the turnaround has passed.
+TEST(RtuLink, LineRateAnswersTakeTheWiresTime) {
+    Instrument instrument(1);
+    instrument.server.SetTextHandler(AnswerIdentity);
+    constexpr int32_t kBaud = 9600;
+    const sim::AnswerPacing pacing{std::chrono::milliseconds(3),
+                                   sim::AnswerPacing::ByteTimeAt(kBaud)};
+    sim::RtuEndpoint endpoint(instrument.server, sim::kDefaultQuietGap, pacing);
+    ASSERT_TRUE(endpoint.Start());
+    RawLink link = RawLink::Serial(endpoint.SlavePath());
+    ASSERT_TRUE(link.Open());
+
+    const Bytes read = WithCrc(Concat({{0x01}, kReadPdu}));
+    const Bytes answer = WithCrc(Concat({{0x01}, kReadAnswerPdu}));
+    const Bytes line = LineBytes("@RAID 7");
+    const struct {
+        Bytes request;
+        Bytes answer;
+    } exchanges[] = {{read, answer}, {LineBytes("@RRID"), line}};
+    for (const auto& exchange : exchanges) {
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(link.Send(exchange.request));
+        EXPECT_EQ(link.Receive(exchange.answer.size()), exchange.answer);
+        const auto bytes = exchange.request.size() + exchange.answer.size();
+        EXPECT_GE(std::chrono::steady_clock::now() - start,
+                  pacing.turnaround + pacing.byteTime * (bytes - 1));
+    }
+    endpoint.Stop();  // its thread counts a byte after writing it
+    const sim::LinkTraffic& traffic = endpoint.Traffic();
+    EXPECT_EQ(traffic.answers, 2U);
+    EXPECT_EQ(traffic.requestBytes, read.size() + LineBytes("@RRID").size());
+    EXPECT_EQ(traffic.answerBytes, answer.size() + line.size());
+}
+
+// A TCP link answers after the turnaround, with no line rate.
+TEST(TcpLink, TurnaroundDelaysEachAnswer) {
+    Instrument instrument(1);
+    const sim::AnswerPacing pacing{std::chrono::milliseconds(30), {}};
+    sim::TcpEndpoint endpoint(instrument.server, 0, pacing);
+    ASSERT_TRUE(endpoint.Start());
+    RawLink link = RawLink::Tcp(endpoint.Port());
+    ASSERT_TRUE(link.Open());
+    const Bytes expected = Concat({Mbap(1, 5, 1), kReadAnswerPdu});
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(link.Send(Concat({Mbap(1, 6, 1), kReadPdu})));
+    EXPECT_EQ(link.Receive(expected.size()), expected);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, pacing.turnaround);
 }
 
 TEST(RtuLink, IgnoresTextWithoutHandlerOtherUnitsAndGarbage) {

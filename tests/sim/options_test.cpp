@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,10 @@ TEST(SimOptions, RefusesWhatItCannotServe) {
         {"--tcp", "0", "--journal", "alarms=576:5"},
         {"--tcp", "0", "--journal", "576:5"},
         {"--tcp", "0", "--firmware", "short", "--journal", "events=100:5"},
+        {"--rtu", "--line-rate", "--baud", "0"},
+        {"--rtu", "--baud", "fast"},
+        {"--rtu", "--turnaround", "-1"},
+        {"--rtu", "--turnaround"},
     };
     for (const auto& args : refused) {
         std::string joined;
@@ -111,6 +116,34 @@ TEST(SimOptions, RefusesWhatItCannotServe) {
 }
 
 // FILL records written from empty into a ring that keeps one slot free.
+// With --line-rate the serial link sends a byte every ten bit times after 5 ms unless told
+// otherwise; the TCP link has no line rate but takes a given turnaround; without either
+// option both answer at once, as before.
+TEST(SimOptions, LineRateAndTurnaroundPaceTheAnswers) {
+    using std::chrono::milliseconds;
+    using std::chrono::nanoseconds;
+    const auto plain = sim::ParseSimOptions({"--tcp", "0", "--rtu"});
+    ASSERT_EQ(plain.error, "");
+    for (const bool serial : {true, false}) {
+        EXPECT_EQ(sim::AnswerPacingOf(plain.options, serial).turnaround.count(), 0);
+        EXPECT_EQ(sim::AnswerPacingOf(plain.options, serial).byteTime.count(), 0);
+    }
+    const auto wire =
+        sim::ParseSimOptions({"--tcp", "0", "--rtu", "--line-rate", "--baud", "9600"});
+    ASSERT_EQ(wire.error, "");
+    const sim::AnswerPacing serial = sim::AnswerPacingOf(wire.options, true);
+    EXPECT_EQ(serial.turnaround, milliseconds(5));
+    EXPECT_EQ(serial.byteTime, nanoseconds(1'041'666));
+    EXPECT_EQ(sim::AnswerPacingOf(wire.options, false).byteTime.count(), 0);
+
+    const auto fast = sim::ParseSimOptions(
+        {"--tcp", "0", "--rtu", "--line-rate", "--baud", "115200", "--turnaround", "2"});
+    ASSERT_EQ(fast.error, "");
+    EXPECT_EQ(sim::AnswerPacingOf(fast.options, true).turnaround, milliseconds(2));
+    EXPECT_EQ(sim::AnswerPacingOf(fast.options, true).byteTime, nanoseconds(86'805));
+    EXPECT_EQ(sim::AnswerPacingOf(fast.options, false).turnaround, milliseconds(2));
+}
+
 TEST(SimOptions, JournalRingsFollowCapacityAndFill) {
     struct Case {
         uint32_t capacity;

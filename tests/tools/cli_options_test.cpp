@@ -29,6 +29,11 @@ TEST(CliOptions, ReadsLinkTimingAndCommand) {
     EXPECT_EQ(serial.options.attemptPauseMs, 500);
     EXPECT_EQ(serial.options.command, CliCommand::Poll);
     EXPECT_EQ(serial.options.pollCycles, 4);
+    EXPECT_FALSE(serial.options.fastPacing);
+    EXPECT_TRUE(ParseCliOptions({"--serial", "/dev/x", "--pacing", "fast", "read-device"})
+                    .options.fastPacing);
+    EXPECT_FALSE(ParseCliOptions({"--serial", "/dev/x", "--pacing", "standard", "read-device"})
+                     .options.fastPacing);
 
     const auto tcp =
         ParseCliOptions({"--tcp", "10.1.2.3:502", "--unit", "17", "write-device", "serial=1", "x"});
@@ -54,6 +59,7 @@ TEST(CliOptions, RefusesWhatItCannotRun) {
         {"--tcp", "host.example:502", "read-device"},
         {"--tcp", "127.0.0.1:0", "read-device"},
         {"--serial", "/dev/x", "--baud", "4800", "read-device"},
+        {"--serial", "/dev/x", "--pacing", "quick", "read-device"},
         {"--tcp", "127.0.0.1:502", "--unit", "248", "read-device"},
         {"--tcp", "127.0.0.1:502", "read-device", "extra"},
         {"--tcp", "127.0.0.1:502", "write-device"},

@@ -240,6 +240,32 @@ TEST(TarvikCli, ReadsAndClearsJournalsOverBothLinks) {
     }
 }
 
+// Fast pacing prints the records standard pacing prints, with the pacing beside them; a link
+// that drops to standard pacing says so once and finishes its work.
+TEST(TarvikCli, FastPacingReadsTheSameJournalAndSaysWhenItFellBack) {
+    for (const bool serial : {false, true}) {
+        ServedInstrument sim;
+        auto link = sim.Link(serial);
+        ASSERT_FALSE(link.empty());
+        const RunResult standard = RunCli(link, {"read-journal", "measurements"});
+        link.insert(link.end(), {"--pacing", "fast"});
+        const RunResult fast = RunCli(link, {"read-journal", "measurements"});
+        EXPECT_EQ(fast.status, 0) << fast.output;
+        ASSERT_TRUE(standard.output.ends_with("}\n")) << standard.output;
+        EXPECT_EQ(fast.output,
+                  standard.output.substr(0, standard.output.size() - 2) +
+                      R"(,"pacing":{"chosen":"fast","used":"fast","fellBack":false}})" + "\n");
+
+        sim.Server().Faults().Inject(sim::Fault::Of(sim::FaultKind::NoAnswer, 2));
+        const RunResult fellBack = RunCli(link, {"read-journal", "events"});
+        EXPECT_EQ(fellBack.status, 0) << fellBack.output;
+        EXPECT_TRUE(Contains(fellBack.output,
+                             R"("pacing":{"chosen":"fast","used":"standard","fellBack":true,)"
+                             R"("message":"Быстрый обмен не удался)"))
+            << fellBack.output;
+    }
+}
+
 // The link fails while the journal is read: the status printed is the read's final one, and
 // with no record read the file named keeps what it held.
 TEST(TarvikCli, FailedJournalReadPrintsItsFinalStatus) {

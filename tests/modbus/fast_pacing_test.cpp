@@ -1,0 +1,229 @@
+// Fast pacing against the simulated instrument on a line-rate pseudo-terminal and on loopback
+// TCP: every fault of the simulator's plan ends an exchange as standard pacing ends it, an
+// answer in pieces is read whole, a late answer never answers the next request, and two
+// failed attempts in a row drop the link to standard pacing until it is opened again.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "modbus/modbus_ascii_master.h"
+#include "sim/modbus_server.h"
+#include "sim/register_memory.h"
+#include "sim/rtu_endpoint.h"
+#include "sim/tcp_endpoint.h"
+#include "tests/transport/link_peers.h"
+
+namespace {
+
+using S = ModbusStatus;
+using sim::Fault;
+using sim::FaultKind;
+
+constexpr uint8_t kUnit = 1;
+constexpr int32_t kBaud = 115200;
+constexpr uint16_t kFirst = 0x0800;   // two registers
+constexpr uint16_t kSecond = 0x0900;  // one register of another value
+const std::array<uint8_t, 4> kFirstData = {0x12, 0x34, 0x56, 0x78};
+const std::array<uint8_t, 2> kSecondData = {0x0A, 0xBC};
+// An answer this late has missed the fast time limit (allowance 50 ms) but not the read
+// passes of standard pacing, and arrives during the pause after the attempt.
+constexpr int kLateMs = 90;
+
+// The protocol's pauses, shortened where they only cost time; the pause after a failed
+// attempt stays long enough for a late answer to arrive within it.
+ModbusTiming Timing() {
+    ModbusTiming timing;
+    timing.readPauseMs = 20;
+    timing.attemptPauseMs = 150;
+    timing.busyPauseMs = 2;
+    timing.tcpLimits = {1000, 300};
+    return timing;
+}
+
+enum class Link { Rtu, Tcp };
+
+// The instrument's memory served on one link, answering after 2 ms, and on the serial line
+// at its rate; a master opened on that link with the pacing under test.
+class FastPacing : public ::testing::TestWithParam<Link> {
+protected:
+    void SetUp() override {
+        const std::array<uint16_t, 2> first = {0x1234, 0x5678};
+        memory_.Define(kFirst, first);
+        memory_.Define(kSecond, 1, 0x0ABC);
+        server_.SetTextHandler(
+            [](const std::string& line) { return line == "@RRID" ? "@RAID 7" : ""; });
+        sim::AnswerPacing pacing{std::chrono::milliseconds(2), {}};
+        if (GetParam() == Link::Tcp) {
+            tcp_ = std::make_unique<sim::TcpEndpoint>(server_, 0, pacing);
+            ASSERT_TRUE(tcp_->Start());
+        } else {
+            pacing.byteTime = sim::AnswerPacing::ByteTimeAt(kBaud);
+            rtu_ = std::make_unique<sim::RtuEndpoint>(server_, sim::kDefaultQuietGap, pacing);
+            ASSERT_TRUE(rtu_->Start());
+            master_.SetPortResolver([this](int) { return rtu_->SlavePath(); });
+        }
+        master_.SetTiming(Timing());
+    }
+    void Open(ModbusPacing pacing) {
+        master_.Close();
+        master_.SetPacing(pacing);
+        ASSERT_TRUE(GetParam() == Link::Tcp ? master_.OpenTcp(kUnit, kLoopback, tcp_->Port())
+                                            : master_.OpenSerial(1, kBaud));
+    }
+
+    // Reads count registers at start; the data read, empty on failure.
+    S Read(uint16_t start, uint16_t count, std::vector<uint8_t>& data, bool retry = true) {
+        const uint8_t* bytes = nullptr;
+        int32_t length = 0;
+        const S status = master_.Transact(kUnit, 4, start, count, bytes, length, retry);
+        data.assign(bytes == nullptr ? nullptr : bytes,
+                    bytes == nullptr ? nullptr : bytes + length);
+        return status;
+    }
+    // The read under test and, in a single attempt, the one after it.
+    S ReadBoth(std::vector<uint8_t>& first, std::vector<uint8_t>& second) {
+        const S status = Read(kFirst, 2, first);
+        EXPECT_EQ(Read(kSecond, 1, second, false), S::Success);
+        return status;
+    }
+
+    sim::RegisterMemory memory_;
+    sim::ModbusServer server_{memory_, kUnit};
+    std::unique_ptr<sim::TcpEndpoint> tcp_;
+    std::unique_ptr<sim::RtuEndpoint> rtu_;
+    ModbusAsciiMaster master_;  // closed first, before the links stop
+};
+
+struct FaultCase {
+    const char* name;
+    Fault fault;
+    S expected;  // with retry, in either pacing
+};
+
+Fault Once(FaultKind kind, int value = 0, int gapMs = 0) {
+    return Fault::Of(kind, 1, value, gapMs);
+}
+
+// Each fault of the plan ends the read as standard pacing ends it, and the read after it gets
+// its own answer: nothing of the spoilt exchange is left on the link.
+TEST_P(FastPacing, EveryFaultEndsTheExchangeAsInStandardPacing) {
+    const FaultCase cases[] = {
+        {"none", Once(FaultKind::Delay, 0), S::Success},
+        {"no answer once", Once(FaultKind::NoAnswer), S::Success},
+        {"no answer", Fault::Of(FaultKind::NoAnswer), S::NoAnswer},
+        {"bad CRC once", Once(FaultKind::BadCrc), S::Success},
+        {"bad CRC", Fault::Of(FaultKind::BadCrc),
+         GetParam() == Link::Tcp ? S::Success : S::NoAnswer},
+        {"wrong unit once", Once(FaultKind::WrongUnit), S::Success},
+        {"wrong unit", Fault::Of(FaultKind::WrongUnit), S::NoAnswer},
+        {"busy", Fault::Of(FaultKind::Exception, sim::kUntilCleared, 5), S::Busy},
+        {"gateway", Fault::Of(FaultKind::Exception, sim::kUntilCleared, 0x0B), S::NoAnswer},
+        {"in pieces", Once(FaultKind::Split, 3, 8), S::Success},
+        {"stale transaction", Once(FaultKind::StaleTransaction), S::Success},
+        {"late", Once(FaultKind::Delay, kLateMs), S::Success},
+        {"short", Fault::Of(FaultKind::Short, sim::kUntilCleared, 1), S::NoAnswer},
+    };
+    for (const FaultCase& c : cases) {
+        for (const ModbusPacing pacing : {ModbusPacing::Standard, ModbusPacing::Fast}) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (pacing == ModbusPacing::Fast ? ", fast" : ", standard"));
+            Open(pacing);
+            server_.Faults().Inject(c.fault);
+            std::vector<uint8_t> first;
+            std::vector<uint8_t> second;
+            const S status = Read(kFirst, 2, first);
+            server_.Faults().Clear();
+            EXPECT_EQ(status, c.expected);
+            if (status == S::Success) {
+                EXPECT_EQ(first, std::vector<uint8_t>(kFirstData.begin(), kFirstData.end()));
+            }
+            // A single attempt: whatever the link still held would spoil it.
+            ASSERT_EQ(Read(kSecond, 1, second, false), S::Success);
+            EXPECT_EQ(second, std::vector<uint8_t>(kSecondData.begin(), kSecondData.end()));
+        }
+    }
+}
+
+// The answer in pieces with gaps between them costs no attempt in fast pacing, also when
+// the pieces take longer than the answer's time limit: each gap stays within the allowance.
+TEST_P(FastPacing, AnswerInPiecesIsReadWholeWithoutAFailedAttempt) {
+    Open(ModbusPacing::Fast);
+    server_.Faults().Inject(Fault::Of(FaultKind::Split, sim::kUntilCleared, 1, 12));
+    std::vector<uint8_t> first;
+    std::vector<uint8_t> second;
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(ReadBoth(first, second), S::Success);
+    }
+    std::string answer;
+    EXPECT_TRUE(master_.Command("@RRID", "@RAID", answer, false));
+    EXPECT_EQ(answer, "7");
+    EXPECT_EQ(master_.Pacing(), ModbusPacing::Fast);
+    EXPECT_FALSE(master_.FellBack());
+}
+
+// Fast pacing takes an answer as soon as it is whole: with a read pause of a minute, standard
+// pacing would wait that long before its first read.
+TEST_P(FastPacing, AnswersAreTakenWithoutThePauseBeforeTheRead) {
+    ModbusTiming timing = Timing();
+    timing.readPauseMs = 60'000;
+    master_.SetTiming(timing);
+    Open(ModbusPacing::Fast);
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<uint8_t> first;
+    std::vector<uint8_t> second;
+    ASSERT_EQ(ReadBoth(first, second), S::Success);
+    std::string answer;
+    ASSERT_TRUE(master_.Command("@RRID", "@RAID", answer, false));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+}
+
+TEST_P(FastPacing, TwoFailedAttemptsInARowDropTheLinkToStandardPacing) {
+    Open(ModbusPacing::Fast);
+    std::vector<uint8_t> first;
+    std::vector<uint8_t> second;
+    // Failed attempts with a good answer between them are not in a row.
+    for (int round = 0; round < 2; ++round) {
+        server_.Faults().Inject(Once(FaultKind::NoAnswer));
+        ASSERT_EQ(Read(kFirst, 2, first), S::Success);
+    }
+    EXPECT_EQ(master_.Pacing(), ModbusPacing::Fast);
+    EXPECT_FALSE(master_.FellBack());
+
+    server_.Faults().Inject(Fault::Of(FaultKind::NoAnswer, 2));
+    ASSERT_EQ(Read(kFirst, 2, first), S::Success);  // the third attempt, in standard pacing
+    EXPECT_EQ(first, std::vector<uint8_t>(kFirstData.begin(), kFirstData.end()));
+    EXPECT_EQ(master_.Pacing(), ModbusPacing::Standard);
+    EXPECT_TRUE(master_.FellBack());
+    EXPECT_EQ(master_.ChosenPacing(), ModbusPacing::Fast);
+    ASSERT_EQ(ReadBoth(first, second), S::Success);
+    EXPECT_EQ(master_.Pacing(), ModbusPacing::Standard);
+
+    // The next link starts with the choice again.
+    master_.Close();
+    ASSERT_TRUE(GetParam() == Link::Tcp ? master_.OpenTcp(kUnit, kLoopback, tcp_->Port())
+                                        : master_.OpenSerial(1, kBaud));
+    EXPECT_EQ(master_.Pacing(), ModbusPacing::Fast);
+    EXPECT_FALSE(master_.FellBack());
+}
+
+// A sensor that does not answer costs failed attempts like a silent instrument.
+TEST_P(FastPacing, SilentSensorCountsTowardsTheFallback) {
+    Open(ModbusPacing::Fast);
+    std::string answer;
+    EXPECT_FALSE(master_.Command("@RRXX", "@RAXX", answer, true));
+    EXPECT_TRUE(master_.FellBack());
+    EXPECT_TRUE(master_.Command("@RRID", "@RAID", answer, false));
+    EXPECT_EQ(answer, "7");
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, FastPacing, ::testing::Values(Link::Rtu, Link::Tcp),
+                         [](const ::testing::TestParamInfo<Link>& link) {
+                             return link.param == Link::Tcp ? std::string("Tcp")
+                                                            : std::string("Rtu");
+                         });
+
+}  // namespace
