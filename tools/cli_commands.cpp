@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <ostream>
 
+#include "commissioning/device_items.h"
 #include "config/ini_file_store.h"
 #include "device/write_outcome.h"
 #include "tools/device_json.h"
 #include "tools/device_session.h"
-#include "tools/device_write_request.h"
+#include "tools/fleet_command.h"
+#include "tools/profile_commands.h"
 #include "tools/profile_json.h"
 #include "tools/sensor_commands.h"
 
@@ -106,6 +108,9 @@ int RunCliCommand(const CliOptions& options, std::ostream& out, std::ostream& er
     if (options.command == CliCommand::ProfileShow || options.command == CliCommand::ProfileCheck) {
         return Profile(options, out, err);
     }
+    if (options.command == CliCommand::Fleet) {
+        return RunFleet(options, out, err);
+    }
     DeviceSession session(options);
     if (options.tracePath && !session.OpenTrace(*options.tracePath)) {
         err << "tarvik-cli: cannot open the trace file " << *options.tracePath << '\n';
@@ -113,6 +118,9 @@ int RunCliCommand(const CliOptions& options, std::ostream& out, std::ostream& er
     }
     if (IsSensorCommand(options.command)) {
         return RunSensorCommand(session, options, out);
+    }
+    if (IsProfileCommand(options.command)) {
+        return RunProfileCommand(session, options, out, err);
     }
     switch (options.command) {
         case CliCommand::WriteDevice:
