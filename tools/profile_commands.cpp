@@ -1,7 +1,6 @@
 #include "tools/profile_commands.h"
 
 #include <algorithm>
-#include <array>
 #include <ostream>
 
 #include "commissioning/apply_plan.h"
@@ -192,6 +191,115 @@ bool CloseLock(DeviceSession& session, const DeviceData& now) {
     return false;
 }
 
+// The items of the instrument and of each channel read, and how their writes went.
+struct ApplyPlan {
+    std::vector<ApplyItem> device;
+    std::vector<std::vector<ApplyItem>> channels;  // in the order of the channels read
+    WriteResult deviceWrite;
+    std::vector<WriteResult> channelWrites;
+};
+
+ApplyPlan Plan(const ProfileRecord& profile, const InstrumentRead& read,
+               const commissioning::ApplyChoice& choice) {
+    ApplyPlan plan;
+    plan.device = commissioning::DeviceApplyItems(profile, read.device, choice);
+    for (const ChannelRead& channel : read.channels) {
+        plan.channels.push_back(
+            commissioning::SensorApplyItems(profile, channel.channel, channel.Values(), choice));
+    }
+    plan.channelWrites.resize(read.channels.size());
+    return plan;
+}
+
+// Writes the items to write, the instrument's first, then each sensor's, until the
+// instrument stops answering; true when it did.
+bool WriteItems(DeviceSession& session, const ProfileRecord& profile, const InstrumentRead& read,
+                ApplyPlan& plan) {
+    if (AnyWrite(plan.device)) {
+        plan.deviceWrite.finished =
+            session.WriteDevice(commissioning::DeviceApplyWrite(profile, read.device, plan.device));
+        plan.deviceWrite.status = session.WriteStatuses();
+        if (!plan.deviceWrite.finished) {
+            return true;
+        }
+    }
+    for (size_t k = 0; k < read.channels.size(); ++k) {
+        if (!AnyWrite(plan.channels[k])) {
+            continue;
+        }
+        const ChannelRead& channel = read.channels[k];
+        const auto sets = commissioning::SensorApplyWrite(profile, channel.channel,
+                                                          channel.Values(), plan.channels[k]);
+        WriteResult& write = plan.channelWrites[k];
+        write.finished = session.Run([&] {
+            return session.Device().WriteSensor(channel.channel, sets.sensor, sets.device);
+        });
+        write.status = session.WriteStatuses();
+        if (!write.finished) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every item with what was read back and the status it ends with.
+std::vector<ApplyItem> Concluded(ApplyPlan& plan, const ProfileRecord& profile,
+                                 const commissioning::ApplyChoice& choice,
+                                 const InstrumentRead& after, bool dryRun) {
+    Conclude(plan.device, commissioning::DeviceApplyItems(profile, after.device, choice),
+             plan.deviceWrite.status, dryRun);
+    std::vector<ApplyItem> items = plan.device;
+    for (size_t k = 0; k < plan.channels.size(); ++k) {
+        std::vector<ApplyItem> reread;
+        if (k < after.channels.size()) {
+            const ChannelRead& read = after.channels[k];
+            reread = commissioning::SensorApplyItems(profile, read.channel, read.Values(), choice);
+        }
+        Conclude(plan.channels[k], reread, plan.channelWrites[k].status, dryRun);
+        items.insert(items.end(), plan.channels[k].begin(), plan.channels[k].end());
+    }
+    return items;
+}
+
+// A profile that fails its checks is named item by item and nothing is sent; true then.
+bool Refused(const ProfileRecord& profile, const ProfileReplacements& replaced, const CliOptions& o,
+             JsonWriter& json, std::ostream& err, InstrumentReport& report) {
+    std::vector<int> checked(o.profileChannels.begin(), o.profileChannels.end());
+    for (int channel = 0; o.profileChannels.empty() && channel < kProfileChannels; ++channel) {
+        checked.push_back(channel);  // every channel the profile could be applied to
+    }
+    const std::vector<std::string> problems =
+        commissioning::ProfileProblems(profile, replaced, checked);
+    if (problems.empty()) {
+        return false;
+    }
+    json.Key("refused").BeginArray();
+    std::string named;
+    for (const std::string& problem : problems) {
+        json.String(problem);
+        named += " " + problem;
+    }
+    json.EndArray();
+    err << "tarvik-cli: the profile fails its checks, nothing sent:" << named << '\n';
+    report.note = "profile refused:" + named;
+    return true;
+}
+
+// The HTML report, when one is asked for; false when it could not be written.
+bool WriteReport(const CliOptions& o, const InstrumentReport& report, JsonWriter& json) {
+    if (!o.reportPath) {
+        return true;
+    }
+    const bool written = WriteWholeFile(std::filesystem::path(*o.reportPath),
+                                        ReportHtml("apply-profile " + o.profileFile, {report}));
+    json.Key("report")
+        .BeginObject()
+        .Field("file", *o.reportPath)
+        .Field("written", written)
+        .EndObject();
+    return written;
+}
+
 int ApplyProfile(DeviceSession& session, const CliOptions& o, std::ostream& out, std::ostream& err,
                  InstrumentReport& report) {
     IniFileStore ini;
@@ -201,24 +309,10 @@ int ApplyProfile(DeviceSession& session, const CliOptions& o, std::ostream& out,
     }
     ProfileReplacements replaced;
     const ProfileRecord profile = LoadProfile(static_cast<const ISettingsStore&>(ini), &replaced);
-    std::vector<int> checked(o.profileChannels.begin(), o.profileChannels.end());
-    for (int channel = 0; o.profileChannels.empty() && channel < kProfileChannels; ++channel) {
-        checked.push_back(channel);  // every channel the profile could be applied to
-    }
-    const std::vector<std::string> problems =
-        commissioning::ProfileProblems(profile, replaced, checked);
     JsonWriter json;
     json.BeginObject().Field("operation", "apply-profile").Field("profile", o.profileFile);
-    if (!problems.empty()) {
-        json.Key("refused").BeginArray();
-        std::string named;
-        for (const std::string& problem : problems) {
-            json.String(problem);
-            named += " " + problem;
-        }
-        out << json.EndArray().EndObject().Text() << '\n';
-        err << "tarvik-cli: the profile fails its checks, nothing sent:" << named << '\n';
-        report.note = "profile refused:" + named;
+    if (Refused(profile, replaced, o, json, err, report)) {
+        out << json.EndObject().Text() << '\n';
         return kExitUsage;
     }
     const InstrumentRead before = ReadInstrument(session, nullptr, o);
@@ -228,64 +322,23 @@ int ApplyProfile(DeviceSession& session, const CliOptions& o, std::ostream& out,
     if (o.serialFrom) {
         choice.serial = commissioning::SerialText(*o.serialFrom);
     }
-    std::vector<ApplyItem> deviceItems =
-        commissioning::DeviceApplyItems(profile, before.device, choice);
-    std::vector<std::vector<ApplyItem>> channelItems;
-    for (const ChannelRead& read : before.channels) {
-        channelItems.push_back(
-            commissioning::SensorApplyItems(profile, read.channel, read.Values(), choice));
-    }
-
-    // The writes, until the instrument stops answering.
-    WriteResult deviceWrite;
-    std::vector<WriteResult> channelWrites(before.channels.size());
-    bool linkLost = !before.deviceRead;
-    if (!o.dryRun && before.deviceRead && AnyWrite(deviceItems)) {
-        deviceWrite.finished = session.WriteDevice(
-            commissioning::DeviceApplyWrite(profile, before.device, deviceItems));
-        deviceWrite.status = session.WriteStatuses();
-        linkLost = !deviceWrite.finished;
-    }
-    for (size_t k = 0; k < before.channels.size() && !o.dryRun && !linkLost; ++k) {
-        if (!AnyWrite(channelItems[k])) {
-            continue;
-        }
-        const ChannelRead& read = before.channels[k];
-        const auto sets =
-            commissioning::SensorApplyWrite(profile, read.channel, read.Values(), channelItems[k]);
-        channelWrites[k].finished = session.Run(
-            [&] { return session.Device().WriteSensor(read.channel, sets.sensor, sets.device); });
-        channelWrites[k].status = session.WriteStatuses();
-        linkLost = !channelWrites[k].finished;
-    }
-
-    // Everything read back, and each item compared.
+    ApplyPlan plan = Plan(profile, before, choice);
+    const bool linkLost =
+        before.deviceRead && !o.dryRun && WriteItems(session, profile, before, plan);
     std::vector<int> channels;
     for (const ChannelRead& read : before.channels) {
         channels.push_back(read.channel);
     }
     const InstrumentRead after = o.dryRun ? before : ReadInstrument(session, &channels, o);
     std::optional<bool> lockClosed;
-    if (linkLost && before.deviceRead && after.deviceRead) {
+    if (linkLost && after.deviceRead) {
         lockClosed = CloseLock(session, after.device);
     }
-    Conclude(deviceItems, commissioning::DeviceApplyItems(profile, after.device, choice),
-             deviceWrite.status, o.dryRun);
-    report.items = deviceItems;
-    for (size_t k = 0; k < channelItems.size(); ++k) {
-        const ChannelRead& read =
-            k < after.channels.size() ? after.channels[k] : before.channels[k];
-        const bool reread = k < after.channels.size();
-        Conclude(channelItems[k],
-                 reread
-                     ? commissioning::SensorApplyItems(profile, read.channel, read.Values(), choice)
-                     : std::vector<ApplyItem>{},
-                 channelWrites[k].status, o.dryRun);
-        report.items.insert(report.items.end(), channelItems[k].begin(), channelItems[k].end());
-    }
+    report.items = Concluded(plan, profile, choice, after, o.dryRun);
     const bool asWanted = before.deviceRead && commissioning::AllAsWanted(report.items);
     report.finished = before.deviceRead && !linkLost;
-    report.linkLost = linkLost && before.deviceRead;
+    report.linkLost = linkLost;
+    report.exitStatus = asWanted ? kExitFinished : kExitNotFinished;
     json.Field("dryRun", o.dryRun)
         .Field("serial", report.serial)
         .Field("finished", report.finished)
@@ -293,23 +346,9 @@ int ApplyProfile(DeviceSession& session, const CliOptions& o, std::ostream& out,
         .Field("lockClosed", lockClosed)
         .Field("asWanted", asWanted);
     WriteApplyItems(json.Key("items"), report.items);
-    const int status = asWanted ? kExitFinished : kExitNotFinished;
-    report.exitStatus = status;
-    if (o.reportPath) {
-        const bool written = WriteWholeFile(std::filesystem::path(*o.reportPath),
-                                            ReportHtml("apply-profile " + o.profileFile, {report}));
-        json.Key("report")
-            .BeginObject()
-            .Field("file", *o.reportPath)
-            .Field("written", written)
-            .EndObject();
-        if (!written) {
-            out << json.EndObject().Text() << '\n';
-            return kExitNotFinished;
-        }
-    }
+    const bool reported = WriteReport(o, report, json);
     out << json.EndObject().Text() << '\n';
-    return status;
+    return reported ? report.exitStatus : kExitNotFinished;
 }
 
 }  // namespace

@@ -1,15 +1,12 @@
 #include "pages/parameters/sensor_rows.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "device/raw_bytes.h"
 #include "device/register_map.h"
 #include "domain/analyte_table.h"
-#include "domain/date_time.h"
 #include "domain/sensor_type.h"
 #include "domain/value_format.h"
-#include "modbus/sensor_vocabulary.h"
 #include "pages/parameters/parameter_values.h"
 #include "resources/string_table.h"
 #include "text/number_text.h"
