@@ -353,6 +353,18 @@ int ApplyProfile(DeviceSession& session, const CliOptions& o, std::ostream& out,
 
 }  // namespace
 
+std::string LinkText(const CliOptions& o) {
+    if (o.serialPath) {
+        return "serial " + *o.serialPath;
+    }
+    const uint32_t address = o.tcpAddress.value_or(0);
+    std::string text = "tcp ";
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        text += std::to_string((address >> shift) & 0xFF) + (shift > 0 ? "." : ":");
+    }
+    return text + std::to_string(o.tcpPort);
+}
+
 bool ParseProfileCommand(const std::vector<std::string>& words, CliOptions& o, std::string& error) {
     const std::string& name = words[0];
     if ((name != "save-profile" && name != "apply-profile") || words.size() < 2 ||
@@ -380,6 +392,7 @@ bool IsProfileCommand(CliCommand command) {
 int RunProfileCommand(DeviceSession& session, const CliOptions& o, std::ostream& out,
                       std::ostream& err, InstrumentReport* report) {
     InstrumentReport own;
+    own.target = LinkText(o);
     InstrumentReport& kept = report ? *report : own;
     const int status = o.command == CliCommand::SaveProfile
                            ? SaveProfile(session, o, out, kept)

@@ -22,6 +22,9 @@ bool IsProfileCommand(CliCommand command);
 int RunProfileCommand(DeviceSession& session, const CliOptions& options, std::ostream& out,
                       std::ostream& err, InstrumentReport* report = nullptr);
 
+// The link of the options as a targets file names it: "tcp HOST:PORT" or "serial PATH".
+std::string LinkText(const CliOptions& options);
+
 // "{serial}" in a file name becomes the instrument's serial number, with every character
 // that is no letter, digit, "-" or "_" replaced by "_" so that it names a file, never a path.
 std::string WithSerial(const std::string& fileName, const DeviceData& device);
