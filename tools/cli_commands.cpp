@@ -4,12 +4,14 @@
 #include <ostream>
 #include <sstream>
 
+#include "commissioning/device_items.h"
 #include "config/ini_file_store.h"
 #include "device/write_outcome.h"
 #include "resources/string_table.h"
 #include "tools/device_json.h"
 #include "tools/device_session.h"
-#include "tools/device_write_request.h"
+#include "tools/fleet_command.h"
+#include "tools/profile_commands.h"
 #include "tools/profile_json.h"
 #include "tools/sensor_commands.h"
 
@@ -150,6 +152,9 @@ int RunCliCommand(const CliOptions& options, std::ostream& out, std::ostream& er
     if (options.command == CliCommand::ProfileShow || options.command == CliCommand::ProfileCheck) {
         return Profile(options, out, err);
     }
+    if (options.command == CliCommand::Fleet) {
+        return RunFleet(options, out, err);
+    }
     DeviceSession session(options);
     const PacingNote pacing(out, session.Device().channel);
     if (options.tracePath && !session.OpenTrace(*options.tracePath)) {
@@ -158,6 +163,9 @@ int RunCliCommand(const CliOptions& options, std::ostream& out, std::ostream& er
     }
     if (IsSensorCommand(options.command)) {
         return RunSensorCommand(session, options, out);
+    }
+    if (IsProfileCommand(options.command)) {
+        return RunProfileCommand(session, options, out, err);
     }
     switch (options.command) {
         case CliCommand::WriteDevice:

@@ -6,6 +6,8 @@
 #include <map>
 
 #include "text/whole_number.h"
+#include "tools/fleet_command.h"
+#include "tools/profile_commands.h"
 #include "tools/sensor_commands.h"
 
 namespace {
@@ -112,8 +114,15 @@ const std::map<std::string, ArgumentParser>& OptionParsers() {
     return parsers;
 }
 
+bool NeedsLink(CliCommand command) {
+    return command != CliCommand::ProfileShow && command != CliCommand::ProfileCheck &&
+           command != CliCommand::Fleet;
+}
+
+}  // namespace
+
 // The command and its operands, from the first word that is not an option on.
-std::string ParseCommand(const std::vector<std::string>& words, CliOptions& o) {
+std::string ParseCliCommand(const std::vector<std::string>& words, CliOptions& o) {
     const std::string& name = words[0];
     const size_t operands = words.size() - 1;
     if (name == "read-device" && operands == 0) {
@@ -131,19 +140,15 @@ std::string ParseCommand(const std::vector<std::string>& words, CliOptions& o) {
     } else if (name == "profile" && operands == 2 && (words[1] == "show" || words[1] == "check")) {
         o.command = words[1] == "show" ? CliCommand::ProfileShow : CliCommand::ProfileCheck;
         o.profileFile = words[2];
-    } else if (std::string error; ParseSensorCommand(words, o, error)) {
+    } else if (std::string error; ParseSensorCommand(words, o, error) ||
+                                  ParseProfileCommand(words, o, error) ||
+                                  ParseFleetCommand(words, o, error)) {
         return error;
     } else {
         return "bad command: " + name;
     }
     return {};
 }
-
-bool NeedsLink(CliCommand command) {
-    return command != CliCommand::ProfileShow && command != CliCommand::ProfileCheck;
-}
-
-}  // namespace
 
 CliOptionsResult ParseCliOptions(const std::vector<std::string>& args) {
     CliOptionsResult result;
@@ -168,7 +173,7 @@ CliOptionsResult ParseCliOptions(const std::vector<std::string>& args) {
         result.error = "no command given";
         return result;
     }
-    result.error = ParseCommand({args.begin() + static_cast<std::ptrdiff_t>(i), args.end()}, o);
+    result.error = ParseCliCommand({args.begin() + static_cast<std::ptrdiff_t>(i), args.end()}, o);
     const bool linked = o.serialPath.has_value() || o.tcpAddress.has_value();
     if (result.error.empty() && NeedsLink(o.command) &&
         (!linked || (o.serialPath && o.tcpAddress))) {
@@ -225,6 +230,28 @@ Commands:
                        where the setting is whole
   loop CH --period MS --for N
                        N points of the calibration loop on channel CH
+  save-profile FILE [--sensors 1,3|all]
+                       reads the instrument and the sensors named (all by default) and
+                       writes their configuration as the parameter pages' profile file;
+                       "{serial}" in FILE becomes the instrument's serial number
+  apply-profile FILE [--sensors 1,3|all] [--dry-run] [--all-items] [--serial-from N]
+                [--report FILE]
+                       writes the profile's items that differ from what the instrument
+                       holds (all with --all-items), reads everything back and prints each
+                       item before, wanted, after and its status; serial numbers and dates
+                       are not copied, --serial-from N writes the instrument's serial
+                       number N; --dry-run sends no write; --report writes the result as
+                       an HTML page. Exit 0 only when every item reads back as wanted; a
+                       profile that fails its checks is refused (exit 2) before anything
+                       is sent
+  fleet TARGETS [--jobs N] [--report FILE] COMMAND...
+                       runs COMMAND (read-device, poll N, read-journal, save-profile,
+                       apply-profile) on every instrument of TARGETS, one a line:
+                       "tcp HOST:PORT [UNIT]" or "serial PATH [BAUD]", "#" comments; up
+                       to N (default 4) links at once, one after another on the same
+                       serial line or TCP endpoint; files named by the command get the
+                       instrument's serial number; one combined JSON (and HTML report);
+                       --serial-from numbers the instruments in file order
   heater-log CH [--log P1,P2,P3,PERIOD]
                        reads the heater log of the sensor on channel CH to its end;
                        --log first sets the logged quantities (codes 0..6) and

@@ -20,6 +20,9 @@ enum class CliCommand {
     WriteInternal,
     Loop,
     HeaterLog,
+    SaveProfile,
+    ApplyProfile,
+    Fleet,
 };
 
 // The command line of tarvik-cli.
@@ -49,6 +52,17 @@ struct CliOptions {
     bool onlyExceedances = false;
     int32_t loopPeriodMs = 1000;
     int32_t loopPoints = 0;
+    // save-profile and apply-profile: the channels 0..7 (all the instrument has when none),
+    // and how the profile is applied.
+    std::vector<int32_t> profileChannels;
+    bool dryRun = false;
+    bool allItems = false;
+    std::optional<int64_t> serialFrom;
+    std::optional<std::string> reportPath;
+    // fleet: the targets file, the parallel links, and the command run on each target.
+    std::string targetsFile;
+    int32_t jobs = 4;
+    std::vector<std::string> fleetCommand;
     bool help = false;
 };
 
@@ -58,4 +72,7 @@ struct CliOptionsResult {
 };
 
 CliOptionsResult ParseCliOptions(const std::vector<std::string>& args);
+// The command and its operands, from the command's name on; the error is empty when they
+// were understood.
+std::string ParseCliCommand(const std::vector<std::string>& words, CliOptions& options);
 std::string CliUsage();

@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
+#include "commissioning/device_words.h"
+#include "commissioning/sensor_items.h"
 #include "device/raw_bytes.h"
 #include "domain/date_time.h"
 #include "resources/string_table.h"
-#include "tools/device_words.h"
-#include "tools/sensor_write_request.h"
 
 namespace {
 

@@ -173,3 +173,9 @@ JsonWriter& JsonWriter::Null() {
     text_ += "null";
     return *this;
 }
+
+JsonWriter& JsonWriter::Raw(std::string_view json) {
+    Separate();
+    text_ += json;
+    return *this;
+}

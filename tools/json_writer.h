@@ -27,6 +27,8 @@ public:
     JsonWriter& Number(float value);
     JsonWriter& Bool(bool value);
     JsonWriter& Null();
+    // A value that is already JSON text, as another JsonWriter made it.
+    JsonWriter& Raw(std::string_view json);
 
     // Key and value at once; a missing value is written as null.
     template <typename T>

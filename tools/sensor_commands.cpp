@@ -6,6 +6,7 @@
 #include <limits>
 #include <ostream>
 
+#include "commissioning/sensor_items.h"
 #include "device/internal_write_forms.h"
 #include "device/journal_words.h"
 #include "device/raw_bytes.h"
@@ -20,8 +21,8 @@
 #include "tools/device_json.h"
 #include "tools/device_session.h"
 #include "tools/json_writer.h"
+#include "tools/profile_commands.h"
 #include "tools/sensor_service_commands.h"
-#include "tools/sensor_write_request.h"
 
 namespace {
 
@@ -237,6 +238,11 @@ CellRule RuleOf(const CliOptions& o) {
 // read, as the page, it writes none and an existing file keeps what it held.
 int ReadJournal(DeviceSession& session, const CliOptions& o, JsonWriter& json) {
     Engine& engine = session.Device();
+    std::string csvPath = o.csvPath.value_or("");
+    if (csvPath.find(kSerialMark) != std::string::npos) {
+        session.ReadDevice();  // the file is named by the instrument's serial number
+        csvPath = WithSerial(csvPath, session.Data());
+    }
     const bool finished = session.Run([&] {
         switch (o.sensorNumber) {
             case kEventsJournal:
@@ -274,13 +280,9 @@ int ReadJournal(DeviceSession& session, const CliOptions& o, JsonWriter& json) {
     lock.Unlock();
     bool failed = false;
     if (o.csvPath) {
-        const bool written = records > 0 && SaveCsvFile(std::filesystem::path(*o.csvPath), csv);
+        const bool written = records > 0 && SaveCsvFile(std::filesystem::path(csvPath), csv);
         failed = records > 0 && !written;
-        json.Key("csv")
-            .BeginObject()
-            .Field("file", *o.csvPath)
-            .Field("written", written)
-            .EndObject();
+        json.Key("csv").BeginObject().Field("file", csvPath).Field("written", written).EndObject();
     }
     return finished && !failed ? kExitFinished : kExitNotFinished;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "device/raw_bytes.h"
 #include "domain/date_time.h"
 #include "pages/parameters/parameter_values.h"
 #include "resources/string_table.h"
@@ -41,9 +40,6 @@ constexpr Row kRows[kRowCount] = {
 };
 
 constexpr int kHeaderRows[kGroupCount] = {0, 5, 12, 17, 21};
-constexpr bool ProfileRecord::*kWriteFlags[kGroupCount] = {
-    &ProfileRecord::wrDevCommons, &ProfileRecord::wrDevChannels, &ProfileRecord::wrDevSound,
-    &ProfileRecord::wrDevScreen, &ProfileRecord::wrDevModbus};
 
 constexpr int kSerialRow = 1;
 constexpr int kVerificationRow = 2;
@@ -127,14 +123,6 @@ const Row& RowAt(int row) {
     return kRows[std::clamp(row, 0, kRowCount - 1)];
 }
 
-bool& WriteFlag(ProfileRecord& profile, int group) {
-    return profile.*kWriteFlags[group];
-}
-
-bool WriteFlag(const ProfileRecord& profile, int group) {
-    return profile.*kWriteFlags[group];
-}
-
 std::optional<int> GroupOfHeader(int row) {
     for (int group = 0; group < kGroupCount; ++group) {
         if (kHeaderRows[group] == row) {
@@ -196,6 +184,18 @@ int ProfileValue(const DeviceProfile& device, int row) {
     return layout.soundBit >= 0 ? (value >> layout.soundBit) & 1 : value;
 }
 
+bool RowDiffers(const DeviceProfile& device, int row, const RawBlock& block) {
+    const Row& layout = RowAt(row);
+    if (layout.field == nullptr || layout.word < 0) {
+        return false;
+    }
+    uint32_t held = DeviceBlockWord(block, static_cast<size_t>(layout.word));
+    if (layout.soundBit >= 0) {
+        held = (held >> layout.soundBit) & 1;
+    }
+    return held != static_cast<uint32_t>(ProfileValue(device, row));
+}
+
 void ChooseEntry(DeviceProfile& device, int row, int entry) {
     const Row& layout = RowAt(row);
     const std::vector<int> values = ChoiceValues(row);
@@ -215,41 +215,6 @@ int ClampModbusAddress(std::string_view text) {
     const auto value = parameter_values::ParseInteger(text);
     return value && *value >= 1 && *value <= kMaxModbusAddress ? static_cast<int>(*value)
                                                                : kMaxModbusAddress;
-}
-
-std::optional<DeviceWriteSet> BuildWriteSet(const WriteRequest& request, const DeviceData& read) {
-    DeviceWriteSet set;
-    const ProfileRecord& profile = request.profile;
-    bool anyGroup = false;
-    for (int group = 0; group < kGroupCount; ++group) {
-        anyGroup = anyGroup || WriteFlag(profile, group);
-    }
-    if (!read.deviceBlockValid || !anyGroup) {
-        return set;
-    }
-    set.writeDeviceBlock = true;
-    set.deviceBlock = read.deviceBlock;
-    if (WriteFlag(profile, 0)) {
-        const auto verification = ParseInstrumentDate(request.verificationDate);
-        const auto maintenance = ParseInstrumentDate(request.lastMaintenance);
-        const auto serial = parameter_values::SerialText(request.serial);
-        if (!verification || !maintenance || !serial) {
-            return std::nullopt;
-        }
-        set.serialNumber = *serial;
-        set.writeSerialNumber = true;
-        set.verificationDate = *verification;
-        set.writeVerificationDate = true;
-        StoreLe32(set.deviceBlock, 4 * kMaintenanceDateWord, *maintenance);
-    }
-    for (int row = 0; row < kRowCount; ++row) {
-        const Row& layout = kRows[row];
-        if (layout.field != nullptr && layout.word >= 0 && WriteFlag(profile, layout.group)) {
-            StoreLe32(set.deviceBlock, 4 * static_cast<size_t>(layout.word),
-                      static_cast<uint32_t>(profile.device.*layout.field));
-        }
-    }
-    return set;
 }
 
 std::optional<size_t> StatusItem(int row) {

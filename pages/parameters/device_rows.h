@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commissioning/device_write_rules.h"
 #include "config/profile.h"
 #include "device/device_data.h"
 #include "device/register_map.h"
@@ -16,7 +17,7 @@
 namespace device_rows {
 
 inline constexpr int kRowCount = 24;
-inline constexpr int kGroupCount = 5;
+inline constexpr int kGroupCount = commissioning::kDeviceGroupCount;
 
 enum class Editor {
     Header,   // group header: a check box in column 1
@@ -37,9 +38,6 @@ struct Row {
 
 std::span<const Row> Rows();
 const Row& RowAt(int row);
-// The group's write flag in the profile record.
-bool& WriteFlag(ProfileRecord& profile, int group);
-bool WriteFlag(const ProfileRecord& profile, int group);
 // The group a header row heads, or nothing.
 std::optional<int> GroupOfHeader(int row);
 
@@ -54,24 +52,16 @@ std::string MaintenanceText(int64_t days);
 // The value of a list, sound or address row in the profile record, and setting it from the
 // chosen entry of the row's list.
 int ProfileValue(const DeviceProfile& device, int row);
+// Whether the device block as read holds a row's profile value otherwise.
+bool RowDiffers(const DeviceProfile& device, int row, const RawBlock& block);
 void ChooseEntry(DeviceProfile& device, int row, int entry);
 
 // The Modbus identifier typed into the address row; outside 1..247 it becomes 247.
 int ClampModbusAddress(std::string_view text);
-// What the grid asks to write: the profile record's device part with its group flags, the
-// serial number to write and the two dates as typed.
-struct WriteRequest {
-    const ProfileRecord& profile;
-    int serial = 0;
-    std::string_view verificationDate;
-    std::string_view lastMaintenance;
-};
 
-// The write set of the checked groups over the device block as read, so that values of
-// unchecked groups go back unchanged. Nothing is written without a valid block read or
-// without a checked group. Nothing when group A is checked and a date is no date or the
-// serial number does not fit.
-std::optional<DeviceWriteSet> BuildWriteSet(const WriteRequest& request, const DeviceData& read);
+// What the grid asks to write, and the write set built from it by the shared write rules.
+using WriteRequest = commissioning::DeviceWriteRequest;
+using commissioning::BuildWriteSet;
 
 // The write status item shown on a row, or nothing for rows without one.
 std::optional<size_t> StatusItem(int row);

@@ -114,17 +114,8 @@ void ModbusListCtrl::ShowWriteStatus(const WriteStatusTable& status) {
     }
 }
 
-bool ModbusListCtrl::AnyGroupChecked() const {
-    for (int group = 0; group < device_rows::kGroupCount; ++group) {
-        if (device_rows::WriteFlag(profile, group)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool ModbusListCtrl::ParametersWritable() const {
-    return deviceDataRead && deviceData.deviceBlockValid && AnyGroupChecked();
+    return deviceDataRead && deviceData.deviceBlockValid && commissioning::AnyDeviceGroup(profile);
 }
 
 std::optional<DeviceWriteSet> ModbusListCtrl::BuildWriteSet() const {
@@ -138,19 +129,19 @@ std::optional<DeviceWriteSet> ModbusListCtrl::BuildWriteSet() const {
 
 std::optional<bool> ModbusListCtrl::HeaderChecked(int row) const {
     if (const auto group = device_rows::GroupOfHeader(row)) {
-        return device_rows::WriteFlag(profile, *group);
+        return commissioning::DeviceGroupFlag(profile, *group);
     }
     return std::nullopt;
 }
 
 void ModbusListCtrl::SetHeaderChecked(int row, bool checked) {
     if (const auto group = device_rows::GroupOfHeader(row)) {
-        device_rows::WriteFlag(profile, *group) = checked;
+        commissioning::DeviceGroupFlag(profile, *group) = checked;
     }
 }
 
 bool ModbusListCtrl::RowWritten(int row) const {
-    return device_rows::WriteFlag(profile, device_rows::RowAt(row).group);
+    return commissioning::DeviceGroupFlag(profile, device_rows::RowAt(row).group);
 }
 
 void ModbusListCtrl::OnValue(int row, int entry) {
@@ -161,4 +152,9 @@ void ModbusListCtrl::OnValue(int row, int entry) {
     } else {
         device_rows::ChooseEntry(profile.device, row, entry);
     }
+}
+
+bool ModbusListCtrl::RowDiffers(int row) const {
+    return deviceDataRead && deviceData.deviceBlockValid &&
+           device_rows::RowDiffers(profile.device, row, deviceData.deviceBlock);
 }

@@ -24,7 +24,6 @@ public:
     void ClearReadColumn();
     void ShowWriteStatus(const WriteStatusTable& status);
 
-    bool AnyGroupChecked() const;
     // Read values to write over, and a group to write.
     bool ParametersWritable() const;
     // The write set of the checked groups; nothing when a date to write is no date.
@@ -35,4 +34,5 @@ protected:
     void SetHeaderChecked(int row, bool checked) override;
     bool RowWritten(int row) const override;
     void OnValue(int row, int entry) override;
+    bool RowDiffers(int row) const override;
 };

@@ -166,6 +166,7 @@ void ParameterDialog::OnGridChanged(bool serialChanged) {
 void ParameterDialog::LoadProfileFile() {
     if (parameter_page::LoadProfileFile(this, settings_)) {
         OnProfileLoaded();
+        Grid().MarkDifferences();
         UpdateControls();
     }
 }

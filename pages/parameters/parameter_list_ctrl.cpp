@@ -9,6 +9,7 @@
 #include "resources/window_messages.h"
 
 const QColor ParameterListCtrl::kNotWrittenColour(200, 200, 200);
+const QColor ParameterListCtrl::kDiffersColour(255, 236, 160);
 
 ParameterListCtrl::ParameterListCtrl(QWidget* parent, WindowHandle page, ProfileRecord& edited)
     : GridListCtrl(parent), profile(edited), page_(page) {
@@ -82,7 +83,15 @@ std::shared_ptr<const GridColumnTrait> ParameterListCtrl::ListTrait(
     return std::make_shared<GridColumnTraitCombo>(items);
 }
 
+void ParameterListCtrl::MarkDifferences() {
+    markDifferences_ = true;
+    viewport()->update();
+}
+
 std::optional<QColor> ParameterListCtrl::OnCellBackground(int row, int column) const {
+    if (column == kReadColumn && markDifferences_ && RowDiffers(row)) {
+        return kDiffersColour;
+    }
     if (column == kWriteColumn && !HeaderChecked(row).has_value() && !RowWritten(row)) {
         return kNotWrittenColour;
     }

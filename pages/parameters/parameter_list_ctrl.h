@@ -32,6 +32,9 @@ public:
     virtual void FillWriteColumn() = 0;
     void ShowSerial();
     void ResetStatusImages();
+    // From a profile loaded on: the values read that differ from the values to write are
+    // marked, so that it shows what a write would change.
+    void MarkDifferences();
 
     std::optional<QColor> OnCellBackground(int row, int column) const override;
     std::optional<QFont> OnCellFont(int row, int column) const override;
@@ -41,8 +44,10 @@ public:
     bool OnMessage(uint32_t message, intptr_t wParam, intptr_t lParam) override;
 
 protected:
-    // The background of values that are not written.
+    // The background of values that are not written, and of values read that differ from
+    // the values to write.
     static const QColor kNotWrittenColour;
+    static const QColor kDiffersColour;
 
     ParameterListCtrl(QWidget* parent, WindowHandle page, ProfileRecord& edited);
 
@@ -64,11 +69,14 @@ protected:
     virtual bool RowWritten(int row) const = 0;
     // A value other than the serial number was edited; entry is the chosen list entry.
     virtual void OnValue(int row, int entry) = 0;
+    // The instrument was read and holds the row's value otherwise than it is to be written.
+    virtual bool RowDiffers(int row) const = 0;
 
 private:
     void SetRowImage(int row, int image);
     void OnCheck(int row, int image);
 
     WindowHandle page_;
+    bool markDifferences_ = false;
     std::vector<std::shared_ptr<const GridColumnTrait>> rowTraits_;
 };

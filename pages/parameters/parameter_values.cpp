@@ -2,15 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 
 namespace parameter_values {
-namespace {
-
-constexpr int64_t kLargestSerial = 99999999;  // eight characters
-
-}  // namespace
-
 std::optional<int64_t> ParseInteger(std::string_view text) {
     int64_t value = 0;
     const auto* end = text.data() + text.size();
@@ -26,20 +19,7 @@ int ParseSerial(std::string_view text) {
     if (!value || *value < 0) {
         return 0;
     }
-    return static_cast<int>(std::min<int64_t>(*value, kLargestSerial));
-}
-
-bool SerialFits(int64_t serial) {
-    return serial >= 0 && serial <= kLargestSerial;
-}
-
-std::optional<std::string> SerialText(int64_t serial) {
-    if (!SerialFits(serial)) {
-        return std::nullopt;
-    }
-    char text[16];
-    std::snprintf(text, sizeof text, "%08u", static_cast<unsigned>(serial));
-    return std::string(text);
+    return static_cast<int>(std::min<int64_t>(*value, commissioning::kLargestSerial));
 }
 
 }  // namespace parameter_values

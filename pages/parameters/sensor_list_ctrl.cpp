@@ -2,6 +2,7 @@
 
 #include <QDate>
 
+#include "commissioning/apply_plan.h"
 #include "domain/sensor_type.h"
 
 namespace {
@@ -18,6 +19,32 @@ constexpr std::pair<int, PlainEntry SensorData::*> kPassportRows[] = {
     {kManufacturerRow, &SensorData::IM},    {kProductionDateRow, &SensorData::DS},
     {kCalibrationDateRow, &SensorData::CD}, {kSerialRow, &SensorData::IS},
 };
+
+// The row of each item a profile applies, by the item's key.
+constexpr std::pair<const char*, int> kItemRows[] = {
+    {"analyte", kAnalyteRow},
+    {"units", kUnitRow},
+    {"upper-limit", kHighLimitRow},
+    {"lower-limit", kLowLimitRow},
+    {"manufacturer", kManufacturerRow},
+    {"polling", kEnabledRow},
+    {"autocalibration", kAutocalibrationRow},
+    {"poll-type", kPollTypeRow},
+    {"display-units", kDisplayUnitRow},
+    {"upper-threshold-1", kFirstThresholdRow},
+    {"upper-threshold-2", kFirstThresholdRow + 1},
+    {"lower-threshold-1", kFirstThresholdRow + 2},
+    {"lower-threshold-2", kFirstThresholdRow + 3},
+};
+
+std::optional<int> RowOfItem(const std::string& key) {
+    for (const auto& [name, row] : kItemRows) {
+        if (key == name) {
+            return row;
+        }
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -193,4 +220,18 @@ void SensorListCtrl::OnValue(int row, int entry) {
     } else {
         SetText(row, kWriteColumn, WriteText(Sensor(), row));
     }
+}
+
+// The same comparison as a profile applied from the command line, item by item.
+bool SensorListCtrl::RowDiffers(int row) const {
+    ProfileRecord both = profile;  // compared whether or not its groups are checked
+    both.wrSensor = true;
+    both.wrModbus = true;
+    for (const commissioning::ApplyItem& item :
+         commissioning::SensorApplyItems(both, channel, ReadValues(), {})) {
+        if (RowOfItem(item.key) == row && !item.before.empty() && item.before != item.wanted) {
+            return true;
+        }
+    }
+    return false;
 }

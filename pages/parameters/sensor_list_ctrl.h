@@ -48,6 +48,7 @@ protected:
     void SetHeaderChecked(int row, bool checked) override;
     bool RowWritten(int row) const override;
     void OnValue(int row, int entry) override;
+    bool RowDiffers(int row) const override;
 
 private:
     void FillDefaults();

@@ -1,15 +1,12 @@
 #include "pages/parameters/sensor_rows.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "device/raw_bytes.h"
 #include "device/register_map.h"
 #include "domain/analyte_table.h"
-#include "domain/date_time.h"
 #include "domain/sensor_type.h"
 #include "domain/value_format.h"
-#include "modbus/sensor_vocabulary.h"
 #include "pages/parameters/parameter_values.h"
 #include "resources/string_table.h"
 #include "text/number_text.h"
@@ -43,14 +40,14 @@ constexpr Row kRows[kRowCount] = {
     {kRowLowerThreshold2, Number},
 };
 
-constexpr int kOxygen = 6;
-constexpr int kUnitChoices = 5;            // unit codes 0..4
-constexpr float kDefaultThreshold = 1e8F;  // a profile threshold from here on asks for the default
-constexpr float kResetThreshold = 1e9F;
-constexpr float kRangeLimit = -1;
-constexpr float kOwnLimitFrom = -0.001F;  // a profile limit above this is the profile's own
-constexpr uint8_t kMarkerValue = 255;
-constexpr size_t kReservedWords = 5;
+constexpr int kUnitChoices = 5;  // unit codes 0..4
+
+using commissioning::AnalyteOf;
+using commissioning::DisplayUnitCode;
+using commissioning::kRangeLimit;
+using commissioning::kResetThreshold;
+using commissioning::RangeOf;
+using commissioning::ThresholdField;
 
 // The entry texts of the two-choice rows: the value 0 first.
 constexpr StringId kEnabledTexts[] = {StringId::kPollingForbidden, StringId::kPollingAllowed};
@@ -67,34 +64,8 @@ std::span<const StringId> TwoChoices(int row) {
     }
 }
 
-int Analyte(const SensorProfile& profile) {
-    return std::clamp(profile.casIndex, 0, kAnalyteCount - 1);
-}
-
-const AnalyteRange& RangeOf(const SensorProfile& profile) {
-    const AnalyteEntry& analyte = AnalyteTable[static_cast<size_t>(Analyte(profile))];
-    const int range = std::clamp(profile.rangeIndex, 0, std::max(analyte.rangeCount - 1, 0));
-    return analyte.ranges[static_cast<size_t>(range)];
-}
-
-// The analyte's default thresholds in row order; oxygen alarms on a fall below its first.
-std::array<float, kThresholds> DefaultThresholds(const SensorProfile& profile) {
-    const AnalyteRange& range = RangeOf(profile);
-    if (Analyte(profile) == kOxygen) {
-        return {range.threshold2, kRangeLimit, range.threshold1, kRangeLimit};
-    }
-    return {range.threshold1, range.threshold2, kRangeLimit, kRangeLimit};
-}
-
-constexpr float SensorProfile::*kThresholdFields[kThresholds] = {
-    &SensorProfile::thUp1, &SensorProfile::thUp2, &SensorProfile::thDn1, &SensorProfile::thDn2};
-
 std::string ThresholdText(float value) {
     return value > 0 ? FormatValue(value) : std::string(StringText(kNotSet));
-}
-
-int DisplayUnitCode(const SensorProfile& profile) {
-    return profile.printCode >= 0 ? profile.printCode : RangeOf(profile).unit;
 }
 
 void ResetToDefaults(SensorProfile& profile) {
@@ -103,62 +74,12 @@ void ResetToDefaults(SensorProfile& profile) {
     profile.ch = kRangeLimit;
     profile.cl = kRangeLimit;
     for (int index = 0; index < kThresholds; ++index) {
-        profile.*kThresholdFields[index] = kResetThreshold;
+        ThresholdField(profile, index) = kResetThreshold;
     }
 }
 
 int EntryOrZero(int entry, int count) {
     return entry >= 0 && entry < count ? entry : 0;
-}
-
-// "dd.MM.yyyy" as the sensor keeps dates: "dd:mm:yy".
-void StoreThresholds(RawBlock& block, const SensorProfile& profile) {
-    for (int index = 0; index < kThresholds; ++index) {
-        const float value = Threshold(profile, index);
-        const size_t offset = channel_block::kUpperThreshold1 + 4 * static_cast<size_t>(index);
-        if (value > 0) {
-            StoreLeFloat(block, offset, value);
-        } else {
-            StoreLe32(block, offset, kAbsentBits);
-        }
-    }
-}
-
-void FillSensorSet(SensorWriteSet& set, const SensorProfile& profile, const std::string& serial,
-                   const std::string& production, const std::string& calibration) {
-    set.IS = {serial, 1};
-    set.DS = {production, 1};
-    set.CD = {calibration, 1};
-    set.CA = {std::string(AnalyteCas(Analyte(profile))), 1};
-    set.UT = {
-        std::string(profile.utCode >= 0 ? UnitCodeName(profile.utCode)
-                                        : RangeUnitCode(Analyte(profile), profile.rangeIndex)),
-        1};
-    set.CL = {LowLimit(profile), 1};
-    set.CH = {HighLimit(profile), 1};
-    set.LE = {LelFactor(Analyte(profile), profile.rangeIndex), 1};
-    set.IM = {profile.manufacturer, 1};
-}
-
-void FillSensorBytes(RawBlock& block, const SensorProfile& profile, const std::string& serial,
-                     uint32_t calibration) {
-    block[channel_block::kAnalyte] = static_cast<uint8_t>(Analyte(profile));
-    block[channel_block::kUnits] = static_cast<uint8_t>(UnitCode(profile));
-    std::memcpy(&block[channel_block::kSerial], serial.data(), parameter_values::kSerialDigits);
-    StoreLe32(block, channel_block::kCalibrationDate, calibration);
-    StoreLeFloat(block, channel_block::kLowerLimit, LowLimit(profile));
-    StoreLeFloat(block, channel_block::kUpperLimit, HighLimit(profile));
-}
-
-void FillChannelBytes(RawBlock& block, const SensorProfile& profile, int sensorType) {
-    block[channel_block::kDisplayUnits] = profile.printCode >= 0
-                                              ? static_cast<uint8_t>(profile.printCode)
-                                              : block[channel_block::kUnits];
-    block[channel_block::kSensorType] = static_cast<uint8_t>(sensorType);
-    block[channel_block::kPolling] = profile.enabled != 0 ? 1 : 0;
-    block[channel_block::kAutoCalibration] = profile.autoc != 0 ? 1 : 0;
-    block[channel_block::kPollType] = profile.fast != 0 ? 1 : 0;
-    StoreThresholds(block, profile);
 }
 
 }  // namespace
@@ -206,29 +127,12 @@ std::vector<std::string> ListTexts(int row, int analyte) {
     return texts;
 }
 
-int UnitCode(const SensorProfile& profile) {
-    return profile.utCode >= 0 ? profile.utCode : RangeOf(profile).unit;
-}
-
-float LowLimit(const SensorProfile& profile) {
-    return profile.cl > kOwnLimitFrom ? profile.cl : RangeOf(profile).low;
-}
-
-float HighLimit(const SensorProfile& profile) {
-    return profile.ch > kOwnLimitFrom ? profile.ch : RangeOf(profile).high;
-}
-
-float Threshold(const SensorProfile& profile, int index) {
-    const float own = profile.*kThresholdFields[index];
-    return own < kDefaultThreshold ? own : DefaultThresholds(profile)[static_cast<size_t>(index)];
-}
-
 std::string WriteText(const SensorProfile& profile, int row) {
     switch (row) {
         case kAnalyteRow:
-            return ListTexts(kAnalyteRow, 0)[static_cast<size_t>(Analyte(profile))];
+            return ListTexts(kAnalyteRow, 0)[static_cast<size_t>(AnalyteOf(profile))];
         case kRangeRow:
-            return std::string(RangeCode(Analyte(profile), profile.rangeIndex));
+            return std::string(RangeCode(AnalyteOf(profile), profile.rangeIndex));
         case kUnitRow:
             return std::string(UnitText(UnitCode(profile)));
         case kHighLimitRow:
@@ -263,8 +167,8 @@ void ChooseEntry(SensorProfile& profile, int row, int entry) {
             ResetToDefaults(profile);
             break;
         case kRangeRow:
-            profile.rangeIndex =
-                EntryOrZero(entry, AnalyteTable[static_cast<size_t>(Analyte(profile))].rangeCount);
+            profile.rangeIndex = EntryOrZero(
+                entry, AnalyteTable[static_cast<size_t>(AnalyteOf(profile))].rangeCount);
             ResetToDefaults(profile);
             break;
         case kUnitRow:
@@ -298,75 +202,8 @@ void TypeValue(SensorProfile& profile, int row, std::string_view text) {
     } else if (row == kLowLimitRow) {
         profile.cl = value < 0 ? kRangeLimit : value;  // 0 is a valid low limit
     } else if (row >= kFirstThresholdRow && row < kRowCount) {
-        profile.*kThresholdFields[row - kFirstThresholdRow] = value;
+        ThresholdField(profile, row - kFirstThresholdRow) = value;
     }
-}
-
-std::optional<int> SensorType(const ReadValues& read) {
-    if (!read.sensorRead || read.sensor.KS.valid == 0) {
-        return std::nullopt;
-    }
-    return SensorTypeFromName(read.sensor.KS.texts[0]);
-}
-
-bool ChannelWritable(const ReadValues& read, int channel) {
-    return SensorType(read).has_value() && read.channelRead &&
-           read.device.channelValid[static_cast<size_t>(channel)];
-}
-
-std::optional<StringId> UnitProblem(const ProfileRecord& profile, int channel,
-                                    const ReadValues& read) {
-    const SensorProfile& sensor = profile.sensors[static_cast<size_t>(channel)];
-    if (profile.wrSensor && !IsUnitAllowed(Analyte(sensor), UnitCode(sensor))) {
-        return kUnitsNotSupported;
-    }
-    if (profile.wrModbus && ChannelWritable(read, channel) &&
-        !IsUnitAllowed(Analyte(sensor), DisplayUnitCode(sensor))) {
-        return kDisplayUnitsNotSupported;
-    }
-    return std::nullopt;
-}
-
-std::optional<StringId> ManufacturerProblem(const ProfileRecord& profile, int channel) {
-    const SensorProfile& sensor = profile.sensors[static_cast<size_t>(channel)];
-    if (profile.wrSensor && !IsSensorTextField(sensor.manufacturer)) {
-        return StringId::kManufacturerNotSendable;
-    }
-    return std::nullopt;
-}
-
-std::optional<WriteSets> BuildWriteSets(const WriteRequest& request, const ReadValues& read) {
-    WriteSets sets;
-    const ProfileRecord& profile = request.profile;
-    const SensorProfile& sensor = profile.sensors[static_cast<size_t>(request.channel)];
-    const bool writeSensor = read.sensorRead && profile.wrSensor;
-    const auto serial = parameter_values::SerialText(request.serial);
-    const auto production = ParseSensorDate(request.productionDate);
-    const auto calibration = ParseSensorDate(request.calibrationDate);
-    if (writeSensor && (!serial || !production || !calibration)) {
-        return std::nullopt;
-    }
-    if (writeSensor) {
-        FillSensorSet(sets.sensor, sensor, *serial, *production, *calibration);
-    }
-    if (!ChannelWritable(read, request.channel) || !(profile.wrSensor || profile.wrModbus)) {
-        return sets;
-    }
-    const auto channel = static_cast<size_t>(request.channel);
-    RawBlock& block = sets.device.channelBlocks[channel];
-    block = read.device.channelBlocks[channel];
-    if (profile.wrSensor) {
-        FillSensorBytes(block, sensor, *serial, *ParseInstrumentDate(request.calibrationDate));
-    }
-    if (profile.wrModbus) {
-        FillChannelBytes(block, sensor, *SensorType(read));
-    }
-    block[channel_block::kMarker] = kMarkerValue;
-    for (size_t word = 0; word < kReservedWords; ++word) {
-        StoreLe32(block, channel_block::kReserved + 4 * word, kAbsentBits);
-    }
-    sets.device.writeChannel[channel] = true;
-    return sets;
 }
 
 std::array<std::string, 8> ChannelTexts(const RawBlock& block) {

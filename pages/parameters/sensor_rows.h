@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commissioning/sensor_write_rules.h"
 #include "config/profile.h"
 #include "device/device_data.h"
 #include "device/sensor_data.h"
@@ -36,7 +37,7 @@ enum RowIndex : int {
     kDisplayUnitRow = 14,
     kFirstThresholdRow = 15,  // upper 1, upper 2, lower 1, lower 2
 };
-inline constexpr int kThresholds = 4;
+using commissioning::kThresholds;
 
 enum class Editor { Header, Serial, Date, List, Number, Text };
 
@@ -65,52 +66,19 @@ void ChooseEntry(SensorProfile& profile, int row, int entry);
 // A typed number or text into the profile.
 void TypeValue(SensorProfile& profile, int row, std::string_view text);
 
-// The unit and display unit codes to write, and the limits.
-int UnitCode(const SensorProfile& profile);
-float LowLimit(const SensorProfile& profile);
-float HighLimit(const SensorProfile& profile);
-// A threshold to write: the profile's, or the analyte's default; at most 0 means none.
-float Threshold(const SensorProfile& profile, int index);
-
-// What has been read of the selected channel.
-struct ReadValues {
-    const SensorData& sensor;
-    bool sensorRead = false;
-    const DeviceData& device;
-    bool channelRead = false;
-};
-
-// The sensor type read from the sensor, or nothing.
-std::optional<int> SensorType(const ReadValues& read);
-// The channel block may be written: the sensor, its type and the channel block were read.
-bool ChannelWritable(const ReadValues& read, int channel);
-
-// A unit the analyte cannot be shown in stops the write with this text.
-std::optional<StringId> UnitProblem(const ProfileRecord& profile, int channel,
-                                    const ReadValues& read);
-
-// A manufacturer's name the sensor cannot keep as one text (a comma, a line break or another
-// control character) stops the write with this text.
-std::optional<StringId> ManufacturerProblem(const ProfileRecord& profile, int channel);
-
-// What the grid asks to write.
-struct WriteRequest {
-    const ProfileRecord& profile;
-    int channel = 0;
-    int serial = 0;
-    std::string_view productionDate;  // "dd.MM.yyyy"
-    std::string_view calibrationDate;
-};
-
-struct WriteSets {
-    SensorWriteSet sensor;
-    DeviceWriteSet device;
-};
-
-// Both write sets of the checked groups, the channel block over the one as read. Nothing
-// when the sensor group is to be written and a date is no date or the serial number does
-// not fit in eight characters.
-std::optional<WriteSets> BuildWriteSets(const WriteRequest& request, const ReadValues& read);
+// The write rules the grid follows, shared with the command line.
+using ReadValues = commissioning::SensorReadValues;
+using WriteRequest = commissioning::SensorWriteRequest;
+using WriteSets = commissioning::SensorWriteSets;
+using commissioning::BuildWriteSets;
+using commissioning::ChannelWritable;
+using commissioning::HighLimit;
+using commissioning::LowLimit;
+using commissioning::ManufacturerProblem;
+using commissioning::SensorType;
+using commissioning::Threshold;
+using commissioning::UnitCode;
+using commissioning::UnitProblem;
 
 // The texts column 3 shows for the channel group from a channel block as read.
 std::array<std::string, 8> ChannelTexts(const RawBlock& block);

@@ -10,6 +10,7 @@
 #include "device/raw_bytes.h"
 #include "device/register_map.h"
 #include "domain/date_time.h"
+#include "pages/parameters/device_rows.h"
 #include "pages/parameters/modbus_list_ctrl.h"
 #include "pages/parameters/modbus_rd_list_ctrl.h"
 #include "platform/hot_key_filter.h"
@@ -326,6 +327,32 @@ TEST_F(ModbusDialogTest, MainWindowRoutesF1AndF2ToThePage) {
     EXPECT_EQ(prompts.messages.back().text, StringText(StringId::kWriteSucceeded));
     EXPECT_NE(sim.registers.Clock(), clockBefore);
     window->OnCommand(IDCANCEL);
+}
+
+}  // namespace
+
+namespace {
+
+// A profile loaded onto the page marks each value read that a write would change: exactly
+// the rows whose value to write and value read differ.
+TEST_F(ModbusDialogTest, ALoadedProfileMarksTheRowsAWriteWouldChange) {
+    Open();
+    Choose(kStandardPeriodRow, 6);  // 30 s, where the instrument polls every 10 s
+    const std::string file = SaveProfileFile();
+    EXPECT_FALSE(Grid().OnCellBackground(kStandardPeriodRow, kReadColumn).has_value());
+    LoadProfileFile(*page, file);
+    int marked = 0;
+    for (int row = 0; row < device_rows::kRowCount; ++row) {
+        const auto editor = device_rows::RowAt(row).editor;
+        const bool differs =
+            (editor == device_rows::Editor::List || editor == device_rows::Editor::Address) &&
+            Grid().ItemText(row, kValueColumn) != Grid().ItemText(row, kReadColumn);
+        EXPECT_EQ(Grid().OnCellBackground(row, kReadColumn).has_value(), differs) << row;
+        marked += differs ? 1 : 0;
+    }
+    EXPECT_TRUE(Grid().OnCellBackground(kStandardPeriodRow, kReadColumn).has_value());
+    EXPECT_GT(marked, 1);
+    EXPECT_LT(marked, device_rows::kRowCount - 10);
 }
 
 }  // namespace

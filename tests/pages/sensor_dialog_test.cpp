@@ -625,3 +625,26 @@ TEST_F(SensorMainWindowTest, MainWindowRoutesF1AndF2ToThePage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A profile loaded onto the page marks the channel's values read that a write would change.
+TEST_F(SensorDialogTest, ALoadedProfileMarksTheRowsAWriteWouldChange) {
+    Open();
+    Type(kManufacturerRow, "Acme");
+    Choose(kEnabledRow, Cell(kEnabledRow, kReadColumn) == "разрешен" ? 0 : 1);  // the other
+    Choose(kAutocalibrationRow, Cell(kAutocalibrationRow, kReadColumn) == "включена" ? 1 : 0);
+    const std::string file = SaveProfileFile();
+    EXPECT_FALSE(Grid().OnCellBackground(kManufacturerRow, kReadColumn).has_value());
+    LoadProfileFile(*page, file);
+    const auto marked = [&](int row) {
+        return Grid().OnCellBackground(row, kReadColumn).has_value();
+    };
+    EXPECT_TRUE(marked(kManufacturerRow));
+    EXPECT_TRUE(marked(kEnabledRow));
+    EXPECT_FALSE(marked(kAutocalibrationRow));
+    EXPECT_FALSE(marked(kSerialRow));  // the serial number is no profile value
+    EXPECT_FALSE(marked(kSensorHeaderRow));
+}
+
+}  // namespace

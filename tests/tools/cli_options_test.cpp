@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/device_write_request.h"
-#include "tools/sensor_write_request.h"
+#include "commissioning/device_items.h"
+#include "commissioning/sensor_items.h"
 
 namespace {
 

@@ -18,58 +18,9 @@
 #include "sim/simulated_instrument.h"
 #include "sim/tcp_endpoint.h"
 #include "tests/sim/child_process.h"
+#include "tests/tools/served_instrument.h"
 
 namespace {
-
-constexpr std::chrono::seconds kLimit{60};
-// Short protocol pauses: the pacing is not under test here.
-const std::vector<std::string> kQuick = {"--read-pause", "2", "--attempt-pause", "5",
-                                         "--cycle",      "5"};
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-std::string FileText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The demo instrument of the simulator (or another scenario), served in this process.
-class ServedInstrument {
-public:
-    explicit ServedInstrument(const sim::SimOptions& options = {}) : instrument_(options) {}
-
-    // The link options of tarvik-cli for this instrument.
-    std::vector<std::string> Link(bool serial) {
-        if (serial) {
-            rtu_.emplace(instrument_.Server());
-            return rtu_->Start()
-                       ? std::vector<std::string>{"--serial", rtu_->SlavePath(), "--baud", "115200"}
-                       : std::vector<std::string>{};
-        }
-        tcp_.emplace(instrument_.Server(), 0);
-        return tcp_->Start()
-                   ? std::vector<std::string>{"--tcp", "127.0.0.1:" + std::to_string(tcp_->Port())}
-                   : std::vector<std::string>{};
-    }
-    sim::InstrumentRegisters& Registers() { return *instrument_.Registers(); }
-    sim::ModbusServer& Server() { return instrument_.Server(); }
-    sim::SensorBank& Sensors() { return *instrument_.Sensors(); }
-
-private:
-    sim::SimulatedInstrument instrument_;
-    std::optional<sim::TcpEndpoint> tcp_;
-    std::optional<sim::RtuEndpoint> rtu_;
-};
-
-RunResult RunCli(const std::vector<std::string>& link, const std::vector<std::string>& command) {
-    std::vector<std::string> args = {TARVIK_CLI_PATH};
-    args.insert(args.end(), link.begin(), link.end());
-    args.insert(args.end(), kQuick.begin(), kQuick.end());
-    args.insert(args.end(), command.begin(), command.end());
-    return RunToEnd(args, kLimit);
-}
 
 TEST(TarvikCli, ReadsTheDeviceOverBothLinks) {
     for (const bool serial : {false, true}) {

@@ -1,4 +1,4 @@
-#include "tools/device_words.h"
+#include "commissioning/device_words.h"
 
 #include <algorithm>
 

@@ -1,15 +1,15 @@
-#include "tools/device_write_request.h"
+#include "commissioning/device_items.h"
 
 #include <functional>
 #include <map>
 #include <optional>
 
+#include "commissioning/assignment.h"
+#include "commissioning/device_words.h"
 #include "device/raw_bytes.h"
 #include "device/register_map.h"
 #include "domain/date_time.h"
 #include "text/typed_number.h"
-#include "tools/assignment.h"
-#include "tools/device_words.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/sensor_write_request.h"
+#include "commissioning/sensor_items.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,24 +6,22 @@
 #include <limits>
 #include <optional>
 
+#include "commissioning/assignment.h"
+#include "commissioning/sensor_write_rules.h"
+#include "commissioning/serial_number.h"
 #include "domain/analyte_table.h"
 #include "domain/date_time.h"
-#include "modbus/sensor_vocabulary.h"
 #include "text/typed_number.h"
-#include "tools/assignment.h"
 
 namespace {
 
-constexpr size_t kSerialDigits = 8;
-constexpr size_t kMaxTextLength = 64;
 constexpr int kUnitCodes = kUnitCount - 1;  // without the fallback entry
 
 using Checked = std::optional<std::string>;
 
 // Eight decimal digits, kept as typed: the sensor keeps the leading zeros.
 Checked Serial(const std::string& v) {
-    const bool digits = std::ranges::all_of(v, [](char c) { return c >= '0' && c <= '9'; });
-    return v.size() == kSerialDigits && digits ? Checked(v) : std::nullopt;
+    return commissioning::IsSerialText(v) ? Checked(v) : std::nullopt;
 }
 
 // DD.MM.YYYY, as the sensor's DD:MM:YY.
@@ -50,9 +48,8 @@ Checked Units(const std::string& v) {
     return std::nullopt;
 }
 
-Checked Text(const std::string& v) {
-    return IsSensorTextField(v) && !v.empty() && v.size() <= kMaxTextLength ? Checked(v)
-                                                                            : std::nullopt;
+Checked Manufacturer(const std::string& v) {
+    return commissioning::ManufacturerSendable(v) ? Checked(v) : std::nullopt;
 }
 
 // "12,5" and "12.5" alike, as a person types them.
@@ -88,9 +85,27 @@ const std::array<ItemParser, kSensorWriteItems>& ItemParsers() {
     static const std::array<ItemParser, kSensorWriteItems> parsers = {
         TextItem(&W::IS, Serial),  TextItem(&W::DS, SensorDate), TextItem(&W::CD, SensorDate),
         TextItem(&W::CA, Analyte), TextItem(&W::UT, Units),      NumberItem(&W::CH),
-        NumberItem(&W::CL),        NumberItem(&W::LE),           TextItem(&W::IM, Text),
+        NumberItem(&W::CL),        NumberItem(&W::LE),           TextItem(&W::IM, Manufacturer),
     };
     return parsers;
+}
+
+int AnalyteCode(std::string_view cas) {
+    for (int analyte = 0; analyte < kAnalyteCount; ++analyte) {
+        if (cas == AnalyteCas(analyte)) {
+            return analyte;
+        }
+    }
+    return 0;
+}
+
+int UnitCodeOf(std::string_view name) {
+    for (int unit = 0; unit < kUnitCodes; ++unit) {
+        if (name == UnitCodeName(unit)) {
+            return unit;
+        }
+    }
+    return 0;
 }
 
 }  // namespace
@@ -109,6 +124,13 @@ SensorWriteParse ParseSensorWrite(const std::vector<std::string>& assignments) {
             result.error = "bad write item " + assignment;
             return result;
         }
+    }
+    // The same unit check as the sensor page's, when both are given.
+    const SensorWriteSet& set = result.set;
+    if (set.CA.enabled && set.UT.enabled &&
+        !IsUnitAllowed(AnalyteCode(set.CA.value), UnitCodeOf(set.UT.value))) {
+        result.error =
+            "bad write item units=" + set.UT.value + ": not a unit of analyte " + set.CA.value;
     }
     return result;
 }
