@@ -37,7 +37,9 @@ struct CliOptions {
     int attemptPauseMs = 500;
     int cycleMs = 1000;
     std::vector<std::string> assignments;  // write-device and write-sensor KEY=VALUE
-    int pollCycles = 0;
+    int pollCycles = 0;                    // 0: until SIGINT or SIGTERM
+    bool pollJsonl = false;
+    std::optional<std::string> prometheusPath;
     std::string profileFile;
     // The sensor and journal commands: channel 0..7, journal, index or kind, and texts.
     int32_t sensorChannel = 0;
