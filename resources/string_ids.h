@@ -262,4 +262,12 @@ enum class StringId : uint16_t {
     kFactorySaveRefused = 1303,
     kFactoryLoadRefused = 1304,
     kLogStartRefused = 1305,
+    // The serial ports the connection dialog lists, and what keeps one from being opened.
+    kAdapterGone = 1550,
+    kAdapterDenied = 1551,
+    kAdapterSerialNumber = 1552,
+    kAdapterDeniedAdvice = 1553,
+    kAdapterGoneNote = 1554,
+    kAdapterNoneFound = 1555,
+    kAdapterMissingAtStart = 1556,
 };

@@ -296,6 +296,18 @@ constexpr Entry kEntries[] = {
     {StringId::kFactorySaveRefused, "Заводские настройки не сохранены: сенсор не принял команду"},
     {StringId::kFactoryLoadRefused, "Заводские настройки не загружены: сенсор не принял команду"},
     {StringId::kLogStartRefused, "Сенсор не принял запуск лога"},
+    {StringId::kAdapterGone, "отключен"},
+    {StringId::kAdapterDenied, "нет доступа"},
+    {StringId::kAdapterSerialNumber, "серийный номер %s"},
+    {StringId::kAdapterDeniedAdvice,
+     "Нет прав на открытие %s: его открывают члены группы %s. Добавьте себя в группу "
+     "командой\n%s\nи войдите в систему заново."},
+    {StringId::kAdapterGoneNote,
+     "Адаптер %s отключен. Подключите его снова или выберите другой порт."},
+    {StringId::kAdapterNoneFound, "Последовательные порты не найдены."},
+    {StringId::kAdapterMissingAtStart,
+     "Адаптер порта COM%s не подключен:\n%s\n(%s).\nПодключите его или выберите другой порт в "
+     "окне «Настройка соединения»."},
 };
 
 constexpr bool SortedById() {

@@ -9,6 +9,8 @@ enum class SerialAccess { kOpenable, kMissing, kDenied };
 struct SerialAccessCheck {
     SerialAccess access = SerialAccess::kOpenable;
     std::string group;  // the device's group, for kDenied
+
+    bool operator==(const SerialAccessCheck&) const = default;
 };
 
 SerialAccessCheck CheckSerialAccess(const std::string& path);
