@@ -71,6 +71,9 @@ std::string AdapterNoteText(const SerialAdapter& adapter, bool present, const st
     if (adapter.access.access != SerialAccess::kDenied) {
         return {};
     }
+    if (adapter.access.group.empty()) {
+        return Filled(StringId::kAdapterOwnerOnly, {adapter.device});
+    }
     return Filled(StringId::kAdapterDeniedAdvice, {adapter.device, adapter.access.group,
                                                    JoinGroupCommand(adapter.access.group, user)});
 }

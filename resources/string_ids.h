@@ -270,4 +270,5 @@ enum class StringId : uint16_t {
     kAdapterGoneNote = 1554,
     kAdapterNoneFound = 1555,
     kAdapterMissingAtStart = 1556,
+    kAdapterOwnerOnly = 1557,
 };

@@ -308,6 +308,9 @@ constexpr Entry kEntries[] = {
     {StringId::kAdapterMissingAtStart,
      "Адаптер порта COM%s не подключен:\n%s\n(%s).\nПодключите его или выберите другой порт в "
      "окне «Настройка соединения»."},
+    {StringId::kAdapterOwnerOnly,
+     "Нет прав на открытие %s: его открывает только владелец. Попросите администратора дать "
+     "доступ к порту."},
 };
 
 constexpr bool SortedById() {

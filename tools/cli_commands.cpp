@@ -78,6 +78,9 @@ void AdviseOnSerialDevice(const std::string& path, std::ostream& err) {
         const std::string adapter = AdapterNameOfStablePath(path);
         err << "tarvik-cli: " << path << " does not exist"
             << (adapter.empty() ? "" : "; is the adapter " + adapter + " plugged in?") << '\n';
+    } else if (check.access == SerialAccess::kDenied && check.group.empty()) {
+        err << "tarvik-cli: no permission to open " << path
+            << "; only its owner may open it. Ask the administrator for access.\n";
     } else if (check.access == SerialAccess::kDenied) {
         err << "tarvik-cli: no permission to open " << path << "; members of the group "
             << check.group << " may open it. Join it with\n  "

@@ -36,7 +36,12 @@ std::string Number(double value) {
         return value > 0 ? "+Inf" : "-Inf";
     }
     char buffer[32];
-    const auto result = std::to_chars(std::begin(buffer), std::end(buffer), value);
+    // A reading that came as a float is written as the shortest text of that float, so
+    // 6.2968206 does not turn into 6.296820640563965.
+    const auto single = static_cast<float>(value);
+    const auto result = static_cast<double>(single) == value
+                            ? std::to_chars(std::begin(buffer), std::end(buffer), single)
+                            : std::to_chars(std::begin(buffer), std::end(buffer), value);
     return {buffer, result.ptr};
 }
 

@@ -15,6 +15,9 @@ SerialAccessCheck CheckSerialAccess(const std::string& path) {
     if (access(path.c_str(), R_OK | W_OK) == 0 || errno != EACCES) {
         return {};
     }
+    if ((status.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP)) {
+        return {SerialAccess::kDenied, {}};
+    }
     const group* owner = getgrgid(status.st_gid);
     return {SerialAccess::kDenied,
             owner != nullptr ? owner->gr_name : std::to_string(status.st_gid)};

@@ -8,7 +8,9 @@ enum class SerialAccess { kOpenable, kMissing, kDenied };
 
 struct SerialAccessCheck {
     SerialAccess access = SerialAccess::kOpenable;
-    std::string group;  // the device's group, for kDenied
+    // For kDenied: the device's group when its members may read and write it, else empty
+    // (only the owner may open it).
+    std::string group;
 
     bool operator==(const SerialAccessCheck&) const = default;
 };

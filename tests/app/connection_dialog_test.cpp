@@ -210,6 +210,7 @@ std::vector<SerialAdapter> PresentPorts() {
         {"/dev/ttyUSB0", kFtdiStable, "FTDI", "FT232R USB UART", "A10K1234", {}},
         {"/dev/ttyACM0", "", "Arduino", "USB Serial", "", {SerialAccess::kDenied, "dialout"}},
         {"/dev/ttyS0", "", "", "", "", {}},
+        {"/dev/ttyS1", "", "", "", "", {SerialAccess::kDenied, ""}},
     };
 }
 
@@ -234,30 +235,31 @@ protected:
     FakePorts fake;
 };
 
-// Rows in device order: ttyACM0, ttyS0, ttyUSB0.
+// Rows in device order: ttyACM0, ttyS0, ttyS1, ttyUSB0.
 constexpr int kAcmRow = 0;
 constexpr int kBuiltInRow = 1;
-constexpr int kUsbRow = 2;
+constexpr int kOwnerOnlyRow = 2;
+constexpr int kUsbRow = 3;
 
 TEST_F(AdapterListTest, ChoosingAnAdapterMapsItsStableNameToAFreePortNumber) {
     const int result = RunListing([](ConnectionDialog& dialog) {
-        ASSERT_EQ(List(dialog)->count(), 3);
+        ASSERT_EQ(List(dialog)->count(), 4);
         EXPECT_EQ(Row(dialog, kUsbRow),
                   "/dev/ttyUSB0 — FTDI, FT232R USB UART, серийный номер A10K1234\n"
                   "    usb-FTDI_FT232R_USB_UART_A10K1234-if00-port0");
         EXPECT_EQ(Row(dialog, kBuiltInRow), "/dev/ttyS0");
         Press(dialog, kSerial);
         List(dialog)->setCurrentRow(kUsbRow);
-        // COM1 is the built-in /dev/ttyS0, so the adapter takes the first number that hides
-        // no port of the system.
-        EXPECT_EQ(dialog.ControlText(kComPort), "2");
+        // COM1 and COM2 are the built-in /dev/ttyS0 and /dev/ttyS1, so the adapter takes the
+        // first number that hides no port of the system.
+        EXPECT_EQ(dialog.ControlText(kComPort), "3");
         EXPECT_EQ(dialog.ControlText(kDevicePath), QString::fromStdString(kFtdiStable));
         EXPECT_EQ(dialog.ControlText(kAdapterNote), "");
         Press(dialog, IDOK);
     });
     EXPECT_EQ(result, IDOK);
-    EXPECT_EQ(Reloaded().comPort, 2);
-    EXPECT_EQ(MakeSerialPortResolver(store)(2), kFtdiStable);
+    EXPECT_EQ(Reloaded().comPort, 3);
+    EXPECT_EQ(MakeSerialPortResolver(store)(3), kFtdiStable);
 }
 
 TEST_F(AdapterListTest, ABuiltInPortKeepsItsNumberWithoutAnOverride) {
@@ -274,15 +276,15 @@ TEST_F(AdapterListTest, ABuiltInPortKeepsItsNumberWithoutAnOverride) {
 // The same port number on another adapter changes the link although the six values stay.
 TEST_F(AdapterListTest, TheSameNumberOnAnotherAdapterIsAChange) {
     settings.linkType = 0;
-    settings.comPort = 2;
+    settings.comPort = 3;
     settings.SaveConnection();
     const int result = RunListing([](ConnectionDialog& dialog) {
         List(dialog)->setCurrentRow(kUsbRow);
-        EXPECT_EQ(dialog.ControlText(kComPort), "2");
+        EXPECT_EQ(dialog.ControlText(kComPort), "3");
         Press(dialog, IDOK);
     });
     EXPECT_EQ(result, IDOK);
-    EXPECT_EQ(MakeSerialPortResolver(store)(2), kFtdiStable);
+    EXPECT_EQ(MakeSerialPortResolver(store)(3), kFtdiStable);
 }
 
 TEST_F(AdapterListTest, APortThatMayNotBeOpenedSaysWhyAndHow) {
@@ -295,6 +297,11 @@ TEST_F(AdapterListTest, APortThatMayNotBeOpenedSaysWhyAndHow) {
         EXPECT_TRUE(
             note.contains(QString::fromStdString(JoinGroupCommand("dialout", CurrentUserName()))))
             << note.toStdString();
+        // A device only its owner may open names no group to join.
+        List(dialog)->setCurrentRow(kOwnerOnlyRow);
+        EXPECT_EQ(dialog.ControlText(kAdapterNote),
+                  "Нет прав на открытие /dev/ttyS1: его открывает только владелец. Попросите "
+                  "администратора дать доступ к порту.");
     });
 }
 
@@ -304,7 +311,7 @@ TEST_F(AdapterListTest, APortThatVanishesWhileOpenIsListedAsGone) {
         List(dialog)->setCurrentRow(kUsbRow);
         fake.ports.erase(fake.ports.begin());  // the USB adapter is pulled out
         QTest::qWait(1500);                    // the list follows the system each second
-        ASSERT_EQ(List(dialog)->count(), 3);
+        ASSERT_EQ(List(dialog)->count(), 4);
         EXPECT_TRUE(Row(dialog, kUsbRow).startsWith("отключен: /dev/ttyUSB0 — FTDI"));
         EXPECT_EQ(List(dialog)->currentRow(), kUsbRow);
         EXPECT_EQ(dialog.ControlText(kAdapterNote),

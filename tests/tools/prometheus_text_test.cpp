@@ -19,7 +19,7 @@ PollSnapshot DemoCycle() {
     d.statusValid = true;
     d.channelStatus = {0x00, 0x14, 0x02, 0x01};
     d.valuesValid = true;
-    d.channelValues = {12.5F, 61.25F, std::bit_cast<float>(kAbsentBits), 3.0F};
+    d.channelValues = {12.5F, 61.2968F, std::bit_cast<float>(kAbsentBits), 3.0F};
     d.environmentValid = true;
     d.chamberTemperature = 23.5F;
     d.chamberHumidity = 41.0F;
@@ -43,7 +43,7 @@ tarvik_last_good_cycle_timestamp_seconds{serial="TM240017"} 1797508800
 # HELP tarvik_channel_reading The channel's concentration in its display units (none for a channel switched off or without a value).
 # TYPE tarvik_channel_reading gauge
 tarvik_channel_reading{serial="TM240017",channel="1"} 12.5
-tarvik_channel_reading{serial="TM240017",channel="2"} 61.25
+tarvik_channel_reading{serial="TM240017",channel="2"} 61.2968
 # HELP tarvik_channel_state The channel's state: 0 normal, 1 switched off, 2 sensor faulty, 3 a threshold exceeded.
 # TYPE tarvik_channel_state gauge
 tarvik_channel_state{serial="TM240017",channel="1"} 0

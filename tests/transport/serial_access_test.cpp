@@ -1,6 +1,5 @@
 #include "transport/serial_access.h"
 
-#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,19 +35,18 @@ TEST(SerialAccess, TellsAMissingDeviceFromAnOpenableOne) {
     EXPECT_EQ(CheckSerialAccess((dir / "gone").string()).access, SerialAccess::kMissing);
 }
 
-TEST(SerialAccess, ADeniedDeviceNamesItsGroupAndTheCommand) {
+// A device whose group may not open it either names no group to join.
+TEST(SerialAccess, ADeviceOnlyItsOwnerMayOpenNamesNoGroup) {
     if (geteuid() == 0) {
         GTEST_SKIP() << "the superuser may open every device";
     }
     TempDir dir;
     const auto device = dir / "ttyLocked";
     WriteBytes(device, "");
-    ASSERT_EQ(chmod(device.c_str(), 0), 0);
+    ASSERT_EQ(chmod(device.c_str(), S_IWUSR), 0);  // not even readable by its owner
     const SerialAccessCheck check = CheckSerialAccess(device.string());
     EXPECT_EQ(check.access, SerialAccess::kDenied);
-    const group* owner = getgrgid(getegid());
-    ASSERT_NE(owner, nullptr);
-    EXPECT_EQ(check.group, owner->gr_name);
+    EXPECT_EQ(check.group, "");
 }
 
 }  // namespace
