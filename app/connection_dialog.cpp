@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QListWidget>
 #include <limits>
 #include <utility>
 
@@ -20,10 +21,15 @@ namespace {
 constexpr int kSerialChoice = 0;
 constexpr int kNetworkChoice = 1;
 
-constexpr int kSerialControls[] = {kComPortLabel, kBaudRateLabel, kComPort, kBaudRate, kDevicePath};
+constexpr int kSerialControls[] = {kComPortLabel, kBaudRateLabel, kComPort,     kBaudRate,
+                                   kDevicePath,   kAdapterLabel,  kAdapterList, kAdapterNote};
 constexpr int kNetworkControls[] = {kAddressLabel, kAddress,     kPortLabel,
                                     kTcpPort,      kUnitIdLabel, kUnitId};
 constexpr int kNumberFields[] = {kComPort, kTcpPort, kUnitId};
+
+// Adapters come and go while the dialog is open; the list follows them at this pace.
+constexpr int kAdapterTimer = 1;
+constexpr int kAdapterRefreshMs = 1000;
 
 }  // namespace
 
@@ -33,10 +39,24 @@ ConnectionDialog::ConnectionDialog(Settings& settings, SerialPortResolver resolv
       settings_(settings),
       resolvePort_(std::move(resolvePort)) {}
 
+void ConnectionDialog::ListSerialPorts(ISettingsStore& store, const SerialPortEnumerator& ports) {
+    adapters_ = std::make_unique<SerialAdapterPanel>(*this, store, ports);
+}
+
 void ConnectionDialog::OnInitDialog() {
     const ConnectionForm form = FormFromValues(ConnectionValuesOf(settings_));
     ShowForm(form);
     EnableForChoice(form.choice);
+    if (adapters_) {
+        adapters_->Refresh();
+        SetTimer(kAdapterTimer, kAdapterRefreshMs);
+    }
+}
+
+void ConnectionDialog::OnTimer(int id) {
+    if (id == kAdapterTimer && adapters_) {
+        adapters_->Refresh();
+    }
 }
 
 ConnectionForm ConnectionDialog::Form() const {
@@ -85,7 +105,13 @@ void ConnectionDialog::ShowDevicePath() {
     const std::optional<double> port =
         TypedNumber(ControlText(kComPort).toStdString(), NumberKind::kWhole);
     const bool shown = port && *port > 0 && *port <= std::numeric_limits<int>::max();
-    SetControlText(kDevicePath, shown ? Utf8(resolvePort_(static_cast<int>(*port))) : QString());
+    if (!shown) {
+        SetControlText(kDevicePath, QString());
+        return;
+    }
+    const int number = static_cast<int>(*port);
+    const auto chosen = adapters_ ? adapters_->ChosenPath(number) : std::nullopt;
+    SetControlText(kDevicePath, Utf8(chosen ? *chosen : resolvePort_(number)));
 }
 
 void ConnectionDialog::OnCommand(int id) {
@@ -102,7 +128,16 @@ void ConnectionDialog::OnCommand(int id) {
 void ConnectionDialog::OnChange(int id) {
     if (id == kComPort) {
         ShowDevicePath();
+    } else if (id == kAdapterList && adapters_) {
+        const auto port = adapters_->Choose(ControlAs<QListWidget>(kAdapterList)->currentRow());
+        if (port) {
+            SetControlText(kComPort, QString::number(*port));
+        }
     }
+}
+
+bool ConnectionDialog::StoreAdapterChoice(const ConnectionValues& entered) {
+    return adapters_ && entered.linkType == 0 && adapters_->StoreChoice(entered.comPort);
 }
 
 void ConnectionDialog::OnOK() {
@@ -114,9 +149,11 @@ void ConnectionDialog::OnOK() {
         case ConnectionOk::kStayOpen:
             return;
         case ConnectionOk::kUnchanged:
-            EndDialog(IDCANCEL);
+            // The same number on another adapter is a change of the link all the same.
+            EndDialog(StoreAdapterChoice(entered) ? IDOK : IDCANCEL);
             return;
         case ConnectionOk::kStore:
+            StoreAdapterChoice(entered);
             StoreConnectionValues(entered, settings_);
             settings_.SaveConnection();
             EndDialog(IDOK);

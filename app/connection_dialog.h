@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
+
 #include "app/connection_values.h"
+#include "app/serial_adapter_panel.h"
 #include "config/serial_ports.h"
 #include "platform/dialog_window.h"
 
@@ -14,6 +17,10 @@ class ConnectionDialog : public DialogWindow {
 public:
     ConnectionDialog(Settings& settings, SerialPortResolver resolvePort, QWidget* parent);
 
+    // Lists the serial ports present by name; choosing one maps it to a port number in the
+    // store's "Ports" section when the values are stored.
+    void ListSerialPorts(ISettingsStore& store, const SerialPortEnumerator& ports);
+
     // What the controls hold now.
     ConnectionForm Form() const;
 
@@ -22,12 +29,17 @@ protected:
     void OnCommand(int id) override;
     void OnChange(int id) override;
     void OnOK() override;
+    void OnTimer(int id) override;
 
 private:
     void ShowForm(const ConnectionForm& form);
     void EnableForChoice(int choice);
     void ShowDevicePath();
 
+    // Stores the chosen adapter's mapping when the entered port is its number.
+    bool StoreAdapterChoice(const ConnectionValues& entered);
+
     Settings& settings_;
     SerialPortResolver resolvePort_;
+    std::unique_ptr<SerialAdapterPanel> adapters_;
 };

@@ -5,11 +5,14 @@
 #include "app/passwords_dlg.h"
 #include "app/timer_dlg.h"
 #include "config/serial_ports.h"
+#include "platform/serial_port_enumerator.h"
 
 MainWindowDialogs DesktopDialogs(Settings& settings, ISettingsStore& store, Engine& engine) {
     MainWindowDialogs dialogs;
     dialogs.runConnection = [&settings, &store](QWidget* parent) {
         ConnectionDialog dialog(settings, MakeSerialPortResolver(store), parent);
+        const QtSerialPortEnumerator ports;
+        dialog.ListSerialPorts(store, ports);
         return dialog.DoModal() == IDOK;
     };
     dialogs.runPasswords = [&settings](QWidget* parent) {

@@ -5,6 +5,7 @@
 
 #include "app/access_code_messages.h"
 #include "app/demo_instrument.h"
+#include "app/serial_adapter_texts.h"
 #include "app/tarvik_mc_setup_dlg.h"
 #include "config/access_code_vault.h"
 #include "config/serial_ports.h"
@@ -15,6 +16,7 @@
 #include "platform/qt_settings_store.h"
 #include "platform/utf8_text.h"
 #include "resources/string_table.h"
+#include "transport/serial_access.h"
 
 std::optional<AppOptions> ParseCommandLine(const QStringList& arguments, std::string& error) {
     AppOptions options;
@@ -22,13 +24,37 @@ std::optional<AppOptions> ParseCommandLine(const QStringList& arguments, std::st
     if (words.isEmpty()) {
         return options;
     }
+    if (words.size() == 1 &&
+        (words.front() == QStringLiteral("--help") || words.front() == QStringLiteral("-h"))) {
+        options.help = true;
+        return options;
+    }
+    if (words.size() == 1 && words.front() == QStringLiteral("--version")) {
+        options.version = true;
+        return options;
+    }
     if (words.front() != QStringLiteral("--demo") || words.size() > 2 ||
         (words.size() == 2 && words.back() != QStringLiteral("tcp"))) {
-        error = "usage: tarvik-setup [--demo [tcp]]";
+        error = "usage: tarvik-setup [--demo [tcp]] | --help | --version";
         return std::nullopt;
     }
     options.demo = words.size() == 2 ? AppOptions::Demo::Tcp : AppOptions::Demo::Serial;
     return options;
+}
+
+std::string AppUsage() {
+    return R"(usage: tarvik-setup [--demo [tcp]]
+The service and configuration tool of the Tarvik-M gas-detection instrument. Without
+options it reaches the instrument as "Настройка соединения" sets, with the settings of
+the user (~/.config/Tarvik/tarvik-setup.ini).
+
+  --demo               run against a simulated instrument on a pseudo-terminal
+                       (the serial layout), with settings of its own
+  --demo tcp           run against a simulated instrument on a loopback TCP port
+                       (the network layout)
+  --help               this text
+  --version            the program's version
+)";
 }
 
 CTarvikMcSetupApp::CTarvikMcSetupApp(AppOptions options, PageSet pages)
@@ -72,7 +98,23 @@ bool CTarvikMcSetupApp::Start() {
     }
     settings_->LoadConnection();
     LoadAccessCodes();
+    ReportMissingAdapter();
     return true;
+}
+
+// An adapter chosen by its stable name that is not plugged in is named, so that the user
+// knows which one to look for before the first exchange fails.
+void CTarvikMcSetupApp::ReportMissingAdapter() {
+    if (settings_->linkType != 0 || settings_->comPort < 1) {
+        return;
+    }
+    const std::string path = MakeSerialPortResolver(*store_)(settings_->comPort);
+    if (AdapterNameOfStablePath(path).empty() ||
+        CheckSerialAccess(path).access != SerialAccess::kMissing) {
+        return;
+    }
+    ShowMessage(nullptr, MissingAdapterText(settings_->comPort, path),
+                StringText(StringId::kCaptionWarning), PromptIcon::Warning);
 }
 
 // The key file is refused rather than trusted; the user hears once why and what to do, and

@@ -23,11 +23,18 @@ struct AppOptions {
     Demo demo = Demo::None;
     // The settings file; empty selects the user's settings store.
     std::string settingsFile;
+    // "--help" and "--version" print their text and end the program before any window.
+    bool help = false;
+    bool version = false;
 };
 
 // "--demo" runs against the simulated instrument on a pseudo-terminal, "--demo tcp" on a
-// loopback TCP port. Nothing else is accepted; error tells what was wrong.
+// loopback TCP port; "--help" and "--version" stand alone. Nothing else is accepted; error
+// tells what was wrong.
 std::optional<AppOptions> ParseCommandLine(const QStringList& arguments, std::string& error);
+
+// What "--help" prints.
+std::string AppUsage();
 
 // The tool's process: selects the settings store, creates the settings and the engine, loads
 // the connection settings and access codes, runs the main window modally and tears down.
@@ -64,6 +71,7 @@ public:
 private:
     std::string DemoSettingsFile() const;
     void LoadAccessCodes();
+    void ReportMissingAdapter();
 
     const AppOptions options_;
     const PageSet pages_;

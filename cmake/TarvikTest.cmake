@@ -82,3 +82,17 @@ function(tarvik_add_fuzz name)
         set_tests_properties(${F_TEST} PROPERTIES LABELS ${F_LABEL} TIMEOUT 120)
     endif()
 endfunction()
+
+# tarvik_add_manual_page_test(<program target> LABELS <layer> ...)
+# Checks the program's manual page in packaging/man against its --help and --version.
+function(tarvik_add_manual_page_test program)
+    cmake_parse_arguments(M "" "" "LABELS" ${ARGN})
+    tarvik_test_selected(selected ${M_LABELS})
+    if(NOT selected)
+        return()
+    endif()
+    add_test(NAME manual_page_${program}
+        COMMAND bash "${PROJECT_SOURCE_DIR}/tests/packaging/check_manual_page"
+            "$<TARGET_FILE:${program}>" "${PROJECT_SOURCE_DIR}/packaging/man/${program}.1")
+    set_tests_properties(manual_page_${program} PROPERTIES LABELS "${M_LABELS}")
+endfunction()

@@ -5,8 +5,33 @@
 #include "app/tarvik_mc_setup_app.h"
 #include "pages/work_pages.h"
 #include "platform/fonts.h"
+#include "text/program_version.h"
+
+namespace {
+
+// "--help" and "--version" are answered before the toolkit starts, so that they work
+// without a display.
+bool AnsweredWithoutWindows(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    std::string error;
+    const auto options = ParseCommandLine(arguments, error);
+    if (options && options->help) {
+        std::cout << AppUsage();
+    } else if (options && options->version) {
+        std::cout << VersionLine("tarvik-setup") << "\n";
+    }
+    return options && (options->help || options->version);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    if (AnsweredWithoutWindows(argc, argv)) {
+        return 0;
+    }
     QApplication application(argc, argv);
     InstallFontSubstitutes();
     std::string error;

@@ -287,4 +287,13 @@ enum class StringId : uint16_t {
     kReportStatusNotWritten = 1471,
     // The link dropped from fast to standard pacing after failed attempts.
     kPacingFellBack = 1500,
+    // The serial ports the connection dialog lists, and what keeps one from being opened.
+    kAdapterGone = 1550,
+    kAdapterDenied = 1551,
+    kAdapterSerialNumber = 1552,
+    kAdapterDeniedAdvice = 1553,
+    kAdapterGoneNote = 1554,
+    kAdapterNoneFound = 1555,
+    kAdapterMissingAtStart = 1556,
+    kAdapterOwnerOnly = 1557,
 };

@@ -319,6 +319,21 @@ constexpr Entry kEntries[] = {
     {StringId::kReportStatusRefused, "отклонено"},
     {StringId::kReportStatusNotWritten, "не записано"},
     {StringId::kPacingFellBack, "Быстрый обмен не удался: обмен идет со стандартными паузами"},
+    {StringId::kAdapterGone, "отключен"},
+    {StringId::kAdapterDenied, "нет доступа"},
+    {StringId::kAdapterSerialNumber, "серийный номер %s"},
+    {StringId::kAdapterDeniedAdvice,
+     "Нет прав на открытие %s: его открывают члены группы %s. Добавьте себя в группу "
+     "командой\n%s\nи войдите в систему заново."},
+    {StringId::kAdapterGoneNote,
+     "Адаптер %s отключен. Подключите его снова или выберите другой порт."},
+    {StringId::kAdapterNoneFound, "Последовательные порты не найдены."},
+    {StringId::kAdapterMissingAtStart,
+     "Адаптер порта COM%s не подключен:\n%s\n(%s).\nПодключите его или выберите другой порт в "
+     "окне «Настройка соединения»."},
+    {StringId::kAdapterOwnerOnly,
+     "Нет прав на открытие %s: его открывает только владелец. Попросите администратора дать "
+     "доступ к порту."},
 };
 
 constexpr bool SortedById() {

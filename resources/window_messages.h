@@ -43,3 +43,7 @@ inline constexpr uint32_t MSG_HEATER_LOG_GRAPH = 1127;
 inline constexpr uint32_t MSG_GRID_VALUE = 2024;    // wParam row, lParam chosen list entry
 inline constexpr uint32_t MSG_GRID_CHECK = 2025;    // wParam row, lParam new image index
 inline constexpr uint32_t MSG_GRID_CHANGED = 3024;  // wParam 1 when the serial changed
+
+// The command-line client's own message: a stop signal (SIGINT, SIGTERM) arrived, so the
+// running poll ends after the cycle under way.
+inline constexpr uint32_t MSG_STOP_SIGNAL = 4600;

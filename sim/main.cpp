@@ -7,6 +7,7 @@
 #include "sim/sim_options.h"
 #include "sim/simulated_instrument.h"
 #include "sim/tcp_endpoint.h"
+#include "text/program_version.h"
 
 namespace {
 
@@ -18,6 +19,10 @@ int WaitForStopSignal(const sigset_t& signals) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (AsksForVersion({argv + 1, argv + argc})) {
+        std::cout << VersionLine("tarvik-sim") << "\n";
+        return 0;
+    }
     const auto parsed = sim::ParseSimOptions({argv + 1, argv + argc});
     if (!parsed.error.empty()) {
         std::cerr << "tarvik-sim: " << parsed.error << "\n" << sim::SimUsage();

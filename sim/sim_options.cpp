@@ -366,6 +366,7 @@ Simulated Tarvik-M instrument, Modbus side. Runs until SIGINT or SIGTERM.
                        access codes the sensors accept (default: the tool's
                        built-in codes)
   --help               this text
+  --version            the program's version
 )";
 }
 

@@ -11,9 +11,11 @@
 #include "tools/device_json.h"
 #include "tools/device_session.h"
 #include "tools/fleet_command.h"
+#include "tools/poll_command.h"
 #include "tools/profile_commands.h"
 #include "tools/profile_json.h"
 #include "tools/sensor_commands.h"
+#include "transport/serial_access.h"
 
 namespace {
 
@@ -72,18 +74,22 @@ int WriteDevice(DeviceSession& session, const std::vector<std::string>& assignme
     return Print(out, json.EndObject(), finished && NoneFailed(status));
 }
 
-int Poll(DeviceSession& session, int cycles, std::ostream& out) {
-    JsonWriter json;
-    json.BeginObject().Field("operation", "poll").Key("cycles").BeginArray();
-    int seen = 0;
-    const bool finished = session.Poll(cycles, [&](const DeviceData& data) {
-        ++seen;
-        WriteMeasurements(json.BeginObject(), data);
-        json.EndObject();
-    });
-    json.EndArray().Field("finished", finished && seen == cycles);
-    WriteDeviceData(json.Key("device"), session.Data());
-    return Print(out, json.EndObject(), finished && seen == cycles);
+// A serial device this user may not open, or that is not there, is named with what to do;
+// the command then runs and fails as any link failure does.
+void AdviseOnSerialDevice(const std::string& path, std::ostream& err) {
+    const SerialAccessCheck check = CheckSerialAccess(path);
+    if (check.access == SerialAccess::kMissing) {
+        const std::string adapter = AdapterNameOfStablePath(path);
+        err << "tarvik-cli: " << path << " does not exist"
+            << (adapter.empty() ? "" : "; is the adapter " + adapter + " plugged in?") << '\n';
+    } else if (check.access == SerialAccess::kDenied && check.group.empty()) {
+        err << "tarvik-cli: no permission to open " << path
+            << "; only its owner may open it. Ask the administrator for access.\n";
+    } else if (check.access == SerialAccess::kDenied) {
+        err << "tarvik-cli: no permission to open " << path << "; members of the group "
+            << check.group << " may open it. Join it with\n  "
+            << JoinGroupCommand(check.group, CurrentUserName()) << "\nand log in again.\n";
+    }
 }
 
 int Profile(const CliOptions& options, std::ostream& out, std::ostream& err) {
@@ -155,6 +161,9 @@ int RunCliCommand(const CliOptions& options, std::ostream& out, std::ostream& er
     if (options.command == CliCommand::Fleet) {
         return RunFleet(options, out, err);
     }
+    if (options.serialPath) {
+        AdviseOnSerialDevice(*options.serialPath, err);
+    }
     DeviceSession session(options);
     const PacingNote pacing(out, session.Device().channel);
     if (options.tracePath && !session.OpenTrace(*options.tracePath)) {
@@ -171,7 +180,7 @@ int RunCliCommand(const CliOptions& options, std::ostream& out, std::ostream& er
         case CliCommand::WriteDevice:
             return WriteDevice(session, options.assignments, out, err);
         case CliCommand::Poll:
-            return Poll(session, options.pollCycles, out);
+            return RunPoll(session, options, out, err);
         default:
             return ReadDevice(session, out);
     }

@@ -7,6 +7,7 @@
 
 #include "text/whole_number.h"
 #include "tools/fleet_command.h"
+#include "tools/poll_command.h"
 #include "tools/profile_commands.h"
 #include "tools/sensor_commands.h"
 
@@ -15,7 +16,6 @@ namespace {
 constexpr int32_t kBaudRates[] = {9600, 19200, 38400, 115200};
 constexpr int64_t kLastUnit = 247;
 constexpr int64_t kMaxPauseMs = 60'000;
-constexpr int64_t kMaxPollCycles = 1'000'000;
 
 using ArgumentParser = std::function<std::string(const std::string&, CliOptions&)>;
 
@@ -130,13 +130,8 @@ std::string ParseCliCommand(const std::vector<std::string>& words, CliOptions& o
     } else if (name == "write-device" && operands > 0) {
         o.command = CliCommand::WriteDevice;
         o.assignments.assign(words.begin() + 1, words.end());
-    } else if (name == "poll" && operands == 1) {
-        const auto cycles = WholeNumber(words[1], 1, kMaxPollCycles);
-        if (!cycles) {
-            return "bad poll " + words[1] + ", expected a number of cycles";
-        }
-        o.command = CliCommand::Poll;
-        o.pollCycles = static_cast<int>(*cycles);
+    } else if (name == "poll") {
+        return ParsePollCommand(words, o);
     } else if (name == "profile" && operands == 2 && (words[1] == "show" || words[1] == "check")) {
         o.command = words[1] == "show" ? CliCommand::ProfileShow : CliCommand::ProfileCheck;
         o.profileFile = words[2];
@@ -199,7 +194,12 @@ Commands:
                          economy-period, save-period, averaging, alerts, sleep,
                          brightness, low-charge-brightness, unit-address, baud-rate,
                          low-battery, maintenance-period, maintenance-date
-  poll N               N measurement cycles
+  poll N [--jsonl] [--prometheus FILE]
+                       N measurement cycles (0: until SIGINT or SIGTERM); --jsonl
+                       prints one JSON object per line as each cycle comes;
+                       --prometheus rewrites FILE after every cycle in the
+                       Prometheus text format, for node_exporter's textfile
+                       collector; poll 0 needs one of them
   profile show FILE    the profile as loaded, after every check
   profile check FILE   each value of the profile that was replaced by its fallback
   read-sensor CH       the passport of the sensor on channel CH (1..8)
@@ -274,6 +274,7 @@ Options:
                        so ("pacing")
   --cycle MS           wait between measurement cycles (default 1000)
   --help               this text
+  --version            the program's version
 
 Exit status: 0 when the operation finished, 1 when it did not or the sensor refused a
 write, 2 for a bad command line (nothing is sent then).

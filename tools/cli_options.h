@@ -41,7 +41,9 @@ struct CliOptions {
     bool fastPacing = false;  // --pacing fast: each answer taken as soon as it is whole
     int cycleMs = 1000;
     std::vector<std::string> assignments;  // write-device and write-sensor KEY=VALUE
-    int pollCycles = 0;
+    int pollCycles = 0;                    // 0: until SIGINT or SIGTERM
+    bool pollJsonl = false;
+    std::optional<std::string> prometheusPath;
     std::string profileFile;
     // The sensor and journal commands: channel 0..7, journal, index or kind, and texts.
     int32_t sensorChannel = 0;

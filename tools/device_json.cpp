@@ -103,12 +103,6 @@ void WriteChannelBlocks(JsonWriter& json, const DeviceData& data) {
     json.EndArray();
 }
 
-// The channels the status and value registers hold: those of the device block when it was
-// read, else all the data model has.
-size_t MeasuredChannels(const DeviceData& data) {
-    return data.deviceBlockValid ? ChannelCount(data.deviceBlock) : kMaxChannels;
-}
-
 template <typename T>
 void WriteChannelArray(JsonWriter& json, std::string_view key, bool valid,
                        const std::array<T, kMaxChannels>& values, size_t count) {
@@ -129,6 +123,10 @@ void WriteChannelArray(JsonWriter& json, std::string_view key, bool valid,
 }
 
 }  // namespace
+
+size_t MeasuredChannels(const DeviceData& data) {
+    return data.deviceBlockValid ? ChannelCount(data.deviceBlock) : kMaxChannels;
+}
 
 void WriteMeasurements(JsonWriter& json, const DeviceData& d) {
     const bool env = d.environmentValid;

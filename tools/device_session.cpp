@@ -96,12 +96,34 @@ bool DeviceSession::Poll(int cycles, const std::function<void(const DeviceData&)
     // Polling starts by emptying the measurement history, which is announced like a cycle.
     int announced = 0;
     return Pump([&](const QueuedPoster::Message& message) {
+        if (message.message == MSG_STOP_SIGNAL) {
+            interrupted_ = true;
+            return false;
+        }
         if (message.message != MSG_MEASUREMENTS || announced++ == 0) {
             return true;
         }
         onCycle(Data());
-        return announced <= cycles;
+        return cycles == 0 || announced <= cycles;
     });
+}
+
+void DeviceSession::Interrupt() {
+    poster_.Post(QueuedPoster::kHandle, MSG_STOP_SIGNAL, 0, 0);
+}
+
+bool DeviceSession::WaitUnlessInterrupted(std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (auto now = std::chrono::steady_clock::now(); now < end;
+         now = std::chrono::steady_clock::now()) {
+        const auto next =
+            poster_.Next(std::chrono::duration_cast<std::chrono::milliseconds>(end - now));
+        if (next && next->message == MSG_STOP_SIGNAL) {
+            interrupted_ = true;
+            return true;
+        }
+    }
+    return false;
 }
 
 DeviceData DeviceSession::Data() {

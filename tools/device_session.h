@@ -21,8 +21,16 @@ public:
     // not start, ended with a link error or went silent).
     bool ReadDevice();
     bool WriteDevice(const DeviceWriteSet& values);
-    // Polls until cycles measurement cycles have been read; each is handed to onCycle.
+    // Polls until cycles measurement cycles have been read (0: until interrupted); each is
+    // handed to onCycle. An interruption ends the poll after the cycle under way, as
+    // finished.
     bool Poll(int cycles, const std::function<void(const DeviceData&)>& onCycle);
+
+    // Ends the running poll, or the wait below; callable from any thread.
+    void Interrupt();
+    bool Interrupted() const { return interrupted_; }
+    // Waits for limit; true when the wait was interrupted.
+    bool WaitUnlessInterrupted(std::chrono::milliseconds limit);
 
     using OnMessage = std::function<bool(const QueuedPoster::Message&)>;
     // Runs the request that start makes of the engine to its end, or until onMessage
@@ -40,4 +48,5 @@ private:
     QueuedPoster poster_;
     Engine engine_;
     std::chrono::milliseconds silenceLimit_;
+    bool interrupted_ = false;
 };

@@ -25,12 +25,15 @@ constexpr ControlTemplate kConnectionControls[] = {
     {kFastPacing, CheckBox, "Быстрый обмен", 17, 153, 120, 10},
     {IDOK, DefaultButton, "OK", 78, 166, 50, 14},
     {IDCANCEL, Button, "Отмена", 132, 166, 50, 14},
+    {kAdapterLabel, Static, "Порты в системе", 195, 8, 210, 8},
+    {kAdapterList, ListBox, "", 195, 18, 210, 104, kBorder},
+    {kAdapterNote, Static, "", 195, 126, 210, 52, kMultiline},
 };
 
 }  // namespace
 
 const DialogTemplate kConnectionDialogTemplate{.id = IDD_CONNECTION,
                                                .caption = "Настройка соединения",
-                                               .cx = 189,
+                                               .cx = 412,
                                                .cy = 186,
                                                .controls = kConnectionControls};

@@ -16,6 +16,10 @@ inline constexpr int kUnitIdLabel = 1008;
 inline constexpr int kUnitId = 1009;
 inline constexpr int kDevicePath = 1010;  // the device the COM number opens
 inline constexpr int kComPortLabel = 1166;
+// The serial ports present, by name, and what keeps the chosen one from being opened.
+inline constexpr int kAdapterLabel = 1550;
+inline constexpr int kAdapterList = 1551;
+inline constexpr int kAdapterNote = 1552;
 inline constexpr int kBaudRateLabel = 1167;
 inline constexpr int kFastPacing = 1190;  // "Быстрый обмен", kept for each link type
 }  // namespace connection_dialog

@@ -4,11 +4,13 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 
 #include "dialog_fixture.h"
 #include "platform/ip_address_edit.h"
 #include "resources/dialogs/connection_layout.h"
 #include "resources/dialogs/dialog_ids.h"
+#include "transport/serial_access.h"
 
 namespace {
 
@@ -221,6 +223,145 @@ TEST_F(ConnectionDialogTest, ShowsTheDeviceTheNumberOpens) {
         EXPECT_EQ(dialog.ControlText(kDevicePath), "/dev/pts/7");
         TypeInto(dialog, kComPort, "12");
         EXPECT_EQ(dialog.ControlText(kDevicePath), "/dev/ttyS11");
+    });
+}
+
+// The system's ports as a test sets them; they may change while the dialog is open.
+class FakePorts : public SerialPortEnumerator {
+public:
+    std::vector<SerialAdapter> Ports() const override { return ports; }
+    std::vector<SerialAdapter> ports;
+};
+
+const std::string kFtdiStable = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K1234-if00-port0";
+
+// A USB adapter with a stable name, an ACM adapter this user may not open, a built-in port.
+std::vector<SerialAdapter> PresentPorts() {
+    return {
+        {"/dev/ttyUSB0", kFtdiStable, "FTDI", "FT232R USB UART", "A10K1234", {}},
+        {"/dev/ttyACM0", "", "Arduino", "USB Serial", "", {SerialAccess::kDenied, "dialout"}},
+        {"/dev/ttyS0", "", "", "", "", {}},
+        {"/dev/ttyS1", "", "", "", "", {SerialAccess::kDenied, ""}},
+    };
+}
+
+class AdapterListTest : public ConnectionDialogTest {
+protected:
+    int RunListing(std::function<void(ConnectionDialog&)> script) {
+        Script<ConnectionDialog>(IDD_CONNECTION, std::move(script));
+        ConnectionDialog dialog(settings, MakeSerialPortResolver(store), nullptr);
+        dialog.ListSerialPorts(store, fake);
+        return dialog.DoModal();
+    }
+
+    static QListWidget* List(ConnectionDialog& dialog) {
+        return dialog.ControlAs<QListWidget>(kAdapterList);
+    }
+    static QString Row(ConnectionDialog& dialog, int row) {
+        return List(dialog)->item(row)->text();
+    }
+
+    AdapterListTest() { fake.ports = PresentPorts(); }
+
+    FakePorts fake;
+};
+
+// Rows in device order: ttyACM0, ttyS0, ttyS1, ttyUSB0.
+constexpr int kAcmRow = 0;
+constexpr int kBuiltInRow = 1;
+constexpr int kOwnerOnlyRow = 2;
+constexpr int kUsbRow = 3;
+
+TEST_F(AdapterListTest, ChoosingAnAdapterMapsItsStableNameToAFreePortNumber) {
+    const int result = RunListing([](ConnectionDialog& dialog) {
+        ASSERT_EQ(List(dialog)->count(), 4);
+        EXPECT_EQ(Row(dialog, kUsbRow),
+                  "/dev/ttyUSB0 — FTDI, FT232R USB UART, серийный номер A10K1234\n"
+                  "    usb-FTDI_FT232R_USB_UART_A10K1234-if00-port0");
+        EXPECT_EQ(Row(dialog, kBuiltInRow), "/dev/ttyS0");
+        Press(dialog, kSerial);
+        List(dialog)->setCurrentRow(kUsbRow);
+        // COM1 and COM2 are the built-in /dev/ttyS0 and /dev/ttyS1, so the adapter takes the
+        // first number that hides no port of the system.
+        EXPECT_EQ(dialog.ControlText(kComPort), "3");
+        EXPECT_EQ(dialog.ControlText(kDevicePath), QString::fromStdString(kFtdiStable));
+        EXPECT_EQ(dialog.ControlText(kAdapterNote), "");
+        Press(dialog, IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(Reloaded().comPort, 3);
+    EXPECT_EQ(MakeSerialPortResolver(store)(3), kFtdiStable);
+}
+
+TEST_F(AdapterListTest, ABuiltInPortKeepsItsNumberWithoutAnOverride) {
+    RunListing([](ConnectionDialog& dialog) {
+        Press(dialog, kSerial);
+        List(dialog)->setCurrentRow(kBuiltInRow);
+        EXPECT_EQ(dialog.ControlText(kComPort), "1");
+        Press(dialog, IDOK);
+    });
+    EXPECT_EQ(Reloaded().comPort, 1);
+    EXPECT_EQ(store.ReadString("Ports", "COM1", "none"), "none");
+}
+
+// The same port number on another adapter changes the link although the six values stay.
+TEST_F(AdapterListTest, TheSameNumberOnAnotherAdapterIsAChange) {
+    settings.linkType = 0;
+    settings.comPort = 3;
+    settings.SaveConnection();
+    const int result = RunListing([](ConnectionDialog& dialog) {
+        List(dialog)->setCurrentRow(kUsbRow);
+        EXPECT_EQ(dialog.ControlText(kComPort), "3");
+        Press(dialog, IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(MakeSerialPortResolver(store)(3), kFtdiStable);
+}
+
+TEST_F(AdapterListTest, APortThatMayNotBeOpenedSaysWhyAndHow) {
+    RunListing([](ConnectionDialog& dialog) {
+        Press(dialog, kSerial);
+        EXPECT_TRUE(Row(dialog, kAcmRow).startsWith("нет доступа: /dev/ttyACM0 — Arduino"));
+        List(dialog)->setCurrentRow(kAcmRow);
+        const QString note = dialog.ControlText(kAdapterNote);
+        EXPECT_TRUE(note.contains("группы dialout")) << note.toStdString();
+        EXPECT_TRUE(
+            note.contains(QString::fromStdString(JoinGroupCommand("dialout", CurrentUserName()))))
+            << note.toStdString();
+        // A device only its owner may open names no group to join.
+        List(dialog)->setCurrentRow(kOwnerOnlyRow);
+        EXPECT_EQ(dialog.ControlText(kAdapterNote),
+                  "Нет прав на открытие /dev/ttyS1: его открывает только владелец. Попросите "
+                  "администратора дать доступ к порту.");
+    });
+}
+
+TEST_F(AdapterListTest, APortThatVanishesWhileOpenIsListedAsGone) {
+    RunListing([this](ConnectionDialog& dialog) {
+        Press(dialog, kSerial);
+        List(dialog)->setCurrentRow(kUsbRow);
+        fake.ports.erase(fake.ports.begin());  // the USB adapter is pulled out
+        QTest::qWait(1500);                    // the list follows the system each second
+        ASSERT_EQ(List(dialog)->count(), 4);
+        EXPECT_TRUE(Row(dialog, kUsbRow).startsWith("отключен: /dev/ttyUSB0 — FTDI"));
+        EXPECT_EQ(List(dialog)->currentRow(), kUsbRow);
+        EXPECT_EQ(dialog.ControlText(kAdapterNote),
+                  "Адаптер FTDI, FT232R USB UART, серийный номер A10K1234 отключен. Подключите "
+                  "его снова или выберите другой порт.");
+        // A gone adapter gives no port number.
+        List(dialog)->setCurrentRow(kBuiltInRow);
+        EXPECT_EQ(dialog.ControlText(kComPort), "1");
+        TypeInto(dialog, kComPort, "7");
+        List(dialog)->setCurrentRow(kUsbRow);
+        EXPECT_EQ(dialog.ControlText(kComPort), "7");
+    });
+}
+
+TEST_F(AdapterListTest, NoPortsAreSaidSo) {
+    fake.ports.clear();
+    RunListing([](ConnectionDialog& dialog) {
+        EXPECT_EQ(List(dialog)->count(), 0);
+        EXPECT_EQ(dialog.ControlText(kAdapterNote), "Последовательные порты не найдены.");
     });
 }
 

@@ -16,6 +16,7 @@
 #include <map>
 
 #include "app/demo_instrument.h"
+#include "app/serial_adapter_texts.h"
 #include "app/tarvik_mc_setup_app.h"
 #include "config/access_code_vault.h"
 #include "config/build_defaults.h"
@@ -210,6 +211,24 @@ TEST_F(MainWindowTest, FirstStartAsksForTheConnectionAndCancellingEndsTheTool) {
         EXPECT_EQ(tool.GetEngine().engineState, kEngineOff);
         EXPECT_EQ(tool.GetEngine().linkType, -1);
     }
+}
+
+// An adapter chosen by its stable name and not plugged in is named at start-up; a port
+// without such a name says nothing until it is used.
+TEST_F(MainWindowTest, AnUnpluggedAdapterIsNamedAtStart) {
+    const std::string stable = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K1234-if00-port0";
+    Tool([&](QtSettingsStore& store) {
+        StoreUsableLink(store, 0);
+        store.WriteString("Ports", "COM3", stable);
+    });
+    ASSERT_EQ(prompts.messages.size(), 1U);
+    EXPECT_EQ(prompts.messages[0].text, MissingAdapterText(3, stable));
+    EXPECT_NE(prompts.messages[0].text.find("FTDI FT232R USB UART A10K1234"), std::string::npos);
+    EXPECT_EQ(prompts.messages[0].icon, PromptIcon::Warning);
+
+    prompts.messages.clear();
+    Tool([&](QtSettingsStore& store) { store.WriteString("Ports", "COM3", "/dev/ttyUSB7"); });
+    EXPECT_TRUE(prompts.messages.empty());
 }
 
 TEST_F(MainWindowTest, LayoutFollowsTheStoredLinkType) {

@@ -343,4 +343,32 @@ TEST(SerialPorts, OverridesComeFromThePortsSection) {
     EXPECT_EQ(resolve(-1), "");
 }
 
+TEST(SerialPorts, AChosenDeviceGetsItsOwnNumberOrTheFirstFreeOne) {
+    IniFileStore store;
+    store.WriteString("Ports", "COM1", "/dev/pts/3");
+    store.WriteString("Ports", "COM3", "/dev/serial/by-id/usb-FTDI_X-if00-port0");
+    const std::vector<std::string> present = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyUSB0"};
+    const struct {
+        const char* path;
+        int port;
+    } cases[] = {
+        {"/dev/serial/by-id/usb-FTDI_X-if00-port0", 3},  // its override
+        {"/dev/ttyS1", 2},                               // built in, number free
+        {"/dev/ttyS0", 4},    // built in, but COM1 is another device's: first free, not hiding
+        {"/dev/ttyUSB0", 4},  // COM2 would hide /dev/ttyS1
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PortNumberFor(store, c.path, present), c.port) << c.path;
+    }
+    AssignPort(store, 4, "/dev/ttyUSB0");
+    AssignPort(store, 2, "/dev/ttyS1");  // needs no override
+    const SerialPortResolver resolve = MakeSerialPortResolver(store);
+    EXPECT_EQ(resolve(4), "/dev/ttyUSB0");
+    EXPECT_EQ(resolve(2), "/dev/ttyS1");
+    EXPECT_EQ(store.ReadString("Ports", "COM2", "none"), "none");
+    EXPECT_EQ(PortNumberFor(store, "/dev/ttyUSB0", present), 4);
+    AssignPort(store, 3, "/dev/ttyS2");  // a built-in device takes its number back
+    EXPECT_EQ(resolve(3), "/dev/ttyS2");
+}
+
 }  // namespace

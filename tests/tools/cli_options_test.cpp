@@ -49,6 +49,20 @@ TEST(CliOptions, ReadsLinkTimingAndCommand) {
     EXPECT_EQ(profile.options.profileFile, "a.ini");
 }
 
+TEST(CliOptions, ReadsThePollOutputs) {
+    const auto forever = ParseCliOptions(
+        {"--tcp", "127.0.0.1:502", "poll", "0", "--prometheus", "t.prom", "--jsonl"});
+    ASSERT_EQ(forever.error, "");
+    EXPECT_EQ(forever.options.pollCycles, 0);
+    EXPECT_TRUE(forever.options.pollJsonl);
+    EXPECT_EQ(forever.options.prometheusPath, "t.prom");
+
+    const auto plain = ParseCliOptions({"--tcp", "127.0.0.1:502", "poll", "3"});
+    ASSERT_EQ(plain.error, "");
+    EXPECT_FALSE(plain.options.pollJsonl);
+    EXPECT_FALSE(plain.options.prometheusPath);
+}
+
 TEST(CliOptions, RefusesWhatItCannotRun) {
     const std::vector<std::vector<std::string>> refused = {
         {},
@@ -65,6 +79,8 @@ TEST(CliOptions, RefusesWhatItCannotRun) {
         {"--tcp", "127.0.0.1:502", "write-device"},
         {"--tcp", "127.0.0.1:502", "poll", "0"},
         {"--tcp", "127.0.0.1:502", "poll"},
+        {"--tcp", "127.0.0.1:502", "poll", "2", "--prometheus"},
+        {"--tcp", "127.0.0.1:502", "poll", "2", "--csv", "x"},
         {"--tcp", "127.0.0.1:502", "--cycle", "-1", "poll", "1"},
         {"--tcp", "127.0.0.1:502", "erase-all"},
         {"profile", "load", "a.ini"},

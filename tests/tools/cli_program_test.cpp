@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "sim/tcp_endpoint.h"
 #include "tests/sim/child_process.h"
 #include "tests/tools/served_instrument.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -107,6 +109,85 @@ TEST(TarvikCli, PollsMeasurementCycles) {
     EXPECT_TRUE(Contains(out, R"("finished":true)")) << out;
 }
 
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (size_t at = 0, end = 0; at < text.size(); at = end + 1) {
+        end = std::min(text.find('\n', at), text.size());
+        lines.push_back(text.substr(at, end - at));
+    }
+    return lines;
+}
+
+TEST(TarvikCli, PollPrintsAJsonLinePerCycleAndRewritesTheMonitoringFile) {
+    ServedInstrument sim;
+    TempDir dir;
+    const auto file = dir / "tarvik.prom";
+    const RunResult run =
+        RunCli(sim.Link(false), {"poll", "3", "--jsonl", "--prometheus", file.string()});
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::vector<std::string> lines = Lines(run.output);
+    ASSERT_EQ(lines.size(), 3U) << run.output;
+    for (size_t n = 0; n < lines.size(); ++n) {
+        EXPECT_TRUE(lines[n].starts_with(R"({"cycle":)" + std::to_string(n + 1) + ",")) << lines[n];
+        EXPECT_TRUE(Contains(lines[n], R"("serial":"TM240017","environment":{"valid":true)"))
+            << lines[n];
+        EXPECT_TRUE(lines[n].ends_with("}")) << lines[n];
+    }
+    const std::string text = FileText(file);
+    EXPECT_TRUE(Contains(text, "tarvik_up{serial=\"TM240017\"} 1\n")) << text;
+    EXPECT_TRUE(Contains(text, "tarvik_channel_reading{serial=\"TM240017\",channel=\"1\"} "))
+        << text;
+    EXPECT_TRUE(Contains(text, "tarvik_channel_state{serial=\"TM240017\",channel=\"3\"} 2\n"))
+        << text;  // the demo's faulty channel
+    // Only the file itself is left: each rewrite went through a temporary file beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.parent_path()), {}), 1);
+}
+
+TEST(TarvikCli, PollZeroEndsCleanlyOnAStopSignal) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        ServedInstrument sim;
+        std::vector<std::string> args = {TARVIK_CLI_PATH};
+        for (const auto& words : {sim.Link(false), kQuick, {"poll", "0", "--jsonl"}}) {
+            args.insert(args.end(), words.begin(), words.end());
+        }
+        ChildProcess cli;
+        ASSERT_TRUE(cli.Start(args));
+        for (const char* cycle : {R"({"cycle":1,)", R"({"cycle":2,)"}) {
+            const auto line = cli.ReadLine(kLimit);
+            ASSERT_TRUE(line.has_value());
+            EXPECT_TRUE(line->starts_with(cycle)) << *line;
+        }
+        ASSERT_TRUE(cli.Signal(signal));
+        const std::string rest = cli.ReadToEnd(kLimit);
+        EXPECT_EQ(cli.Wait(kLimit), 0) << signal << rest;
+        for (const std::string& line : Lines(rest)) {
+            EXPECT_TRUE(line.starts_with(R"({"cycle":)") && line.ends_with("}")) << line;
+        }
+    }
+}
+
+// A poll whose link fails keeps the time of its last good cycle and says the link is down,
+// without the readings of that cycle.
+TEST(TarvikCli, LostLinkLeavesTheLastGoodTimeWithoutReadings) {
+    ServedInstrument sim;
+    sim::Fault refused = sim::Fault::Of(sim::FaultKind::Exception, sim::kUntilCleared, 4);
+    refused.firstRegister = 0x1300;  // the environment, read first in each cycle
+    refused.after = 2;
+    sim.Server().Faults().Inject(refused);
+    TempDir dir;
+    const auto file = dir / "tarvik.prom";
+    const RunResult run = RunCli(sim.Link(false), {"poll", "5", "--prometheus", file.string()});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_TRUE(Contains(run.output, "the link to the instrument failed after 2 cycles"))
+        << run.output;
+    const std::string text = FileText(file);
+    EXPECT_TRUE(Contains(text, "tarvik_up{serial=\"TM240017\"} 0\n")) << text;
+    EXPECT_TRUE(Contains(text, "tarvik_last_good_cycle_timestamp_seconds{serial=\"TM240017\"} "))
+        << text;
+    EXPECT_FALSE(Contains(text, "tarvik_channel_")) << text;
+    EXPECT_FALSE(Contains(text, "tarvik_battery_")) << text;
+}
+
 TEST(TarvikCli, ExitsUnfinishedOnLinkFaultsAndRefusals) {
     {
         ServedInstrument silent;
@@ -128,6 +209,14 @@ TEST(TarvikCli, ExitsUnfinishedOnLinkFaultsAndRefusals) {
     const RunResult noPort = RunCli({"--serial", "/nonexistent/tty"}, {"read-device"});
     EXPECT_EQ(noPort.status, 1) << noPort.output;
     EXPECT_TRUE(Contains(noPort.output, R"("finished":false)")) << noPort.output;
+    EXPECT_TRUE(Contains(noPort.output, "/nonexistent/tty does not exist")) << noPort.output;
+    const RunResult unplugged =
+        RunCli({"--serial", "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K1234-if00-port0"},
+               {"poll", "1"});
+    EXPECT_EQ(unplugged.status, 1) << unplugged.output;
+    EXPECT_TRUE(
+        Contains(unplugged.output, "is the adapter FTDI FT232R USB UART A10K1234 plugged in?"))
+        << unplugged.output;
     const RunResult usage = RunToEnd({TARVIK_CLI_PATH, "read-device"}, kLimit);
     EXPECT_EQ(usage.status, 2) << usage.output;
     EXPECT_TRUE(Contains(usage.output, "usage: tarvik-cli")) << usage.output;
