@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <ostream>
+#include <sstream>
 
 #include "config/ini_file_store.h"
 #include "device/write_outcome.h"
+#include "tools/cli_history.h"
 #include "tools/device_json.h"
 #include "tools/device_session.h"
 #include "tools/device_write_request.h"
+#include "tools/history_commands.h"
 #include "tools/profile_json.h"
 #include "tools/sensor_commands.h"
 
@@ -58,8 +61,15 @@ int WriteDevice(DeviceSession& session, const std::vector<std::string>& assignme
         }
         set.deviceBlock = WithWords(session.Data().deviceBlock, parsed.request);
     }
+    if (session.history != nullptr) {
+        session.history->Identify(session);
+    }
+    const DeviceData before = session.Data();
     const bool finished = session.WriteDevice(set);
     const WriteStatusTable status = session.WriteStatuses();
+    if (session.history != nullptr) {
+        session.history->RecordDeviceWrite(session, before, set, status);
+    }
     JsonWriter json;
     json.BeginObject().Field("operation", "write-device").Field("finished", finished);
     WriteItemStatuses(json.Key("writeStatus"), status);
@@ -102,15 +112,10 @@ int Profile(const CliOptions& options, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
-int RunCliCommand(const CliOptions& options, std::ostream& out, std::ostream& err) {
-    if (options.command == CliCommand::ProfileShow || options.command == CliCommand::ProfileCheck) {
-        return Profile(options, out, err);
-    }
-    DeviceSession session(options);
-    if (options.tracePath && !session.OpenTrace(*options.tracePath)) {
-        err << "tarvik-cli: cannot open the trace file " << *options.tracePath << '\n';
-        return kExitNotFinished;
-    }
+namespace {
+
+int RunDeviceCommand(DeviceSession& session, const CliOptions& options, std::ostream& out,
+                     std::ostream& err) {
     if (IsSensorCommand(options.command)) {
         return RunSensorCommand(session, options, out);
     }
@@ -122,4 +127,27 @@ int RunCliCommand(const CliOptions& options, std::ostream& out, std::ostream& er
         default:
             return ReadDevice(session, out);
     }
+}
+
+}  // namespace
+
+int RunCliCommand(const CliOptions& options, std::ostream& out, std::ostream& err) {
+    if (options.command == CliCommand::ProfileShow || options.command == CliCommand::ProfileCheck) {
+        return Profile(options, out, err);
+    }
+    if (options.command == CliCommand::History) {
+        return RunHistoryCommand(options, out, err);
+    }
+    DeviceSession session(options);
+    if (options.tracePath && !session.OpenTrace(*options.tracePath)) {
+        err << "tarvik-cli: cannot open the trace file " << *options.tracePath << '\n';
+        return kExitNotFinished;
+    }
+    CliHistory history(options);
+    session.history = &history;
+    std::ostringstream json;
+    const int status = RunDeviceCommand(session, options, json, err);
+    history.See(session);
+    out << history.Finish(json.str());
+    return status;
 }

@@ -20,6 +20,7 @@ enum class CliCommand {
     WriteInternal,
     Loop,
     HeaterLog,
+    History,
 };
 
 // The command line of tarvik-cli.
@@ -48,6 +49,14 @@ struct CliOptions {
     bool onlyExceedances = false;
     int32_t loopPeriodMs = 1000;
     int32_t loopPoints = 0;
+    // The service history: its file (the user's own when not given) or none at all, and the
+    // history command's list (instruments, changes, calibrations or journal), instrument and
+    // first day.
+    std::optional<std::string> historyPath;
+    bool noHistory = false;
+    std::string historyList;
+    std::optional<std::string> historySerial;
+    std::optional<int64_t> historySince;
     bool help = false;
 };
 

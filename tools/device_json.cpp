@@ -7,7 +7,7 @@
 #include "device/raw_bytes.h"
 #include "domain/date_time.h"
 #include "resources/string_table.h"
-#include "tools/device_words.h"
+#include "device/device_words.h"
 #include "tools/sensor_write_request.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "domain/date_time.h"
 #include "text/typed_number.h"
 #include "tools/assignment.h"
-#include "tools/device_words.h"
+#include "device/device_words.h"
 
 namespace {
 
