@@ -1,6 +1,7 @@
 #include "history/change_rows.h"
 
 #include <array>
+#include <charconv>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -10,7 +11,6 @@
 #include "device/loop_settings.h"
 #include "device/raw_bytes.h"
 #include "domain/date_time.h"
-#include "text/number_text.h"
 
 namespace {
 
@@ -73,7 +73,10 @@ std::string FieldText(const RawBlock& block, const ChannelField& field) {
         case FieldKind::Float:
             break;
     }
-    return FormatFloatText(LoadLeFloat(block, field.offset));
+    // The shortest text that reads back as the same float: a threshold set to 25.25 reads so.
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, LoadLeFloat(block, field.offset));
+    return std::string(text, end.ptr);
 }
 
 std::string WordText(const RawBlock& block, const DeviceWordName& name) {
