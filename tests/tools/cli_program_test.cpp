@@ -14,10 +14,8 @@
 #include "device/device_data.h"
 #include "device/raw_bytes.h"
 #include "sim/journal_records.h"
-#include "sim/rtu_endpoint.h"
-#include "sim/simulated_instrument.h"
-#include "sim/tcp_endpoint.h"
 #include "tests/sim/child_process.h"
+#include "tests/tools/served_instrument.h"
 
 namespace {
 
@@ -34,34 +32,6 @@ std::string FileText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-// The demo instrument of the simulator (or another scenario), served in this process.
-class ServedInstrument {
-public:
-    explicit ServedInstrument(const sim::SimOptions& options = {}) : instrument_(options) {}
-
-    // The link options of tarvik-cli for this instrument.
-    std::vector<std::string> Link(bool serial) {
-        if (serial) {
-            rtu_.emplace(instrument_.Server());
-            return rtu_->Start()
-                       ? std::vector<std::string>{"--serial", rtu_->SlavePath(), "--baud", "115200"}
-                       : std::vector<std::string>{};
-        }
-        tcp_.emplace(instrument_.Server(), 0);
-        return tcp_->Start()
-                   ? std::vector<std::string>{"--tcp", "127.0.0.1:" + std::to_string(tcp_->Port())}
-                   : std::vector<std::string>{};
-    }
-    sim::InstrumentRegisters& Registers() { return *instrument_.Registers(); }
-    sim::ModbusServer& Server() { return instrument_.Server(); }
-    sim::SensorBank& Sensors() { return *instrument_.Sensors(); }
-
-private:
-    sim::SimulatedInstrument instrument_;
-    std::optional<sim::TcpEndpoint> tcp_;
-    std::optional<sim::RtuEndpoint> rtu_;
-};
 
 RunResult RunCli(const std::vector<std::string>& link, const std::vector<std::string>& command) {
     std::vector<std::string> args = {TARVIK_CLI_PATH};
