@@ -4,6 +4,7 @@
 
 #include "app/connection_values.h"
 #include "app/sensor_errors.h"
+#include "app/service_history.h"
 #include "config/settings.h"
 #include "device/engine.h"
 #include "platform/hot_key_filter.h"
@@ -117,6 +118,7 @@ bool CTarvikMcSetupDlg::OnMessage(uint32_t message, intptr_t wParam, intptr_t lP
             return true;
         case MSG_ENGINE_STATE:
             OnEngineState(static_cast<int>(wParam), static_cast<int>(lParam));
+            ShowHistoryProblem();
             return true;
         case MSG_LINK_STATE:
             engine_.CheckCompletion();
@@ -144,6 +146,11 @@ void CTarvikMcSetupDlg::OnCommand(int id) {
             break;
         case main_dialog::kTimer:
             OnTimerButton();
+            break;
+        case main_dialog::kHistory:
+            if (pages_.runHistory) {
+                pages_.runHistory(this);
+            }
             break;
         default:
             break;
@@ -199,6 +206,15 @@ void CTarvikMcSetupDlg::OnEngineState(int oldState, int newState) {
     } else if (link == OpenFailed) {
         reportLinkProblem_ = false;
         Warn(StringId::kPortOpenFailed);
+    }
+}
+
+// The history's writer learns of a problem on its own thread; the next change of the engine
+// state shows it, once.
+void CTarvikMcSetupDlg::ShowHistoryProblem() {
+    ServiceHistory* history = ServiceHistory::Current();
+    if (const auto text = history ? history->TakeProblemText() : std::nullopt) {
+        SetControlText(main_dialog::kHistoryStatus, Utf8(*text));
     }
 }
 

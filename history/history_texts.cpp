@@ -43,38 +43,71 @@ std::string ChannelText(const std::optional<int32_t>& channel) {
     return channel ? std::to_string(*channel) : std::string();
 }
 
-std::string InstrumentsCsv(std::span<const InstrumentEntry> rows) {
+std::span<const StringId> InstrumentColumns() {
+    static constexpr StringId kColumns[] = {StringId::kHistorySerial, StringId::kHistoryLastSeen,
+                                            StringId::kHistoryChangeCount,
+                                            StringId::kHistoryCalibrationCount};
+    return kColumns;
+}
+
+std::span<const StringId> ChangeColumns() {
+    static constexpr StringId kColumns[] = {StringId::kHistoryTime, StringId::kHistoryChannel,
+                                            StringId::kHistoryItem, StringId::kHistoryOldNew,
+                                            StringId::kHistoryResult};
+    return kColumns;
+}
+
+std::span<const StringId> CalibrationColumns() {
+    static constexpr StringId kColumns[] = {StringId::kHistoryTime,   StringId::kHistoryChannel,
+                                            StringId::kHistorySensor, StringId::kHistoryPoint,
+                                            StringId::kHistoryValue,  StringId::kHistoryResult};
+    return kColumns;
+}
+
+std::vector<std::string> RowTexts(const InstrumentEntry& row) {
+    return {row.seen.serial, WorkstationTimeText(row.lastSeen), std::to_string(row.changes),
+            std::to_string(row.calibrations)};
+}
+
+std::vector<std::string> RowTexts(const ChangeEntry& row) {
+    return {WorkstationTimeText(row.time), ChannelText(row.change.channel), row.change.item,
+            OldNewText(row.change), row.change.result};
+}
+
+std::vector<std::string> RowTexts(const CalibrationEntry& row) {
+    const CalibrationRow& c = row.calibration;
+    return {WorkstationTimeText(row.time),
+            std::to_string(c.channel),
+            c.sensorType + " " + c.sensorSerial,
+            c.point,
+            c.value,
+            c.result};
+}
+
+namespace {
+
+template <typename Entry>
+std::string ListCsv(std::span<const StringId> columns, std::span<const Entry> rows) {
     CsvText csv;
-    csv.AddLine({Text(StringId::kHistorySerial), Text(StringId::kHistoryLastSeen),
-                 Text(StringId::kHistoryChangeCount), Text(StringId::kHistoryCalibrationCount)});
-    for (const InstrumentEntry& row : rows) {
-        csv.AddLine({row.seen.serial, WorkstationTimeText(row.lastSeen),
-                     std::to_string(row.changes), std::to_string(row.calibrations)});
+    const std::vector<std::string> header = StringTexts(columns);
+    csv.AddLine(std::vector<std::string_view>(header.begin(), header.end()));
+    for (const Entry& row : rows) {
+        const std::vector<std::string> texts = RowTexts(row);
+        csv.AddLine(std::vector<std::string_view>(texts.begin(), texts.end()));
     }
     return csv.Text();
+}
+
+}  // namespace
+
+std::string InstrumentsCsv(std::span<const InstrumentEntry> rows) {
+    return ListCsv(InstrumentColumns(), rows);
 }
 
 std::string ChangesCsv(std::span<const ChangeEntry> rows) {
-    CsvText csv;
-    csv.AddLine({Text(StringId::kHistoryTime), Text(StringId::kHistoryChannel),
-                 Text(StringId::kHistoryItem), Text(StringId::kHistoryOldNew),
-                 Text(StringId::kHistoryResult)});
-    for (const ChangeEntry& row : rows) {
-        csv.AddLine({WorkstationTimeText(row.time), ChannelText(row.change.channel),
-                     row.change.item, OldNewText(row.change), row.change.result});
-    }
-    return csv.Text();
+    return ListCsv(ChangeColumns(), rows);
 }
 
 std::string CalibrationsCsv(std::span<const CalibrationEntry> rows) {
-    CsvText csv;
-    csv.AddLine({Text(StringId::kHistoryTime), Text(StringId::kHistoryChannel),
-                 Text(StringId::kHistorySensor), Text(StringId::kHistoryPoint),
-                 Text(StringId::kHistoryValue), Text(StringId::kHistoryResult)});
-    for (const CalibrationEntry& row : rows) {
-        const CalibrationRow& c = row.calibration;
-        csv.AddLine({WorkstationTimeText(row.time), std::to_string(c.channel),
-                     c.sensorType + " " + c.sensorSerial, c.point, c.value, c.result});
-    }
-    return csv.Text();
+    return ListCsv(CalibrationColumns(), rows);
 }

@@ -301,12 +301,6 @@ constexpr Entry kEntries[] = {
     {StringId::kHistoryFull, "История обслуживания не ведется: диск заполнен"},
     {StringId::kHistoryNewer,
      "История обслуживания открыта только для чтения: файл записан более новой версией"},
-    {StringId::kHistoryButton, "История"},
-    {StringId::kHistoryCaption, "История обслуживания"},
-    {StringId::kHistoryInstruments, "Приборы"},
-    {StringId::kHistoryChanges, "Изменения"},
-    {StringId::kHistoryCalibrations, "Калибровки"},
-    {StringId::kHistoryJournals, "Архив журналов"},
     {StringId::kHistorySerial, "Заводской номер"},
     {StringId::kHistoryLastSeen, "Последнее подключение"},
     {StringId::kHistoryChangeCount, "Изменений"},
@@ -319,12 +313,7 @@ constexpr Entry kEntries[] = {
     {StringId::kHistoryPoint, "Точка"},
     {StringId::kHistoryValue, "Значение"},
     {StringId::kHistorySensor, "Сенсор"},
-    {StringId::kHistoryJournal, "Журнал"},
-    {StringId::kHistoryRecords, "Записей"},
-    {StringId::kHistoryExport, "Сохранить..."},
-    {StringId::kHistoryArchive, "Архив"},
-    {StringId::kHistoryNoInstrument, "Прибор не выбран"},
-    {StringId::kHistoryExportFailed, "Не удалось записать файл"},
+    {StringId::kHistoryJournalCounts, "Событий: %d\nИзмерений: %d\nУсреднений: %d"},
 };
 
 constexpr bool SortedById() {

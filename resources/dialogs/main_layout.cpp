@@ -9,7 +9,9 @@ using enum ControlKind;
 constexpr ControlTemplate kMainControls[] = {
     {main_dialog::kTabs, Tab, "", 7, 7, 674, 387},
     {main_dialog::kVersion, Static, "версия", 7, 408, 67, 8},
-    {main_dialog::kTimer, Button, "Таймер", 293, 406, 100, 13},
+    {main_dialog::kHistoryStatus, Static, "", 76, 408, 145, 8},
+    {main_dialog::kTimer, Button, "Таймер", 223, 406, 100, 13},
+    {main_dialog::kHistory, Button, "История", 325, 406, 100, 13},
     {main_dialog::kPasswords, Button, "Пароли", 427, 406, 100, 13},
     {main_dialog::kConnection, Button, "Настройка соединения", 529, 406, 100, 13},
     {IDCANCEL, Button, "Закрыть", 631, 406, 50, 13},

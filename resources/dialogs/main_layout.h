@@ -9,6 +9,9 @@ inline constexpr int kTabs = 1001;
 inline constexpr int kConnection = 1002;
 inline constexpr int kPasswords = 1025;
 inline constexpr int kTimer = 1159;
+// The service history: its window, and the line that tells when it is not kept.
+inline constexpr int kHistory = 1400;
+inline constexpr int kHistoryStatus = 1401;
 }  // namespace main_dialog
 
 extern const DialogTemplate kMainDialogTemplate;
