@@ -1,10 +1,6 @@
 #include "app/service_history.h"
 
 #include <arpa/inet.h>
-#include <pwd.h>
-#include <unistd.h>
-
-#include <chrono>
 
 #include "config/settings_store.h"
 #include "device/engine.h"
@@ -32,22 +28,11 @@ std::string LinkText(const Engine& engine) {
            std::to_string(engine.unitId);
 }
 
-std::string UserName() {
-    const passwd* user = getpwuid(getuid());
-    return user != nullptr && user->pw_name != nullptr ? user->pw_name : "";
-}
-
-int64_t Now() {
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 }  // namespace
 
 ServiceHistory::ServiceHistory(std::optional<std::filesystem::path> path)
     : path_(std::move(path)), writer_(path_) {
-    writer_.BeginSession({Now(), "", TARVIK_TOOL_VERSION, UserName()});
+    writer_.BeginSession("", TARVIK_TOOL_VERSION);
     current = this;
 }
 

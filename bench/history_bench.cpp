@@ -50,7 +50,7 @@ void BenchArchive(const QTemporaryDir& dir, int runs) {
         const std::string file =
             dir.filePath(QStringLiteral("archive-%1.sqlite").arg(run)).toStdString();
         HistoryWriter writer(file);
-        writer.BeginSession({0, "bench", "bench", "bench"});
+        writer.BeginSession("bench", "bench");
         writer.Flush();  // the file made and its schema in place, as at the tool's start
         const InstrumentSeen instrument{"TM240017", "TM-2.01.05", 0x20105, "bench"};
         const auto start = Clock::now();

@@ -1,5 +1,8 @@
 #include "history/history_writer.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <chrono>
 
 namespace {
@@ -7,6 +10,11 @@ namespace {
 // A record that meets a lock beyond the busy timeout is tried again this often, then
 // dropped with the history turned off for this run: another process holds the file too long.
 constexpr int kLockAttempts = 3;
+
+std::string UserName() {
+    const passwd* user = getpwuid(getuid());
+    return user != nullptr && user->pw_name != nullptr ? user->pw_name : "";
+}
 
 int64_t Now() {
     return std::chrono::duration_cast<std::chrono::seconds>(
@@ -61,7 +69,8 @@ std::optional<HistoryProblem> HistoryWriter::TakeProblem() {
     return problem_;
 }
 
-void HistoryWriter::BeginSession(const SessionInfo& session) {
+void HistoryWriter::BeginSession(std::string link, std::string toolVersion) {
+    const SessionInfo session{Now(), std::move(link), std::move(toolVersion), UserName()};
     Post([this, session](HistoryStore& store) {
         session_ = store.BeginSession(session);
         return session_.has_value();

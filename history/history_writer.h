@@ -26,8 +26,9 @@ public:
     HistoryWriter(const HistoryWriter&) = delete;
     HistoryWriter& operator=(const HistoryWriter&) = delete;
 
-    // Each record is stamped with the workstation's time when it is handed over.
-    void BeginSession(const SessionInfo& session);
+    // Each record is stamped with the workstation's time when it is handed over; the session
+    // also with the user's login name.
+    void BeginSession(std::string link, std::string toolVersion);
     void SeeInstrument(const InstrumentSeen& instrument);
     void RecordChanges(const InstrumentSeen& instrument, std::vector<ChangeRow> changes,
                        std::string source);

@@ -1,10 +1,6 @@
 #include "tools/cli_history.h"
 
 #include <arpa/inet.h>
-#include <pwd.h>
-#include <unistd.h>
-
-#include <chrono>
 
 #include "history/change_rows.h"
 #include "history/history_path.h"
@@ -50,17 +46,6 @@ std::string SourceText(const CliOptions& o) {
     return text;
 }
 
-std::string UserName() {
-    const passwd* user = getpwuid(getuid());
-    return user != nullptr && user->pw_name != nullptr ? user->pw_name : "";
-}
-
-int64_t Now() {
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 }  // namespace
 
 std::optional<std::filesystem::path> HistoryPath(const CliOptions& o) {
@@ -76,7 +61,7 @@ CliHistory::CliHistory(const CliOptions& options)
       link_(LinkText(options)),
       source_(SourceText(options)),
       writer_(HistoryPath(options)) {
-    writer_.BeginSession({Now(), link_, TARVIK_TOOL_VERSION, UserName()});
+    writer_.BeginSession(link_, TARVIK_TOOL_VERSION);
 }
 
 // The instrument as first found in this run: a write that changes its serial number is

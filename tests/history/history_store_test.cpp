@@ -225,7 +225,7 @@ TEST(HistoryWriter, WritesOnItsOwnThreadWhileAnotherConnectionHoldsTheFile) {
     ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     HistoryWriter writer(file);
-    writer.BeginSession({1, "link", "0.1.0.1", "engineer"});
+    writer.BeginSession("link", "0.1.0.1");
     writer.RecordChanges(kInstrument, {Change("serial", "A", "B")}, "test");  // does not wait
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(other);
