@@ -74,8 +74,12 @@ std::string FieldText(const RawBlock& block, const ChannelField& field) {
             break;
     }
     // The shortest text that reads back as the same float: a threshold set to 25.25 reads so.
+    const float value = LoadLeFloat(block, field.offset);
+    if (IsAbsent(value)) {
+        return "not-set";  // a threshold the channel does not use
+    }
     char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, LoadLeFloat(block, field.offset));
+    const auto end = std::to_chars(text, text + sizeof text, value);
     return std::string(text, end.ptr);
 }
 

@@ -9,7 +9,7 @@ using enum ControlKind;
 constexpr ControlTemplate kMainControls[] = {
     {main_dialog::kTabs, Tab, "", 7, 7, 674, 387},
     {main_dialog::kVersion, Static, "версия", 7, 408, 67, 8},
-    {main_dialog::kHistoryStatus, Static, "", 76, 408, 145, 8},
+    {main_dialog::kHistoryStatus, Static, "", 76, 403, 145, 18, control_style::kMultiline},
     {main_dialog::kTimer, Button, "Таймер", 223, 406, 100, 13},
     {main_dialog::kHistory, Button, "История", 325, 406, 100, 13},
     {main_dialog::kPasswords, Button, "Пароли", 427, 406, 100, 13},

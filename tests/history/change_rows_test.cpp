@@ -29,6 +29,7 @@ TEST(ChangeRows, ADeviceWriteRecordsItsItemsAndTheBlockWordsThatChanged) {
     set.writeChannel[1] = true;
     set.channelBlocks[1] = before.channelBlocks[1];
     StoreLeFloat(set.channelBlocks[1], channel_block::kUpperThreshold1, 25.25f);
+    StoreLe32(set.channelBlocks[1], channel_block::kLowerThreshold1, 0xFFFFFFFF);  // unset
     set.writeVerificationDate = true;  // not read before
     set.verificationDate = 1748736000;
 
@@ -50,6 +51,7 @@ TEST(ChangeRows, ADeviceWriteRecordsItsItemsAndTheBlockWordsThatChanged) {
         {std::nullopt, "serial", "TM000001", "TM000002", "written"},
         {std::nullopt, "standard-period", "10", "20", "written"},
         {2, "upper-threshold-1", "20.5", "25.25", "failed"},
+        {2, "lower-threshold-1", "0", "not-set", "failed"},
     };
     ASSERT_EQ(rows.size(), std::size(expected));
     for (size_t i = 0; i < rows.size(); ++i) {
