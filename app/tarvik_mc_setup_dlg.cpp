@@ -118,7 +118,7 @@ bool CTarvikMcSetupDlg::OnMessage(uint32_t message, intptr_t wParam, intptr_t lP
             return true;
         case MSG_ENGINE_STATE:
             OnEngineState(static_cast<int>(wParam), static_cast<int>(lParam));
-            ShowHistoryProblem();
+            FollowHistory();
             return true;
         case MSG_LINK_STATE:
             engine_.CheckCompletion();
@@ -209,11 +209,16 @@ void CTarvikMcSetupDlg::OnEngineState(int oldState, int newState) {
     }
 }
 
-// The history's writer learns of a problem on its own thread; the next change of the engine
-// state shows it, once.
-void CTarvikMcSetupDlg::ShowHistoryProblem() {
+// Each change of the engine state lets the history note the instrument as soon as a request
+// has identified it (later ones may not read its serial number), and shows a problem its
+// writer has learnt of on its own thread, once.
+void CTarvikMcSetupDlg::FollowHistory() {
     ServiceHistory* history = ServiceHistory::Current();
-    if (const auto text = history ? history->TakeProblemText() : std::nullopt) {
+    if (history == nullptr) {
+        return;
+    }
+    history->Instrument(engine_);
+    if (const auto text = history->TakeProblemText()) {
         SetControlText(main_dialog::kHistoryStatus, Utf8(*text));
     }
 }

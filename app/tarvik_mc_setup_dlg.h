@@ -58,7 +58,7 @@ private:
     void OnTimerButton();
     void OnClose();
     void Warn(StringId text);
-    void ShowHistoryProblem();
+    void FollowHistory();
 
     Settings& settings_;
     Engine& engine_;
