@@ -25,6 +25,8 @@ using PageMaker = std::function<std::unique_ptr<TabPage>(QWidget* parent)>;
 // with no work of its own.
 struct PageSet {
     std::array<PageMaker, kPageKinds> makers;
+    // Runs the service history window modally; none where the pages do not offer it.
+    std::function<void(QWidget* parent)> runHistory;
 
     void Set(PageKind kind, PageMaker maker) {
         makers[static_cast<size_t>(kind)] = std::move(maker);

@@ -6,6 +6,7 @@
 #include "app/access_code_messages.h"
 #include "app/demo_instrument.h"
 #include "app/serial_adapter_texts.h"
+#include "app/service_history.h"
 #include "app/tarvik_mc_setup_dlg.h"
 #include "config/access_code_vault.h"
 #include "config/serial_ports.h"
@@ -91,6 +92,7 @@ bool CTarvikMcSetupApp::Start() {
                           : std::make_unique<QtSettingsStore>(QtSettingsStore::File{Utf8(file)});
     vault_ = std::make_unique<AccessCodeVault>(KeyFileBeside(store_->FileName()));
     settings_ = std::make_unique<Settings>(*store_, *vault_);
+    history_ = std::make_unique<ServiceHistory>(ServiceHistory::PathOf(*store_));
     engine_ = std::make_unique<Engine>(poster_);
     engine_->channel.SetPortResolver(MakeSerialPortResolver(*store_));
     if (demo_) {
@@ -142,5 +144,6 @@ void CTarvikMcSetupApp::RunMainWindow() {
 int CTarvikMcSetupApp::ExitInstance() {
     engine_.reset();
     settings_.reset();
+    history_.reset();
     return 0;
 }

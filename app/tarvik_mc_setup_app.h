@@ -16,6 +16,7 @@ class DemoInstrument;
 class Engine;
 class HotKeyFilter;
 class QtSettingsStore;
+class ServiceHistory;
 class Settings;
 
 struct AppOptions {
@@ -80,6 +81,7 @@ private:
     std::unique_ptr<DemoInstrument> demo_;
     std::unique_ptr<QtSettingsStore> store_;
     std::unique_ptr<AccessCodeVault> vault_;
+    std::unique_ptr<ServiceHistory> history_;  // kept until the engine has stopped
     QtMessagePoster poster_;
     std::unique_ptr<Settings> settings_;
     std::unique_ptr<Engine> engine_;  // after the settings: made last, destroyed first

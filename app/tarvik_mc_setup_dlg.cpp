@@ -4,6 +4,7 @@
 
 #include "app/connection_values.h"
 #include "app/sensor_errors.h"
+#include "app/service_history.h"
 #include "config/settings.h"
 #include "device/engine.h"
 #include "platform/hot_key_filter.h"
@@ -131,6 +132,7 @@ bool CTarvikMcSetupDlg::OnMessage(uint32_t message, intptr_t wParam, intptr_t lP
         case MSG_ENGINE_STATE:
             OnEngineState(static_cast<int>(wParam), static_cast<int>(lParam));
             ShowPacing();
+            FollowHistory();
             return true;
         case MSG_LINK_STATE:
             engine_.CheckCompletion();
@@ -160,6 +162,11 @@ void CTarvikMcSetupDlg::OnCommand(int id) {
             break;
         case main_dialog::kTimer:
             OnTimerButton();
+            break;
+        case main_dialog::kHistory:
+            if (pages_.runHistory) {
+                pages_.runHistory(this);
+            }
             break;
         default:
             break;
@@ -215,6 +222,20 @@ void CTarvikMcSetupDlg::OnEngineState(int oldState, int newState) {
     } else if (link == OpenFailed) {
         reportLinkProblem_ = false;
         Warn(StringId::kPortOpenFailed);
+    }
+}
+
+// Each change of the engine state lets the history note the instrument as soon as a request
+// has identified it (later ones may not read its serial number), and shows a problem its
+// writer has learnt of on its own thread, once.
+void CTarvikMcSetupDlg::FollowHistory() {
+    ServiceHistory* history = ServiceHistory::Current();
+    if (history == nullptr) {
+        return;
+    }
+    history->Instrument(engine_);
+    if (const auto text = history->TakeProblemText()) {
+        SetControlText(main_dialog::kHistoryStatus, Utf8(*text));
     }
 }
 

@@ -21,7 +21,8 @@ VersionWords ProductVersionWords(uint16_t major, uint16_t minor, uint16_t patch,
 std::string VersionText(VersionWords words);
 
 // The tool's main window: the work pages in a tab control, the version, and the buttons
-// for the stopwatch, passwords and connection settings. It makes sure usable connection
+// for the stopwatch, the service history, passwords and connection settings, and the line
+// that tells when the service history is not kept. It makes sure usable connection
 // settings exist, hands them and the access codes to the engine, starts the measurement
 // poll, routes the hot keys to the current page and reports port problems once.
 class CTarvikMcSetupDlg : public DialogWindow {
@@ -58,6 +59,7 @@ private:
     void OnTimerButton();
     void OnClose();
     void Warn(StringId text);
+    void FollowHistory();
 
     Settings& settings_;
     Engine& engine_;

@@ -39,13 +39,15 @@ function(tarvik_add_test name)
     endwhile()
     # Tests with Qt Widgets run in the locale of our users: the toolkit takes the C locale
     # from it, and a Russian one writes numbers with a decimal comma.
-    set(environment "")
+    # The client and the tool record into the service history of the user's data folder: the
+    # tests' runs go to one in the build tree instead, never the user's own.
+    set(environment "XDG_DATA_HOME=${PROJECT_BINARY_DIR}/test-data")
     if("gui" IN_LIST T_LABELS)
-        set(environment ENVIRONMENT "LANG=ru_RU.UTF-8;LC_ALL=ru_RU.UTF-8")
+        list(APPEND environment "LANG=ru_RU.UTF-8" "LC_ALL=ru_RU.UTF-8")
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 120 ${environment})
+        PROPERTIES TIMEOUT 120 ENVIRONMENT "${environment}")
     # A label list does not survive the discovery's argument passing; set it on the
     # discovered tests afterwards, from a file CTest reads after the discovered list.
     set(labels_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "commissioning/assignment.h"
-#include "commissioning/device_words.h"
+#include "device/device_words.h"
 #include "device/raw_bytes.h"
 #include "device/register_map.h"
 #include "domain/date_time.h"

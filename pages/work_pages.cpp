@@ -1,7 +1,9 @@
 #include "pages/work_pages.h"
 
+#include "app/service_history.h"
 #include "app/tarvik_mc_setup_app.h"
 #include "pages/calibration/calibration_dialog.h"
+#include "pages/history/history_dialog.h"
 #include "pages/journals/channel_journal_dialog.h"
 #include "pages/journals/journal_dialog.h"
 #include "pages/measurement/measurement_dialog.h"
@@ -40,5 +42,12 @@ PageSet WorkPages(std::function<CTarvikMcSetupApp&()> tool) {
     pages.Set(PageKind::EventJournal, EngineMakerOf<JournalDialog>(tool));
     pages.Set(PageKind::MeJournal, EngineMakerOf<MeJournalDialog>(tool));
     pages.Set(PageKind::AvJournal, EngineMakerOf<AvJournalDialog>(tool));
+    pages.runHistory = [tool](QWidget* parent) {
+        ServiceHistory* history = ServiceHistory::Current();
+        const auto instrument = history ? history->Instrument(tool().GetEngine()) : std::nullopt;
+        HistoryDialog dialog(parent, history ? history->Path() : std::nullopt,
+                             instrument ? std::optional(instrument->serial) : std::nullopt);
+        dialog.DoModal();
+    };
     return pages;
 }

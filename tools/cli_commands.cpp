@@ -8,9 +8,11 @@
 #include "config/ini_file_store.h"
 #include "device/write_outcome.h"
 #include "resources/string_table.h"
+#include "tools/cli_history.h"
 #include "tools/device_json.h"
 #include "tools/device_session.h"
 #include "tools/fleet_command.h"
+#include "tools/history_commands.h"
 #include "tools/poll_command.h"
 #include "tools/profile_commands.h"
 #include "tools/profile_json.h"
@@ -64,8 +66,15 @@ int WriteDevice(DeviceSession& session, const std::vector<std::string>& assignme
         }
         set.deviceBlock = WithWords(session.Data().deviceBlock, parsed.request);
     }
+    if (session.history != nullptr) {
+        session.history->Identify(session);
+    }
+    const DeviceData before = session.Data();
     const bool finished = session.WriteDevice(set);
     const WriteStatusTable status = session.WriteStatuses();
+    if (session.history != nullptr) {
+        session.history->RecordDeviceWrite(session, before, set, status);
+    }
     JsonWriter json;
     json.BeginObject().Field("operation", "write-device").Field("finished", finished);
     WriteItemStatuses(json.Key("writeStatus"), status);
@@ -114,6 +123,11 @@ const char* PacingName(ModbusPacing pacing) {
     return pacing == ModbusPacing::Fast ? "fast" : "standard";
 }
 
+// A poll with --jsonl prints a line a cycle as it comes, so nothing may hold it back.
+bool PrintsAsItComes(const CliOptions& options) {
+    return options.command == CliCommand::Poll && options.pollJsonl;
+}
+
 // With fast pacing chosen, the command's one JSON object gains "pacing": the pacing chosen,
 // the one the link ended in, and, when it dropped to standard pacing, the message saying so.
 std::string WithPacing(const std::string& output, const ModbusMaster& channel) {
@@ -133,43 +147,12 @@ std::string WithPacing(const std::string& output, const ModbusMaster& channel) {
     return output.substr(0, end) + ",\"pacing\":" + pacing.Text() + output.substr(end);
 }
 
-// Holds what the command prints while it runs and passes it on amended by WithPacing.
-class PacingNote {
-public:
-    PacingNote(std::ostream& out, const ModbusMaster& channel)
-        : out_(out), channel_(channel), saved_(out.rdbuf(&held_)) {}
-    ~PacingNote() {
-        out_.rdbuf(saved_);
-        out_ << WithPacing(held_.str(), channel_);
-    }
-    PacingNote(const PacingNote&) = delete;
-    PacingNote& operator=(const PacingNote&) = delete;
-
-private:
-    std::ostream& out_;
-    const ModbusMaster& channel_;
-    std::stringbuf held_;
-    std::streambuf* saved_;
-};
-
 }  // namespace
 
-int RunCliCommand(const CliOptions& options, std::ostream& out, std::ostream& err) {
-    if (options.command == CliCommand::ProfileShow || options.command == CliCommand::ProfileCheck) {
-        return Profile(options, out, err);
-    }
-    if (options.command == CliCommand::Fleet) {
-        return RunFleet(options, out, err);
-    }
-    if (options.serialPath) {
-        AdviseOnSerialDevice(*options.serialPath, err);
-    }
-    DeviceSession session(options);
-    const PacingNote pacing(out, session.Device().channel);
-    if (options.tracePath && !session.OpenTrace(*options.tracePath)) {
-        err << "tarvik-cli: cannot open the trace file " << *options.tracePath << '\n';
-        return kExitNotFinished;
-    }
+namespace {
+
+int RunDeviceCommand(DeviceSession& session, const CliOptions& options, std::ostream& out,
+                     std::ostream& err) {
     if (IsSensorCommand(options.command)) {
         return RunSensorCommand(session, options, out);
     }
@@ -184,4 +167,39 @@ int RunCliCommand(const CliOptions& options, std::ostream& out, std::ostream& er
         default:
             return ReadDevice(session, out);
     }
+}
+
+}  // namespace
+
+int RunCliCommand(const CliOptions& options, std::ostream& out, std::ostream& err) {
+    if (options.command == CliCommand::ProfileShow || options.command == CliCommand::ProfileCheck) {
+        return Profile(options, out, err);
+    }
+    if (options.command == CliCommand::Fleet) {
+        return RunFleet(options, out, err);
+    }
+    if (options.command == CliCommand::History) {
+        return RunHistoryCommand(options, out, err);
+    }
+    if (options.serialPath) {
+        AdviseOnSerialDevice(*options.serialPath, err);
+    }
+    DeviceSession session(options);
+    if (options.tracePath && !session.OpenTrace(*options.tracePath)) {
+        err << "tarvik-cli: cannot open the trace file " << *options.tracePath << '\n';
+        return kExitNotFinished;
+    }
+    CliHistory history(options);
+    session.history = &history;
+    if (PrintsAsItComes(options)) {
+        const int status = RunDeviceCommand(session, options, out, err);
+        history.See(session);
+        return status;
+    }
+    // The command's one JSON object is amended with what the history and the pacing say.
+    std::ostringstream json;
+    const int status = RunDeviceCommand(session, options, json, err);
+    history.See(session);
+    out << WithPacing(history.Finish(json.str()), session.Device().channel);
+    return status;
 }

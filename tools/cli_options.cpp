@@ -7,6 +7,7 @@
 
 #include "text/whole_number.h"
 #include "tools/fleet_command.h"
+#include "tools/history_commands.h"
 #include "tools/poll_command.h"
 #include "tools/profile_commands.h"
 #include "tools/sensor_commands.h"
@@ -70,6 +71,14 @@ std::string ParseTrace(const std::string& text, CliOptions& o) {
     return {};
 }
 
+std::string ParseHistory(const std::string& text, CliOptions& o) {
+    if (text.empty()) {
+        return "--history needs a file name";
+    }
+    o.historyPath = text;
+    return {};
+}
+
 std::string ParseDeviceCode(const std::string& text, CliOptions& o) {
     if (text.empty()) {
         return "--device-code needs a code";
@@ -106,6 +115,7 @@ const std::map<std::string, ArgumentParser>& OptionParsers() {
         {"--unit", ParseUnit},
         {"--trace", ParseTrace},
         {"--device-code", ParseDeviceCode},
+        {"--history", ParseHistory},
         {"--read-pause", PauseParser("--read-pause", &CliOptions::readPauseMs)},
         {"--attempt-pause", PauseParser("--attempt-pause", &CliOptions::attemptPauseMs)},
         {"--cycle", PauseParser("--cycle", &CliOptions::cycleMs)},
@@ -116,7 +126,7 @@ const std::map<std::string, ArgumentParser>& OptionParsers() {
 
 bool NeedsLink(CliCommand command) {
     return command != CliCommand::ProfileShow && command != CliCommand::ProfileCheck &&
-           command != CliCommand::Fleet;
+           command != CliCommand::Fleet && command != CliCommand::History;
 }
 
 }  // namespace
@@ -135,9 +145,9 @@ std::string ParseCliCommand(const std::vector<std::string>& words, CliOptions& o
     } else if (name == "profile" && operands == 2 && (words[1] == "show" || words[1] == "check")) {
         o.command = words[1] == "show" ? CliCommand::ProfileShow : CliCommand::ProfileCheck;
         o.profileFile = words[2];
-    } else if (std::string error; ParseSensorCommand(words, o, error) ||
-                                  ParseProfileCommand(words, o, error) ||
-                                  ParseFleetCommand(words, o, error)) {
+    } else if (std::string error;
+               ParseSensorCommand(words, o, error) || ParseProfileCommand(words, o, error) ||
+               ParseFleetCommand(words, o, error) || ParseHistoryCommand(words, o, error)) {
         return error;
     } else {
         return "bad command: " + name;
@@ -153,6 +163,8 @@ CliOptionsResult ParseCliOptions(const std::vector<std::string>& args) {
         const auto parser = OptionParsers().find(args[i]);
         if (args[i] == "--help" || args[i] == "-h") {
             o.help = true;
+        } else if (args[i] == "--no-history") {
+            o.noHistory = true;
         } else if (parser == OptionParsers().end()) {
             result.error = "unknown option " + args[i];
         } else {
@@ -256,6 +268,13 @@ Commands:
                        reads the heater log of the sensor on channel CH to its end;
                        --log first sets the logged quantities (codes 0..6) and
                        the period (1, 2, 5, 10, 20, 50 or 100 ms)
+  history instruments|changes|calibrations [--serial S] [--since YYYY-MM-DD] [--csv FILE]
+                       the service history's list, newest first; --csv also writes it
+                       as a CSV file
+  history journal events|measurements|averages --serial S [--csv FILE]
+                       every archived record of the instrument's journal, newest first
+
+Every write, calibration step and journal read is recorded in the service history.
 
 Options:
   --serial PATH        serial line device (Modbus RTU)
@@ -264,6 +283,9 @@ Options:
   --unit N             Modbus unit id on TCP, 1..247 (default 1)
   --trace FILE         write the sensor command exchanges to FILE (emptied first)
   --device-code CODE   the instrument's device access code (default: built in)
+  --history FILE       the service history file (default: history.sqlite in
+                       $XDG_DATA_HOME/Tarvik, else in ~/.local/share/Tarvik)
+  --no-history         record nothing in the service history
   --read-pause MS      pause before reading each answer (default 100)
   --attempt-pause MS   pause after a failed attempt (default 500)
   --pacing fast|standard

@@ -23,6 +23,7 @@ enum class CliCommand {
     SaveProfile,
     ApplyProfile,
     Fleet,
+    History,
 };
 
 // The command line of tarvik-cli.
@@ -65,6 +66,14 @@ struct CliOptions {
     std::string targetsFile;
     int32_t jobs = 4;
     std::vector<std::string> fleetCommand;
+    // The service history: its file (the user's own when not given) or none at all, and the
+    // history command's list (instruments, changes, calibrations or journal), instrument and
+    // first day.
+    std::optional<std::string> historyPath;
+    bool noHistory = false;
+    std::string historyList;
+    std::optional<std::string> historySerial;
+    std::optional<int64_t> historySince;
     bool help = false;
 };
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "commissioning/device_words.h"
 #include "commissioning/sensor_items.h"
+#include "device/device_words.h"
 #include "device/raw_bytes.h"
 #include "domain/date_time.h"
 #include "resources/string_table.h"

@@ -10,6 +10,8 @@
 
 // One connection to the instrument through the engine, driven without windows: each request
 // is started on the engine and its messages are pumped on this thread until it ends.
+class CliHistory;
+
 class DeviceSession {
 public:
     explicit DeviceSession(const CliOptions& options);
@@ -40,6 +42,9 @@ public:
 
     DeviceData Data();
     WriteStatusTable WriteStatuses();
+
+    // Where the session's writes and journal reads are recorded; none records nothing.
+    CliHistory* history = nullptr;
 
 private:
     // Pumps until the request ends, or until onMessage returns false, which stops it there.

@@ -18,6 +18,7 @@
 #include "text/typed_number.h"
 #include "text/whole_number.h"
 #include "tools/cli_commands.h"
+#include "tools/cli_history.h"
 #include "tools/device_json.h"
 #include "tools/device_session.h"
 #include "tools/json_writer.h"
@@ -234,6 +235,34 @@ CellRule RuleOf(const CliOptions& o) {
     return o.onlyExceedances ? CellRule::OnlyMarked : CellRule::Marked;
 }
 
+}  // namespace
+
+bool WriteJournalRecords(JsonWriter& json, const JournalRing& ring, const CliOptions& o,
+                         const std::string& csvPath) {
+    json.Key("records");
+    std::string csv;
+    size_t records = 0;
+    if (o.sensorNumber == kEventsJournal) {
+        SensorJournalContent content;
+        CopyJournal(ring, content);
+        csv = WriteEvents(json, content);
+        records = content.records.size();
+    } else {
+        SensorMeJournalContent content;
+        CopyJournal(ring, content, o.onlyExceedances);
+        csv = WriteMeasurements(json, content, RuleOf(o));
+        records = content.records.size();
+    }
+    if (csvPath.empty()) {
+        return true;
+    }
+    const bool written = records > 0 && SaveCsvFile(std::filesystem::path(csvPath), csv);
+    json.Key("csv").BeginObject().Field("file", csvPath).Field("written", written).EndObject();
+    return records == 0 || written;
+}
+
+namespace {
+
 // Whatever was read, also after a failure or an abort, goes into the file; with no record
 // read, as the page, it writes none and an existing file keeps what it held.
 int ReadJournal(DeviceSession& session, const CliOptions& o, JsonWriter& json) {
@@ -242,6 +271,9 @@ int ReadJournal(DeviceSession& session, const CliOptions& o, JsonWriter& json) {
     if (csvPath.find(kSerialMark) != std::string::npos) {
         session.ReadDevice();  // the file is named by the instrument's serial number
         csvPath = WithSerial(csvPath, session.Data());
+    }
+    if (session.history != nullptr) {
+        session.history->Identify(session);
     }
     const bool finished = session.Run([&] {
         switch (o.sensorNumber) {
@@ -260,31 +292,13 @@ int ReadJournal(DeviceSession& session, const CliOptions& o, JsonWriter& json) {
     json.Field("finished", finished)
         .Field("status", ring.state.status)
         .Field("progress", ring.state.progress)
-        .Field("total", ring.state.total)
-        .Key("records");
-    std::string csv;
-    size_t records = 0;
-    if (o.sensorNumber == kEventsJournal) {
-        SensorJournalContent content;
-        engine.CopyEventJournal(content);
-        csv = WriteEvents(json, content);
-        records = content.records.size();
-    } else {
-        SensorMeJournalContent content;
-        o.sensorNumber == kMeasurementsJournal
-            ? engine.CopyMeasurementJournal(content, o.onlyExceedances)
-            : engine.CopyAverageJournal(content);
-        csv = WriteMeasurements(json, content, RuleOf(o));
-        records = content.records.size();
+        .Field("total", ring.state.total);
+    if (session.history != nullptr) {
+        session.history->ArchiveJournal(session, static_cast<HistoryJournal>(o.sensorNumber), ring);
     }
+    const bool saved = WriteJournalRecords(json, ring, o, csvPath);
     lock.Unlock();
-    bool failed = false;
-    if (o.csvPath) {
-        const bool written = records > 0 && SaveCsvFile(std::filesystem::path(csvPath), csv);
-        failed = records > 0 && !written;
-        json.Key("csv").BeginObject().Field("file", csvPath).Field("written", written).EndObject();
-    }
-    return finished && !failed ? kExitFinished : kExitNotFinished;
+    return finished && saved ? kExitFinished : kExitNotFinished;
 }
 
 // Finished when every item asked for was written: LE is not written to a sensor that is not
@@ -292,9 +306,15 @@ int ReadJournal(DeviceSession& session, const CliOptions& o, JsonWriter& json) {
 int WriteSensor(DeviceSession& session, const CliOptions& o, std::ostream& out) {
     Engine& engine = session.Device();
     const SensorWriteSet set = ParseSensorWrite(o.assignments).set;
+    const SensorData before = session.history != nullptr
+                                  ? session.history->SensorBefore(session, o.sensorChannel)
+                                  : SensorData{};
     const bool finished =
         session.Run([&] { return engine.WriteSensor(o.sensorChannel, set, DeviceWriteSet{}); });
     const WriteStatusTable status = session.WriteStatuses();
+    if (session.history != nullptr) {
+        session.history->RecordSensorWrite(session, o.sensorChannel, before, set, status);
+    }
     JsonWriter json;
     json.BeginObject().Field("operation", "write-sensor").Field("finished", finished);
     WriteItemStatuses(json.Key("writeStatus"), status);
@@ -451,9 +471,17 @@ int RunSensorCommand(DeviceSession& session, const CliOptions& o, std::ostream& 
             break;
         default: {
             engine.channelIndex = o.sensorChannel;
+            if (session.history != nullptr) {
+                session.history->PrepareCalibration(session, o.sensorChannel, o.sensorNumber);
+            }
             finished = session.Run([&] { return engine.WriteInternalSettings(WriteRequestOf(o)); });
             TCsLock lock(engine.dataLock);
             accepted = engine.internalWriteAccepted;
+            lock.Unlock();
+            if (session.history != nullptr) {
+                session.history->RecordInternalWrite(session, o.sensorChannel, WriteRequestOf(o),
+                                                     finished && accepted);
+            }
             json.Field("accepted", finished && accepted);
             break;
         }

@@ -7,6 +7,8 @@
 #include "tools/cli_options.h"
 
 class DeviceSession;
+class JsonWriter;
+struct JournalRing;
 
 // The sensor and journal commands of tarvik-cli: read-sensor CH, write-sensor CH
 // KEY=VALUE..., read-journal events|measurements|averages, clear-journals JOURNAL...,
@@ -19,3 +21,9 @@ bool ParseSensorCommand(const std::vector<std::string>& words, CliOptions& optio
                         std::string& error);
 bool IsSensorCommand(CliCommand command);
 int RunSensorCommand(DeviceSession& session, const CliOptions& options, std::ostream& out);
+
+// The records of a journal copy (read-journal's --only-exceedances and --csv taken from
+// options) as read-journal prints them under "records"; with --csv also the page's CSV file,
+// none when there is no record. False when the file could not be written.
+bool WriteJournalRecords(JsonWriter& json, const JournalRing& ring, const CliOptions& options,
+                         const std::string& csvPath);

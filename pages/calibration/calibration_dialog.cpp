@@ -7,8 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/service_history.h"
 #include "device/engine.h"
 #include "device/sensor_data.h"
+#include "history/change_rows.h"
 #include "pages/page_states.h"
 #include "platform/hot_key_filter.h"
 #include "platform/prompts.h"
@@ -528,9 +530,16 @@ void CalibrationDialog::ReportFactoryOutcome() {
         return;
     }
     bool accepted = false;
+    SensorData sensor;
     {
         TCsLock lock(engine_.dataLock);
         accepted = engine_.commandAccepted;
+        sensor = engine_.sensorData;
+    }
+    if (ServiceHistory* history = ServiceHistory::Current()) {
+        history->RecordCalibration(
+            engine_, CalibrationOf(Channel(), sensor, *save ? kFactorySavePoint : kFactoryLoadPoint,
+                                   "", accepted));
     }
     if (!accepted) {
         const StringId text = *save ? StringId::kFactorySaveRefused : StringId::kFactoryLoadRefused;

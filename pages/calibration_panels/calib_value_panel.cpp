@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/service_history.h"
 #include "device/engine.h"
+#include "history/change_rows.h"
 #include "pages/page_states.h"
 #include "pages/parameters/parameter_page.h"
 #include "platform/number_field.h"
@@ -148,6 +150,7 @@ void CalibValuePanel::Send(const SendButton& button) {
         return;
     }
     awaited_ = TakenEntryOf(button.kind) != nullptr ? &button : nullptr;
+    sentValue_ = request.text1;
     awaitedInLoop_ = engine_.engineState == kStateCalibrationLoop;
 }
 
@@ -178,16 +181,29 @@ void CalibValuePanel::FollowAwaited(uint32_t message, intptr_t wParam, intptr_t 
 }
 
 void CalibValuePanel::ConcludeAwaited() {
-    const TakenEntry& taken = *TakenEntryOf(std::exchange(awaited_, nullptr)->kind);
+    const int32_t kind = std::exchange(awaited_, nullptr)->kind;
+    const TakenEntry& taken = *TakenEntryOf(kind);
+    const SensorData sensor = parameter_page::Copied(engine_, engine_.sensorData);
     if (awaitedInLoop_ && engine_.TakeLostLoopPoint().kind != 0) {
+        RecordCalibration(kind, sensor, false);
         ShowMessage(this, StringText(StringId::kLoopPointLost),
                     StringText(StringId::kCaptionWarning), PromptIcon::Warning);
         return;
     }
-    const SensorData sensor = parameter_page::Copied(engine_, engine_.sensorData);
+    RecordCalibration(kind, sensor, taken.text(sensor) != nullptr);
     if (taken.text(sensor) == nullptr) {
         const StringId text =
             taken.calibration ? StringId::kCalibrationRefused : StringId::kWriteRefused;
         ShowMessage(this, StringText(text), StringText(StringId::kCaptionError), PromptIcon::Error);
+    }
+}
+
+// A calibration point sent is kept in the service history with its result.
+void CalibValuePanel::RecordCalibration(int32_t kind, const SensorData& sensor, bool accepted) {
+    ServiceHistory* history = ServiceHistory::Current();
+    const auto point = CalibrationPointOf(kind);
+    if (history != nullptr && point) {
+        history->RecordCalibration(
+            engine_, CalibrationOf(engine_.channelIndex, sensor, *point, sentValue_, accepted));
     }
 }

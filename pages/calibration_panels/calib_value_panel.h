@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "pages/sensor_entry_text.h"
 #include "platform/dialog_window.h"
@@ -63,6 +64,7 @@ private:
     // Tells, once the awaited send has ended, whether the sensor took it.
     void FollowAwaited(uint32_t message, intptr_t wParam, intptr_t lParam);
     void ConcludeAwaited();
+    void RecordCalibration(int32_t kind, const SensorData& sensor, bool accepted);
 
     const CalibValuePanelData& data_;
     Engine& engine_;
@@ -71,5 +73,6 @@ private:
     // The send on its way to the sensor, as a request of its own or as the calibration loop's
     // next point.
     const SendButton* awaited_ = nullptr;
+    std::string sentValue_;  // the value of the awaited send, as it went to the sensor
     bool awaitedInLoop_ = false;
 };

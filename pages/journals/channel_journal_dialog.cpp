@@ -113,7 +113,7 @@ void MeJournalDialog::OnCommand(int id) {
 }
 
 void MeJournalDialog::CopyJournal(SensorMeJournalContent& destination) {
-    engine_.CopyMeasurementJournal(destination, onlyExceedances_);
+    ::CopyJournal(ShownRing(), destination, onlyExceedances_);
 }
 
 // With the filter on, an empty grid may only mean that no reading exceeded a threshold.
@@ -123,7 +123,7 @@ bool MeJournalDialog::RecordsFilteredOut() {
     }
     SensorMeJournalContent all;
     TCsLock lock(engine_.dataLock);
-    engine_.CopyMeasurementJournal(all, false);
+    ::CopyJournal(ShownRing(), all, false);
     return !all.records.empty();
 }
 
@@ -137,5 +137,5 @@ AvJournalDialog::AvJournalDialog(QWidget* parent, Engine& engine)
 }
 
 void AvJournalDialog::CopyJournal(SensorMeJournalContent& destination) {
-    engine_.CopyAverageJournal(destination);
+    ::CopyJournal(ShownRing(), destination, false);
 }

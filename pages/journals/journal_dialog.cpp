@@ -47,7 +47,7 @@ JournalGridBase& JournalDialog::Grid() const {
 
 size_t JournalDialog::TakeSnapshot() {
     TCsLock lock(engine_.dataLock);
-    engine_.CopyEventJournal(snapshot_);
+    CopyJournal(ShownRing(), snapshot_);
     return snapshot_.records.size();
 }
 

@@ -3,7 +3,10 @@
 #include <QProgressBar>
 #include <algorithm>
 
+#include "app/service_history.h"
 #include "domain/journal_texts.h"
+#include "history/history_store.h"
+#include "history/journal_archive.h"
 #include "pages/csv_save.h"
 #include "pages/journals/journal_list_ctrl.h"
 #include "pages/page_states.h"
@@ -17,6 +20,14 @@
 namespace {
 
 using namespace journal_dialog;
+
+HistoryJournal JournalOf(JournalRing SensorModbusInterface::*ring) {
+    if (ring == &SensorModbusInterface::eventRing) {
+        return HistoryJournal::Events;
+    }
+    return ring == &SensorModbusInterface::measurementRing ? HistoryJournal::Measurements
+                                                           : HistoryJournal::Averages;
+}
 
 StringId StatusText(int32_t status) {
     switch (status) {
@@ -47,10 +58,13 @@ void JournalPage::OnInitDialog() {
     UpdateProgress();
 }
 
-bool JournalPage::OnMessage(uint32_t message, intptr_t wParam, intptr_t /*lParam*/) {
+bool JournalPage::OnMessage(uint32_t message, intptr_t wParam, intptr_t lParam) {
     if (message == MSG_ENGINE_STATE) {
         if (wParam == kStateClearJournals) {
             ReportUnconfirmedLock();
+        }
+        if (wParam == ReadState() && lParam != ReadState()) {
+            ArchiveRead();
         }
         RefreshList();
     } else if (message == kind_.stateMessage) {
@@ -80,6 +94,9 @@ void JournalPage::OnCommand(int id) {
             break;
         case kSave:
             SaveJournal();
+            break;
+        case kArchive:
+            ShowArchive();
             break;
         default:  // Enter and ESC do nothing on the page
             break;
@@ -113,6 +130,10 @@ void JournalPage::Deactivate() {
 void JournalPage::ReadJournal() {
     if (!InStartSet(engine_.engineState)) {
         return;
+    }
+    if (archive_) {
+        archive_.reset();
+        ClearRows();
     }
     if ((engine_.*kind_.startRead)()) {
         OnReadStarted();
@@ -198,6 +219,7 @@ void JournalPage::UpdateButtons() {
     EnableControl(kAbort, state == ReadState());
     EnableControl(kClear, InClearSet(state));
     EnableControl(kSave, state != ReadState() && Grid().ItemCount() > 0);
+    EnableControl(kArchive, state != ReadState() && ServiceHistory::Current() != nullptr);
 }
 
 void JournalPage::UpdateProgress() {
@@ -220,4 +242,33 @@ void JournalPage::UpdateProgress() {
             SetControlText(kProgressText, {});
             break;
     }
+}
+
+const JournalRing& JournalPage::ShownRing() const {
+    return archive_ ? *archive_ : engine_.*kind_.ring;
+}
+
+void JournalPage::ArchiveRead() {
+    if (ServiceHistory* history = ServiceHistory::Current()) {
+        TCsLock lock(engine_.dataLock);
+        history->ArchiveJournal(engine_, JournalOf(kind_.ring), engine_.*kind_.ring);
+    }
+}
+
+// Read on the user-interface thread: an index gives the instrument's records at once, and the
+// history's writer never holds the file for longer than one record's transaction.
+void JournalPage::ShowArchive() {
+    ServiceHistory* history = ServiceHistory::Current();
+    if (history == nullptr || engine_.engineState == ReadState()) {
+        return;
+    }
+    const auto instrument = history->Instrument(engine_);
+    std::vector<ArchivedRecord> records;
+    if (instrument && history->Path()) {
+        HistoryStore store(*history->Path(), HistoryStore::Mode::Read);
+        records = store.JournalRecords(instrument->serial, JournalOf(kind_.ring));
+    }
+    archive_ = ArchiveRing(records, (engine_.*kind_.ring).recordSize);
+    ClearRows();
+    RefreshList();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "app/tab_page.h"
 #include "device/engine.h"
 #include "pages/journals/clear_journals_dlg.h"
@@ -34,6 +36,9 @@ public:
     void ClearJournals();
     void ReportUnconfirmedLock();
     void SaveJournal();
+    // Shows every record of this journal that the service history keeps of the instrument,
+    // until the next read.
+    void ShowArchive();
 
 protected:
     JournalPage(const DialogTemplate& layout, QWidget* parent, Engine& engine,
@@ -58,6 +63,9 @@ protected:
     virtual void ClearRows() = 0;
     // Whether records were read that the page's filter keeps out of the grid.
     virtual bool RecordsFilteredOut() { return false; }
+    // The records the grid shows: the journal as read, or the archive while it is shown. The
+    // caller holds the engine's data lock.
+    const JournalRing& ShownRing() const;
     // The page's read request was accepted or refused.
     virtual void OnReadStarted() {}
     virtual void OnReadRefused() {}
@@ -70,6 +78,9 @@ private:
     void ShowReadStatus();
     void UpdateButtons();
     void UpdateProgress();
+    // Hands the records the read that just ended brought to the service history.
+    void ArchiveRead();
 
     const JournalKind& kind_;
+    std::optional<JournalRing> archive_;
 };

@@ -5,6 +5,7 @@
 
 #include "config/settings.h"
 #include "device/engine.h"
+#include "history/change_rows.h"
 #include "pages/parameters/modbus_list_ctrl.h"
 #include "pages/parameters/modbus_rd_list_ctrl.h"
 #include "pages/parameters/parameter_page.h"
@@ -95,6 +96,10 @@ void ModbusDialog::StartWrite() {
     }
     set->clearJournals = IsChecked(kClearJournals);
     set->setClock = IsChecked(kSetClock);
+    NoteWrite("device page", [before = parameter_page::Copied(engine_, engine_.deviceData),
+                              written = *set](const WriteStatusTable& status) {
+        return DeviceChanges(before, written, status);
+    });
     PrepareRequest();
     engine_.WriteDevice(*set);
 }

@@ -1,5 +1,6 @@
 #include "pages/parameters/parameter_dialog.h"
 
+#include "app/service_history.h"
 #include "config/settings.h"
 #include "device/engine.h"
 #include "pages/parameters/parameter_list_ctrl.h"
@@ -136,7 +137,24 @@ void ParameterDialog::OnEngineState(int oldState, int newState) {
     UpdateControls();
 }
 
+void ParameterDialog::NoteWrite(std::string source, ChangeRows rows) {
+    ServiceHistory* history = ServiceHistory::Current();
+    writeInstrument_ = history != nullptr ? history->Instrument(engine_) : std::nullopt;
+    writeSource_ = std::move(source);
+    writeRows_ = std::move(rows);
+}
+
+void ParameterDialog::RecordNotedWrite() {
+    ServiceHistory* history = ServiceHistory::Current();
+    if (history != nullptr && writeInstrument_ && writeRows_) {
+        const auto status = parameter_page::Copied(engine_, engine_.writeStatus);
+        history->RecordChanges(*writeInstrument_, writeRows_(status), writeSource_);
+    }
+    writeRows_ = nullptr;
+}
+
 void ParameterDialog::OnWriteFinished() {
+    RecordNotedWrite();
     if (ReportWriteOutcome(this, engine_) && IsChecked(kSerialIncrement) &&
         ItemWritten(engine_, serialItem_)) {
         StoreSerial(Grid().serial + 1);

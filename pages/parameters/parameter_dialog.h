@@ -1,9 +1,15 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "app/tab_page.h"
+#include "device/device_data.h"
+#include "history/history_records.h"
 
 class Engine;
 class ParameterListCtrl;
@@ -40,6 +46,10 @@ protected:
     void PrepareRequest();
     // Column 2 from the profile of the settings, which the other page may have changed.
     void ShowProfile();
+    // The service history's rows of the write being started, made once its result is known
+    // (from each item's status); source names the page.
+    using ChangeRows = std::function<std::vector<ChangeRow>(const WriteStatusTable&)>;
+    void NoteWrite(std::string source, ChangeRows rows);
 
     virtual ParameterListCtrl& Grid() const = 0;
     virtual std::span<const uint32_t> PageMessages() const = 0;
@@ -66,10 +76,14 @@ protected:
 private:
     void OnEngineState(int oldState, int newState);
     void OnWriteFinished();
+    void RecordNotedWrite();
     void OnLinkState();
     void OnGridChanged(bool serialChanged);
     void LoadProfileFile();
 
+    std::optional<InstrumentSeen> writeInstrument_;
+    std::string writeSource_;
+    ChangeRows writeRows_;
     const int writeState_;
     const size_t serialItem_;
 };

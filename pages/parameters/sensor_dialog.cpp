@@ -4,9 +4,11 @@
 #include <QComboBox>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <iterator>
 
 #include "config/settings.h"
 #include "device/engine.h"
+#include "history/change_rows.h"
 #include "pages/parameters/parameter_page.h"
 #include "pages/parameters/sensor_list_ctrl.h"
 #include "pages/parameters/sensor_rd_list_ctrl.h"
@@ -106,6 +108,14 @@ void SensorDialog::StartWrite() {
                  PromptIcon::Error);
         return;
     }
+    NoteWrite("sensor page", [channel = grid_->channel,
+                              sensor = parameter_page::Copied(engine_, engine_.sensorData),
+                              device = parameter_page::Copied(engine_, engine_.deviceData),
+                              written = *sets](const WriteStatusTable& status) {
+        std::vector<ChangeRow> rows = SensorChanges(channel, sensor, written.sensor, status);
+        std::ranges::move(DeviceChanges(device, written.device, status), std::back_inserter(rows));
+        return rows;
+    });
     PrepareRequest();
     engine_.WriteSensor(grid_->channel, sets->sensor, sets->device);
 }

@@ -19,9 +19,10 @@ constexpr ControlTemplate kJournalControls[] = {
     {kGrid, ListView, "", 7, 7, 656, 337},
     {kProgress, Progress, "", 7, 352, 110, 13},
     {kProgressText, Static, "", 121, 354, 52, 8},
-    {kRead, Button, "Прочитать (F2)", 297, 352, 90, 13},
-    {kAbort, Button, "Прервать (ESC)", 389, 352, 90, 13},
-    {kClear, Button, "Очистить журналы", 481, 352, 90, 13},
+    {kRead, Button, "Прочитать (F2)", 297, 352, 70, 13},
+    {kAbort, Button, "Прервать (ESC)", 369, 352, 70, 13},
+    {kClear, Button, "Очистить журналы", 441, 352, 84, 13},
+    {kArchive, Button, "Архив", 527, 352, 44, 13},
     {kSave, Button, "Сохранить...", 573, 352, 90, 13},
 };
 

@@ -12,6 +12,7 @@ inline constexpr int kAbort = 1020;
 inline constexpr int kClear = 1021;
 inline constexpr int kProgress = 1022;
 inline constexpr int kProgressText = 1023;
+inline constexpr int kArchive = 1402;  // the service history's records of the journal
 }  // namespace journal_dialog
 
 // The journal choice dialog's check boxes.

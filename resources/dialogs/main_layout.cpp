@@ -9,8 +9,11 @@ using enum ControlKind;
 constexpr ControlTemplate kMainControls[] = {
     {main_dialog::kTabs, Tab, "", 7, 7, 674, 387},
     {main_dialog::kVersion, Static, "версия", 7, 408, 67, 8},
-    {main_dialog::kPacingStatus, Static, "", 78, 408, 210, 8},
-    {main_dialog::kTimer, Button, "Таймер", 293, 406, 100, 13},
+    // Two rare status lines, each shown only while it has something to say.
+    {main_dialog::kHistoryStatus, Static, "", 76, 397, 145, 16, control_style::kMultiline},
+    {main_dialog::kPacingStatus, Static, "", 76, 413, 145, 16, control_style::kMultiline},
+    {main_dialog::kTimer, Button, "Таймер", 223, 406, 100, 13},
+    {main_dialog::kHistory, Button, "История", 325, 406, 100, 13},
     {main_dialog::kPasswords, Button, "Пароли", 427, 406, 100, 13},
     {main_dialog::kConnection, Button, "Настройка соединения", 529, 406, 100, 13},
     {IDCANCEL, Button, "Закрыть", 631, 406, 50, 13},
@@ -29,7 +32,7 @@ constexpr DialogTemplate Page(int id) {
 const DialogTemplate kMainDialogTemplate{.id = IDD_TARVIKMCSETUP_DIALOG,
                                          .caption = "Tarvik-M Setup",
                                          .cx = 687,
-                                         .cy = 426,
+                                         .cy = 430,
                                          .controls = kMainControls};
 
 const DialogTemplate kMeasurementPageTemplate = Page(IDD_MEASUREMENT);

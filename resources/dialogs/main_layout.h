@@ -10,6 +10,9 @@ inline constexpr int kConnection = 1002;
 inline constexpr int kPasswords = 1025;
 inline constexpr int kTimer = 1159;
 inline constexpr int kPacingStatus = 1190;  // says when the link dropped to standard pacing
+// The service history: its window, and the line that tells when it is not kept.
+inline constexpr int kHistory = 1400;
+inline constexpr int kHistoryStatus = 1401;
 }  // namespace main_dialog
 
 extern const DialogTemplate kMainDialogTemplate;

@@ -15,12 +15,9 @@
 #include "device/device_data.h"
 #include "device/raw_bytes.h"
 #include "sim/journal_records.h"
-#include "sim/rtu_endpoint.h"
-#include "sim/simulated_instrument.h"
-#include "sim/tcp_endpoint.h"
 #include "tests/sim/child_process.h"
-#include "tests/tools/served_instrument.h"
 #include "tests/temp_dir.h"
+#include "tests/tools/served_instrument.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "commissioning/device_words.h"
+#include "device/device_words.h"
 
 #include <algorithm>
 
