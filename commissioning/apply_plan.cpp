@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "commissioning/device_words.h"
+#include "device/device_words.h"
 #include "commissioning/device_write_rules.h"
 #include "device/raw_bytes.h"
 #include "device/register_map.h"

@@ -1,9 +1,11 @@
 #include "history/history_writer.h"
 
+#include <pthread.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 
 namespace {
 
@@ -121,6 +123,11 @@ void HistoryWriter::RunTask(HistoryStore& store, const Task& task) {
 }
 
 void HistoryWriter::Run(std::filesystem::path path) {
+    // Signals such as SIGINT are for the program's own threads to take; a background writer
+    // that took one would end the process before the history is closed.
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
     HistoryStore store(path, HistoryStore::Mode::Write);
     std::unique_lock lock(mutex_);
     for (;;) {
