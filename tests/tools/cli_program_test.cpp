@@ -284,6 +284,8 @@ TEST(TarvikCli, FastPacingReadsTheSameJournalAndSaysWhenItFellBack) {
         ServedInstrument sim;
         auto link = sim.Link(serial);
         ASSERT_FALSE(link.empty());
+        // The history would tell the second read that it archived nothing new.
+        link.push_back("--no-history");
         const RunResult standard = RunCli(link, {"read-journal", "measurements"});
         link.insert(link.end(), {"--pacing", "fast"});
         const RunResult fast = RunCli(link, {"read-journal", "measurements"});
