@@ -2,12 +2,15 @@
 
 #include <arpa/inet.h>
 
+#include <utility>
+
 #include "config/settings_store.h"
 #include "device/engine.h"
 #include "history/change_rows.h"
 #include "history/history_path.h"
 #include "history/history_texts.h"
 #include "history/journal_archive.h"
+#include "resources/string_table.h"
 
 namespace {
 
@@ -32,7 +35,6 @@ std::string LinkText(const Engine& engine) {
 
 ServiceHistory::ServiceHistory(std::optional<std::filesystem::path> path)
     : path_(std::move(path)), writer_(path_) {
-    writer_.BeginSession("", TARVIK_TOOL_VERSION);
     current = this;
 }
 
@@ -62,6 +64,9 @@ std::optional<InstrumentSeen> ServiceHistory::InstrumentLocked(Engine& engine) {
         instrument->versionText = seen_->versionText;
         instrument->firmware = seen_->firmware;
     }
+    if (!seen_) {
+        writer_.BeginSession(instrument->link, TARVIK_TOOL_VERSION);
+    }
     if (!seen_ || seen_->serial != instrument->serial) {
         writer_.SeeInstrument(*instrument);  // the first time it is identified
     }
@@ -74,6 +79,14 @@ std::optional<InstrumentSeen> ServiceHistory::Instrument(Engine& engine) {
     return InstrumentLocked(engine);
 }
 
+void ServiceHistory::Forget(Engine& engine) {
+    TCsLock lock(engine.dataLock);
+    engine.deviceData.serialNumberValid = false;
+    if (std::exchange(seen_, std::nullopt)) {
+        writer_.EndSession();
+    }
+}
+
 void ServiceHistory::RecordChanges(const InstrumentSeen& instrument, std::vector<ChangeRow> changes,
                                    std::string source) {
     if (!changes.empty()) {
@@ -81,20 +94,35 @@ void ServiceHistory::RecordChanges(const InstrumentSeen& instrument, std::vector
     }
 }
 
+std::optional<InstrumentSeen> ServiceHistory::NoteLeftOut(
+    std::optional<InstrumentSeen> instrument) {
+    leftOut_ |= !instrument && path_.has_value();
+    return instrument;
+}
+
+std::optional<InstrumentSeen> ServiceHistory::RecordingInstrument(Engine& engine) {
+    return NoteLeftOut(Instrument(engine));
+}
+
 void ServiceHistory::RecordCalibration(Engine& engine, CalibrationRow calibration) {
-    if (const auto instrument = Instrument(engine)) {
+    if (const auto instrument = RecordingInstrument(engine)) {
         writer_.RecordCalibration(*instrument, std::move(calibration), kSource);
     }
 }
 
 void ServiceHistory::ArchiveJournal(Engine& engine, HistoryJournal journal,
                                     const JournalRing& ring) {
-    if (const auto instrument = InstrumentLocked(engine)) {
+    if (const auto instrument = NoteLeftOut(InstrumentLocked(engine))) {
         writer_.ArchiveJournal(*instrument, journal, ArchivedRecords(ring));
     }
 }
 
 std::optional<std::string> ServiceHistory::TakeProblemText() {
-    const auto problem = writer_.TakeProblem();
-    return problem ? std::optional(std::string(HistoryProblemText(*problem))) : std::nullopt;
+    if (const auto problem = writer_.TakeProblem()) {
+        return std::string(HistoryProblemText(*problem));
+    }
+    if (std::exchange(leftOut_, false)) {
+        return std::string(StringText(StringId::kHistoryNotIdentified));
+    }
+    return std::nullopt;
 }

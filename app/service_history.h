@@ -42,15 +42,25 @@ public:
     // The records a journal read brought; the caller holds the engine's data lock.
     void ArchiveJournal(Engine& engine, HistoryJournal journal, const JournalRing& ring);
 
-    // The instrument the engine has identified, if it has.
+    // The instrument the engine has identified, if it has. The first one identified on a link
+    // begins the session of that link.
     std::optional<InstrumentSeen> Instrument(Engine& engine);
-    // Why the history is not kept, the first time it is asked after it became known.
+    // The link changes: the session ends, and the instrument on the new link is not known
+    // until a request reads its serial number again.
+    void Forget(Engine& engine);
+    // The instrument a record about to be made belongs to; none leaves the record out, and
+    // that is told once.
+    std::optional<InstrumentSeen> RecordingInstrument(Engine& engine);
+    // Why the history is not kept, or that a record was left out because the instrument was
+    // not identified yet, the first time it is asked after it became known.
     std::optional<std::string> TakeProblemText();
 
 private:
     std::optional<InstrumentSeen> InstrumentLocked(Engine& engine);
+    std::optional<InstrumentSeen> NoteLeftOut(std::optional<InstrumentSeen> instrument);
 
     const std::optional<std::filesystem::path> path_;
     HistoryWriter writer_;
-    std::optional<InstrumentSeen> seen_;  // the instrument last identified
+    std::optional<InstrumentSeen> seen_;  // the instrument last identified on this link
+    bool leftOut_ = false;                // a record was left out and that is not told yet
 };

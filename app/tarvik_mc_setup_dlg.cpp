@@ -19,7 +19,8 @@
 namespace {
 
 // The messages the main window registers for.
-constexpr uint32_t kMainWindowMessages[] = {MSG_ENGINE_STATE, MSG_LINK_STATE, MSG_SENSOR_DATA};
+constexpr uint32_t kMainWindowMessages[] = {MSG_ENGINE_STATE, MSG_LINK_STATE, MSG_SENSOR_DATA,
+                                            MSG_DEVICE_DATA};
 
 // The engine state of a sensor read request, after which port problems are reported.
 
@@ -142,6 +143,9 @@ bool CTarvikMcSetupDlg::OnMessage(uint32_t message, intptr_t wParam, intptr_t lP
             OnSensorData();
             ShowPacing();
             return true;
+        case MSG_DEVICE_DATA:
+            FollowHistory();
+            return true;
         default:
             return false;
     }
@@ -225,9 +229,9 @@ void CTarvikMcSetupDlg::OnEngineState(int oldState, int newState) {
     }
 }
 
-// Each change of the engine state lets the history note the instrument as soon as a request
-// has identified it (later ones may not read its serial number), and shows a problem its
-// writer has learnt of on its own thread, once.
+// Each change of the engine state and each piece of device data lets the history note the
+// instrument as soon as a request has read its serial number (the next request may clear it
+// again before it ends), and shows a problem its writer has learnt of on its own thread, once.
 void CTarvikMcSetupDlg::FollowHistory() {
     ServiceHistory* history = ServiceHistory::Current();
     if (history == nullptr) {
@@ -269,6 +273,9 @@ void CTarvikMcSetupDlg::OnConnectionSettings() {
     const int old = engine_.engineState;
     engine_.engineState = kEngineOff;
     engine_.Disconnect();
+    if (ServiceHistory* history = ServiceHistory::Current()) {
+        history->Forget(engine_);
+    }
     engine_.Post(MSG_ENGINE_STATE, old, kEngineOff);
     CopyConnection();
     SetEngineState(kEngineIdle);

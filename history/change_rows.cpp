@@ -1,8 +1,10 @@
 #include "history/change_rows.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <ctime>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -191,6 +193,15 @@ std::vector<ChangeRow> SensorChanges(int32_t channel, const SensorData& before,
                             items[i].value, ResultText(status[i])});
         }
     }
+    return rows;
+}
+
+std::vector<ChangeRow> ChannelChanges(int32_t channel, const SensorData& sensorBefore,
+                                      const DeviceData& deviceBefore, const SensorWriteSet& sensor,
+                                      const DeviceWriteSet& device,
+                                      const WriteStatusTable& status) {
+    std::vector<ChangeRow> rows = SensorChanges(channel, sensorBefore, sensor, status);
+    std::ranges::move(DeviceChanges(deviceBefore, device, status), std::back_inserter(rows));
     return rows;
 }
 

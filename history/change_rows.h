@@ -19,6 +19,12 @@ std::vector<ChangeRow> DeviceChanges(const DeviceData& before, const DeviceWrite
 std::vector<ChangeRow> SensorChanges(int32_t channel, const SensorData& before,
                                      const SensorWriteSet& written, const WriteStatusTable& status);
 
+// A sensor write: the sensor's items, then those of its channel in the instrument written
+// with it.
+std::vector<ChangeRow> ChannelChanges(int32_t channel, const SensorData& sensorBefore,
+                                      const DeviceData& deviceBefore, const SensorWriteSet& sensor,
+                                      const DeviceWriteSet& device, const WriteStatusTable& status);
+
 // The calibration point an internal-settings write kind sets, none for another setting.
 std::optional<std::string> CalibrationPointOf(int32_t kind);
 // The calibration row of a write of a calibration point to the sensor on channel (0..7),

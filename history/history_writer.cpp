@@ -33,9 +33,7 @@ HistoryWriter::HistoryWriter(std::optional<std::filesystem::path> path) {
 }
 
 HistoryWriter::~HistoryWriter() {
-    Post([this, time = Now()](HistoryStore& store) {
-        return !session_ || store.EndSession(*session_, time);
-    });
+    EndSession();
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -72,10 +70,21 @@ std::optional<HistoryProblem> HistoryWriter::TakeProblem() {
 }
 
 void HistoryWriter::BeginSession(std::string link, std::string toolVersion) {
+    EndSession();
     const SessionInfo session{Now(), std::move(link), std::move(toolVersion), UserName()};
     Post([this, session](HistoryStore& store) {
         session_ = store.BeginSession(session);
         return session_.has_value();
+    });
+}
+
+void HistoryWriter::EndSession() {
+    Post([this, time = Now()](HistoryStore& store) {
+        if (session_ && !store.EndSession(*session_, time)) {
+            return false;
+        }
+        session_.reset();
+        return true;
     });
 }
 

@@ -27,8 +27,10 @@ public:
     HistoryWriter& operator=(const HistoryWriter&) = delete;
 
     // Each record is stamped with the workstation's time when it is handed over; the session
-    // also with the user's login name.
+    // also with the user's login name. A session begun ends the one before; records belong to
+    // the session open when they are written.
     void BeginSession(std::string link, std::string toolVersion);
+    void EndSession();
     void SeeInstrument(const InstrumentSeen& instrument);
     void RecordChanges(const InstrumentSeen& instrument, std::vector<ChangeRow> changes,
                        std::string source);

@@ -267,6 +267,7 @@ enum class StringId : uint16_t {
     kHistoryCorrupt = 1401,
     kHistoryFull = 1402,
     kHistoryNewer = 1403,
+    kHistoryNotIdentified = 1404,
     kHistorySerial = 1416,
     kHistoryLastSeen = 1417,
     kHistoryChangeCount = 1418,

@@ -301,6 +301,9 @@ constexpr Entry kEntries[] = {
     {StringId::kHistoryFull, "История обслуживания не ведется: диск заполнен"},
     {StringId::kHistoryNewer,
      "История обслуживания открыта только для чтения: файл записан более новой версией"},
+    {StringId::kHistoryNotIdentified,
+     "Не записано в историю: прибор на этом соединении еще не опознан. Прочитайте его на "
+     "странице «Параметры прибора» или «Измерения»"},
     {StringId::kHistorySerial, "Заводской номер"},
     {StringId::kHistoryLastSeen, "Последнее подключение"},
     {StringId::kHistoryChangeCount, "Изменений"},

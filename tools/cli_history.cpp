@@ -36,6 +36,8 @@ std::string SourceText(const CliOptions& o) {
             text += " write-internal " + std::to_string(o.sensorChannel + 1) + " " +
                     std::to_string(o.sensorNumber);
             break;
+        case CliCommand::ApplyProfile:
+            return text + " apply-profile " + o.profileFile;
         default:
             return text;
     }
@@ -111,10 +113,14 @@ void CliHistory::RecordDeviceWrite(DeviceSession& session, const DeviceData& bef
 }
 
 void CliHistory::RecordSensorWrite(DeviceSession& session, int32_t channel,
-                                   const SensorData& before, const SensorWriteSet& set,
-                                   const WriteStatusTable& status) {
+                                   const SensorData& before,
+                                   const commissioning::SensorWriteSets& sets,
+                                   const WriteStatusTable& status, const DeviceData& deviceBefore) {
     if (const auto instrument = Instrument(session)) {
-        writer_.RecordChanges(*instrument, SensorChanges(channel, before, set, status), source_);
+        writer_.RecordChanges(
+            *instrument,
+            ChannelChanges(channel, before, deviceBefore, sets.sensor, sets.device, status),
+            source_);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "commissioning/sensor_write_rules.h"
 #include "device/device_data.h"
 #include "device/loop_settings.h"
 #include "device/sensor_data.h"
@@ -36,8 +37,10 @@ public:
 
     void RecordDeviceWrite(DeviceSession& session, const DeviceData& before,
                            const DeviceWriteSet& set, const WriteStatusTable& status);
+    // A sensor write with the items of its channel in the instrument written with it.
     void RecordSensorWrite(DeviceSession& session, int32_t channel, const SensorData& before,
-                           const SensorWriteSet& set, const WriteStatusTable& status);
+                           const commissioning::SensorWriteSets& sets,
+                           const WriteStatusTable& status, const DeviceData& deviceBefore = {});
     void RecordInternalWrite(DeviceSession& session, int32_t channel,
                              const InternalWriteRequest& request, bool accepted);
     void ArchiveJournal(DeviceSession& session, HistoryJournal journal, const JournalRing& ring);

@@ -14,6 +14,7 @@
 #include "text/whole_number.h"
 #include "tools/apply_report.h"
 #include "tools/cli_commands.h"
+#include "tools/cli_history.h"
 #include "tools/device_session.h"
 #include "tools/profile_commands.h"
 
@@ -92,7 +93,10 @@ TargetRun RunTarget(const CliOptions& o, const FleetTarget& target) {
     std::ostringstream err;
     if (IsProfileCommand(o.command)) {
         DeviceSession session(o);
+        CliHistory history(o);
+        session.history = &history;
         RunProfileCommand(session, o, out, err, &run.report);
+        history.See(session);
     } else {
         run.report.exitStatus = RunCliCommand(o, out, err);
         run.report.finished = run.report.exitStatus == kExitFinished;

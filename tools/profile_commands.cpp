@@ -10,6 +10,7 @@
 #include "domain/whole_file.h"
 #include "text/whole_number.h"
 #include "tools/cli_commands.h"
+#include "tools/cli_history.h"
 #include "tools/device_session.h"
 #include "tools/profile_json.h"
 
@@ -165,6 +166,9 @@ InstrumentRead ReadInstrument(DeviceSession& session, const std::vector<int>* ch
     InstrumentRead read;
     read.device = ReadDevice(session);
     read.deviceRead = read.device.deviceBlockValid;
+    if (session.history != nullptr) {
+        session.history->See(session);  // before the sensor reads clear the device data
+    }
     if (!read.deviceRead) {
         return read;
     }
@@ -216,9 +220,13 @@ ApplyPlan Plan(const ProfileRecord& profile, const InstrumentRead& read,
 bool WriteItems(DeviceSession& session, const ProfileRecord& profile, const InstrumentRead& read,
                 ApplyPlan& plan) {
     if (AnyWrite(plan.device)) {
-        plan.deviceWrite.finished =
-            session.WriteDevice(commissioning::DeviceApplyWrite(profile, read.device, plan.device));
+        const DeviceWriteSet set =
+            commissioning::DeviceApplyWrite(profile, read.device, plan.device);
+        plan.deviceWrite.finished = session.WriteDevice(set);
         plan.deviceWrite.status = session.WriteStatuses();
+        if (session.history != nullptr) {
+            session.history->RecordDeviceWrite(session, read.device, set, plan.deviceWrite.status);
+        }
         if (!plan.deviceWrite.finished) {
             return true;
         }
@@ -235,6 +243,10 @@ bool WriteItems(DeviceSession& session, const ProfileRecord& profile, const Inst
             return session.Device().WriteSensor(channel.channel, sets.sensor, sets.device);
         });
         write.status = session.WriteStatuses();
+        if (session.history != nullptr) {
+            session.history->RecordSensorWrite(session, channel.channel, channel.sensor, sets,
+                                               write.status, channel.device);
+        }
         if (!write.finished) {
             return true;
         }

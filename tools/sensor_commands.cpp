@@ -313,7 +313,7 @@ int WriteSensor(DeviceSession& session, const CliOptions& o, std::ostream& out) 
         session.Run([&] { return engine.WriteSensor(o.sensorChannel, set, DeviceWriteSet{}); });
     const WriteStatusTable status = session.WriteStatuses();
     if (session.history != nullptr) {
-        session.history->RecordSensorWrite(session, o.sensorChannel, before, set, status);
+        session.history->RecordSensorWrite(session, o.sensorChannel, before, {set, {}}, status);
     }
     JsonWriter json;
     json.BeginObject().Field("operation", "write-sensor").Field("finished", finished);

@@ -139,7 +139,7 @@ void ParameterDialog::OnEngineState(int oldState, int newState) {
 
 void ParameterDialog::NoteWrite(std::string source, ChangeRows rows) {
     ServiceHistory* history = ServiceHistory::Current();
-    writeInstrument_ = history != nullptr ? history->Instrument(engine_) : std::nullopt;
+    writeInstrument_ = history != nullptr ? history->RecordingInstrument(engine_) : std::nullopt;
     writeSource_ = std::move(source);
     writeRows_ = std::move(rows);
 }

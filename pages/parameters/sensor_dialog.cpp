@@ -112,9 +112,7 @@ void SensorDialog::StartWrite() {
                               sensor = parameter_page::Copied(engine_, engine_.sensorData),
                               device = parameter_page::Copied(engine_, engine_.deviceData),
                               written = *sets](const WriteStatusTable& status) {
-        std::vector<ChangeRow> rows = SensorChanges(channel, sensor, written.sensor, status);
-        std::ranges::move(DeviceChanges(device, written.device, status), std::back_inserter(rows));
-        return rows;
+        return ChannelChanges(channel, sensor, device, written.sensor, written.device, status);
     });
     PrepareRequest();
     engine_.WriteSensor(grid_->channel, sets->sensor, sets->device);

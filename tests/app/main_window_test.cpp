@@ -1,6 +1,7 @@
 #include "app/tarvik_mc_setup_dlg.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <sys/stat.h>
 #include <QApplication>
@@ -17,12 +18,14 @@
 
 #include "app/demo_instrument.h"
 #include "app/serial_adapter_texts.h"
+#include "app/service_history.h"
 #include "app/tarvik_mc_setup_app.h"
 #include "config/access_code_vault.h"
 #include "config/build_defaults.h"
 #include "config/settings.h"
 #include "device/engine.h"
 #include "device/register_map.h"
+#include "history/history_store.h"
 #include "platform/hot_key_filter.h"
 #include "platform/qt_settings_store.h"
 #include "platform/tab_control.h"
@@ -73,6 +76,23 @@ protected:
 private:
     Engine*& engine_;
 };
+
+// The sessions of a history file, each as "link|ended", as another program reads them.
+std::vector<std::string> SessionRows(const std::string& file) {
+    sqlite3* db = nullptr;
+    std::vector<std::string> rows;
+    if (sqlite3_open(file.c_str(), &db) == SQLITE_OK) {
+        const auto add = [](void* out, int, char** values, char**) {
+            static_cast<std::vector<std::string>*>(out)->push_back(std::string(values[0]) + "|" +
+                                                                   values[1]);
+            return 0;
+        };
+        sqlite3_exec(db, "SELECT link, ended IS NOT NULL FROM sessions ORDER BY id", add, &rows,
+                     nullptr);
+    }
+    sqlite3_close(db);
+    return rows;
+}
 
 class MainWindowTest : public testing::Test {
 protected:
@@ -602,6 +622,68 @@ TEST_F(MainWindowTest, DemoSecondInstrumentIsReachedByChangingTheConnection) {
         EXPECT_EQ(tool().ExitInstance(), 0);
         probes.clear();
     }
+}
+
+// The history knows the instrument from the start-up poll, so a calibration after a sensor read
+// (which clears the device data) is recorded; a new link ends the session and leaves the next
+// record out, saying so, until the instrument on it is read.
+TEST_F(MainWindowTest, TheHistoryFollowsTheInstrumentOfEachLink) {
+    QTemporaryDir data;
+    const std::string oldData = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+    setenv("XDG_DATA_HOME", data.path().toStdString().c_str(), 1);
+    AppOptions options;
+    options.demo = AppOptions::Demo::Serial;
+    Tool({}, options);
+    setenv("XDG_DATA_HOME", oldData.c_str(), 1);
+    ShortenPauses();
+    ServiceHistory& history = *ServiceHistory::Current();
+    ChangeDialogs([&](MainWindowDialogs& dialogs) {
+        dialogs.runConnection = [&](QWidget*) {
+            tool().GetSettings().comPort = DemoInstrument::kComPorts[1];
+            return true;
+        };
+    });
+    const auto idle = [this] { return engine->engineState == kEngineIdle; };
+    const auto calibration = [](std::string point) {
+        CalibrationRow row;
+        row.channel = 1;
+        row.point = std::move(point);
+        return row;
+    };
+    const auto status = [](CTarvikMcSetupDlg& window) {
+        return window.ControlText(main_dialog::kHistoryStatus).toStdString();
+    };
+    Run([&](CTarvikMcSetupDlg& window) {
+        // The first poll points come after the identification.
+        ASSERT_TRUE(
+            ProcessEventsUntil([&] { return probes[PageKind::Measurement]->measurements >= 3; }));
+        ASSERT_TRUE(engine->ReadSensor(1));
+        ASSERT_TRUE(ProcessEventsUntil(idle));
+        history.RecordCalibration(*engine, calibration("C2"));
+        EXPECT_EQ(status(window), "");
+
+        window.OnCommand(main_dialog::kConnection);
+        ASSERT_TRUE(engine->ReadSensor(1));
+        ASSERT_TRUE(ProcessEventsUntil(idle));
+        history.RecordCalibration(*engine, calibration("C1"));
+        ASSERT_TRUE(engine->StartMeasurements());
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !status(window).empty(); }));
+        EXPECT_EQ(status(window), StringText(StringId::kHistoryNotIdentified));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return history.Instrument(*engine).has_value(); }));
+        window.OnCommand(IDCANCEL);
+    });
+    EXPECT_EQ(tool().ExitInstance(), 0);
+
+    const std::string file = data.filePath(QStringLiteral("Tarvik/history.sqlite")).toStdString();
+    HistoryStore store(file, HistoryStore::Mode::Read);
+    const auto calibrations = store.Calibrations({});
+    ASSERT_EQ(calibrations.size(), 1u);
+    EXPECT_EQ(calibrations[0].calibration.point, "C2");
+    const auto instruments = store.Instruments({});
+    ASSERT_EQ(instruments.size(), 1u);  // both demo instruments carry the same serial number
+    EXPECT_EQ(instruments[0].seen.link, "COM2 115200");
+    EXPECT_EQ(SessionRows(file), (std::vector<std::string>{"COM1 115200|1", "COM2 115200|1"}));
+    probes.clear();
 }
 
 }  // namespace

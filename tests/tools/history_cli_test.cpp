@@ -155,6 +155,42 @@ TEST(TarvikCliHistory, TwoClientsRecordingAtOnceLoseNothing) {
     EXPECT_EQ(RecordTimes(events.output).size(), 120U) << "the demo's event ring, all read";
 }
 
+// A profile applied to one instrument, and through fleet to another, leaves the items it wrote
+// in the history like any other write, under the command that wrote them.
+TEST(TarvikCliHistory, AnAppliedProfileIsRecordedAlsoThroughFleet) {
+    TempDir dir;
+    const auto file = dir / "history.sqlite";
+    const std::string profile = (dir / "profile.ini").string();
+    {
+        ServedInstrument from;
+        const auto link = from.Link(false);
+        ASSERT_EQ(RunWith(file, link, {"write-device", "standard-period=20"}).status, 0);
+        ASSERT_EQ(RunWith(file, link, {"write-sensor", "2", "manufacturer=Acme"}).status, 0);
+        ASSERT_EQ(RunWith(file, link, {"save-profile", profile}).status, 0);
+    }
+    ServedInstrument single;
+    ServedInstrument fleet;
+    const RunResult applied = RunWith(file, single.Link(false), {"apply-profile", profile});
+    EXPECT_EQ(applied.status, 0) << applied.output;
+    const std::string targets = (dir / "site.txt").string();
+    WriteBytes(targets, "tcp " + fleet.Link(false)[1] + "\n");
+    const RunResult run = RunWith(file, {}, {"fleet", targets, "apply-profile", profile});
+    EXPECT_EQ(run.status, 0) << run.output;
+
+    const std::string out = History(file, {"history", "changes"}).output;
+    const std::string source = R"(","source":"tarvik-cli apply-profile )" + profile + "\"";
+    EXPECT_EQ(Count(out, R"("channel":null,"item":"standard-period","old":"10","new":"20",)"
+                         R"("result":"written)" +
+                             source),
+              2U)
+        << out;
+    EXPECT_EQ(Count(out, R"("channel":2,"item":"IM","old":"Tarvik","new":"Acme",)"
+                         R"("result":"written)" +
+                             source),
+              2U)
+        << out;
+}
+
 // A history that cannot be written leaves the command working and says so in its JSON;
 // --no-history records nothing at all.
 TEST(TarvikCliHistory, WorksOnWithoutAHistoryAndSaysSo) {
