@@ -99,6 +99,9 @@ void HistoryDialog::OnInitDialog() {
         View(kInstruments)->selectRow(first);
     }
     ChooseInstrument(instruments_.empty() ? -1 : first);
+    for (const int id : {kInstruments, kChanges, kCalibrations}) {
+        View(id)->resizeColumnsToContents();  // no heading is cut; only the rows shown are measured
+    }
 }
 
 std::optional<std::string> HistoryDialog::ChosenSerial() const {
