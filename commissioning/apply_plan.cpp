@@ -2,11 +2,11 @@
 
 #include <functional>
 
-#include "device/device_words.h"
 #include "commissioning/device_write_rules.h"
+#include "device/device_words.h"
 #include "device/raw_bytes.h"
-#include "device/register_map.h"
 #include "domain/analyte_table.h"
+#include "modbus/register_map.h"
 #include "text/number_text.h"
 
 namespace commissioning {

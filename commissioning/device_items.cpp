@@ -7,8 +7,8 @@
 #include "commissioning/assignment.h"
 #include "device/device_words.h"
 #include "device/raw_bytes.h"
-#include "device/register_map.h"
 #include "domain/date_time.h"
+#include "modbus/register_map.h"
 #include "text/typed_number.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include "commissioning/serial_number.h"
 #include "device/raw_bytes.h"
-#include "device/register_map.h"
 #include "domain/date_time.h"
 #include "domain/sensor_type.h"
+#include "modbus/register_map.h"
 #include "modbus/sensor_vocabulary.h"
 
 namespace commissioning {

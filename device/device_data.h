@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "device/register_map.h"
+#include "modbus/register_map.h"
 
 // What was read from the instrument's registers. A valid flag is set when its value was
 // read or written during the current connection; a cleared value keeps no stale data.

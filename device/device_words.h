@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "device/register_map.h"
+#include "modbus/register_map.h"
 #include "resources/string_ids.h"
 
 // A word of the device parameter block: the key scripts use for it and the name the device

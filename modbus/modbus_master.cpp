@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "modbus/register_layout.h"
+#include "modbus/register_map.h"
 #include "transport/modbus_com_connector.h"
 #include "transport/modbus_tcp_connector.h"
 
@@ -20,17 +21,17 @@ constexpr int32_t kTcpPasses = 10;
 constexpr int32_t kSlowBaud = 9600;
 
 // The instrument's fixed registers.
-constexpr RegisterRange kDateTime{0x0800, 2};
-constexpr RegisterRange kLong3118{0x3118, 2};
-constexpr RegisterRange kText3116{0x3116, 8};
-constexpr RegisterRange kBlock311C{0x311C, 4};
-constexpr RegisterRange kBlock1400{0x1400, 32};
-constexpr RegisterRange kWriteLock{0x090E, 5};
-constexpr RegisterRange kUnitAddress{0x2007, 1};
-constexpr RegisterRange kBlock4000Short{0x4000, 6};
-constexpr RegisterRange kBlock4000Long{0x4000, 18};
-
-constexpr size_t kUnitInBlock1400 = 44;  // the unit address the block gives the instrument
+constexpr RegisterRange kClockRange{reg::kClock, reg::kClockCount};
+constexpr RegisterRange kVerificationDateRange{reg::kVerificationDate, reg::kVerificationDateCount};
+constexpr RegisterRange kVersionTextRange{reg::kVersionText, reg::kVersionTextCount};
+constexpr RegisterRange kSerialNumberRange{reg::kSerialNumber, reg::kSerialNumberCount};
+constexpr RegisterRange kDeviceBlockRange{reg::kDeviceBlock, reg::kDeviceBlockCount};
+constexpr RegisterRange kWriteLockRange{reg::kWriteLock, reg::kWriteLockCount};
+constexpr RegisterRange kUnitAddressRange{reg::kUnitAddress, reg::kUnitAddressCount};
+constexpr RegisterRange kShortDescriptors{reg::kJournalDescriptors,
+                                          reg::kJournalDescriptorsShortCount};
+constexpr RegisterRange kLongDescriptors{reg::kJournalDescriptors,
+                                         reg::kJournalDescriptorsLongCount};
 
 // Fast pacing: a link drops to standard pacing after this many failed attempts in a row.
 constexpr int kFastFailuresBeforeFallback = 2;
@@ -384,29 +385,29 @@ bool ModbusMaster::WriteLong(uint8_t unit, const RegisterRange& registers, uint3
 
 bool ModbusMaster::WriteLock(uint8_t unit, std::string_view password, bool unlock, bool retry) {
     const auto bytes = register_layout::LockRegisters(password, unlock);
-    return Write(unit, modbus::kWriteMultipleRegisters, kWriteLock, bytes.data(), retry) ==
+    return Write(unit, modbus::kWriteMultipleRegisters, kWriteLockRange, bytes.data(), retry) ==
            ModbusStatus::Success;
 }
 
 bool ModbusMaster::ReadDateTime(uint8_t unit, uint32_t& value, bool retry) {
-    return ReadLong(unit, kDateTime, value, retry);
+    return ReadLong(unit, kClockRange, value, retry);
 }
 
 bool ModbusMaster::WriteDateTime(uint8_t unit, uint32_t value, bool retry) {
-    return WriteLong(unit, kDateTime, value, retry);
+    return WriteLong(unit, kClockRange, value, retry);
 }
 
 bool ModbusMaster::ReadLong3118(uint8_t unit, uint32_t& value, bool retry) {
-    return ReadLong(unit, kLong3118, value, retry);
+    return ReadLong(unit, kVerificationDateRange, value, retry);
 }
 
 bool ModbusMaster::WriteLong3118(uint8_t unit, uint32_t value, bool retry) {
-    return WriteLong(unit, kLong3118, value, retry);
+    return WriteLong(unit, kVerificationDateRange, value, retry);
 }
 
 bool ModbusMaster::ReadText3116(uint8_t unit, std::string& text, bool retry) {
-    uint8_t bytes[2 * kText3116.count];
-    if (!ReadExact(unit, kText3116, bytes, retry)) {
+    uint8_t bytes[2 * kVersionTextRange.count];
+    if (!ReadExact(unit, kVersionTextRange, bytes, retry)) {
         return false;
     }
     text = register_layout::TextFromRegisters(bytes, sizeof bytes);
@@ -414,25 +415,25 @@ bool ModbusMaster::ReadText3116(uint8_t unit, std::string& text, bool retry) {
 }
 
 bool ModbusMaster::WriteBlock311C(uint8_t unit, std::span<const uint8_t, 8> data, bool retry) {
-    return WriteWhileBusy(unit, modbus::kWriteMultipleRegisters, kBlock311C, data.data(), retry) ==
-           ModbusStatus::Success;
+    return WriteWhileBusy(unit, modbus::kWriteMultipleRegisters, kSerialNumberRange, data.data(),
+                          retry) == ModbusStatus::Success;
 }
 
 bool ModbusMaster::ReadBlock1400(uint8_t unit, std::span<uint8_t, 64> block, bool retry) {
-    return ReadExact(unit, kBlock1400, block, retry);
+    return ReadExact(unit, kDeviceBlockRange, block, retry);
 }
 
 bool ModbusMaster::WriteBlock1400(uint8_t unit, std::span<const uint8_t, 64> block, bool retry) {
-    const ModbusStatus status =
-        WriteWhileBusy(unit, modbus::kWriteMultipleRegisters, kBlock1400, block.data(), retry);
+    const ModbusStatus status = WriteWhileBusy(unit, modbus::kWriteMultipleRegisters,
+                                               kDeviceBlockRange, block.data(), retry);
     if (status == ModbusStatus::Success) {
         return true;
     }
     // The instrument may already answer at the address the block gave it.
-    const uint8_t newUnit = block[kUnitInBlock1400];
+    const uint8_t newUnit = block[kUnitAddressByte];
     return status == ModbusStatus::NoAnswer && newUnit != unit &&
-           Write(newUnit, modbus::kWriteMultipleRegisters, kBlock1400, block.data(), retry) ==
-               ModbusStatus::Success;
+           Write(newUnit, modbus::kWriteMultipleRegisters, kDeviceBlockRange, block.data(),
+                 retry) == ModbusStatus::Success;
 }
 
 bool ModbusMaster::Unlock(uint8_t unit, std::string_view password, bool retry) {
@@ -445,14 +446,14 @@ bool ModbusMaster::Lock(uint8_t unit, std::string_view password, bool retry) {
 
 bool ModbusMaster::WriteUnitAddress(uint8_t unit, uint16_t address, bool retry) {
     const auto* value = reinterpret_cast<const uint8_t*>(&address);
-    return WriteWhileBusy(unit, modbus::kWriteSingleRegister, kUnitAddress, value, retry) ==
+    return WriteWhileBusy(unit, modbus::kWriteSingleRegister, kUnitAddressRange, value, retry) ==
            ModbusStatus::Success;
 }
 
 bool ModbusMaster::ReadBlock4000Short(uint8_t unit, std::span<uint8_t, 12> block, bool retry) {
-    return ReadExact(unit, kBlock4000Short, block, retry);
+    return ReadExact(unit, kShortDescriptors, block, retry);
 }
 
 bool ModbusMaster::ReadBlock4000Long(uint8_t unit, std::span<uint8_t, 36> block, bool retry) {
-    return ReadExact(unit, kBlock4000Long, block, retry);
+    return ReadExact(unit, kLongDescriptors, block, retry);
 }

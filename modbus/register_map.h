@@ -10,7 +10,8 @@ namespace reg {
 
 inline constexpr uint16_t kClock = 0x0800;  // 2 registers, seconds, low register first
 inline constexpr uint16_t kClockCount = 2;
-inline constexpr uint16_t kWriteLock = 0x090E;     // 5 registers: unlock/lock with the code
+inline constexpr uint16_t kWriteLock = 0x090E;  // unlock/lock with the code
+inline constexpr uint16_t kWriteLockCount = 5;
 inline constexpr uint16_t kChannelBlock = 0x1000;  // + channel, record-addressed
 inline constexpr uint16_t kChannelBlockCount = 32;
 inline constexpr uint16_t kChannelStatus = 0x1200;  // one status byte per channel
@@ -21,6 +22,7 @@ inline constexpr uint16_t kEnvironmentCount = 11;
 inline constexpr uint16_t kDeviceBlock = 0x1400;
 inline constexpr uint16_t kDeviceBlockCount = 32;
 inline constexpr uint16_t kUnitAddress = 0x2007;  // function 6 only
+inline constexpr uint16_t kUnitAddressCount = 1;
 inline constexpr uint16_t kVersionNumber = 0x3114;
 inline constexpr uint16_t kVersionNumberCount = 2;
 inline constexpr uint16_t kVersionText = 0x3116;

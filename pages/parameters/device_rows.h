@@ -9,7 +9,7 @@
 #include "commissioning/device_write_rules.h"
 #include "config/profile.h"
 #include "device/device_data.h"
-#include "device/register_map.h"
+#include "modbus/register_map.h"
 #include "resources/string_ids.h"
 
 // The rows of the device parameters grid: which group each belongs to, how its value is

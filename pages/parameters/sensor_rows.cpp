@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "device/raw_bytes.h"
-#include "device/register_map.h"
 #include "domain/analyte_table.h"
 #include "domain/sensor_type.h"
 #include "domain/value_format.h"
+#include "modbus/register_map.h"
 #include "pages/parameters/parameter_values.h"
 #include "resources/string_table.h"
 #include "text/number_text.h"

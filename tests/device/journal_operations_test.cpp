@@ -5,7 +5,7 @@
 
 #include <condition_variable>
 
-#include "device/register_map.h"
+#include "modbus/register_map.h"
 #include "sim/journal_records.h"
 #include "tests/device/sim_instrument.h"
 

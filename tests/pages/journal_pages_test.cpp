@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "device/raw_bytes.h"
-#include "device/register_map.h"
+#include "modbus/register_map.h"
 #include "pages/journals/channel_journal_dialog.h"
 #include "pages/journals/journal_dialog.h"
 #include "pages/journals/journal_list_ctrl.h"

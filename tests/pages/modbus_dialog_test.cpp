@@ -8,7 +8,7 @@
 #include "app/tarvik_mc_setup_dlg.h"
 #include "device/instrument_clock.h"
 #include "device/raw_bytes.h"
-#include "device/register_map.h"
+#include "modbus/register_map.h"
 #include "domain/date_time.h"
 #include "pages/parameters/device_rows.h"
 #include "pages/parameters/modbus_list_ctrl.h"

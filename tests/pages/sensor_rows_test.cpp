@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "device/raw_bytes.h"
-#include "device/register_map.h"
+#include "modbus/register_map.h"
 
 namespace {
 
