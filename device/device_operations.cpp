@@ -6,14 +6,6 @@
 #include "device/sensor_modbus_interface.h"
 #include "modbus/register_layout.h"
 
-namespace {
-
-uint32_t WorkstationSeconds() {
-    return static_cast<uint32_t>(std::time(nullptr));
-}
-
-}  // namespace
-
 // On TCP the unit address is the configured one; on a serial line the instrument tells it.
 bool SensorModbusInterface::ReadUnitAddress(bool strict) {
     if (!serialLink) {

@@ -18,3 +18,7 @@ uint32_t ClockFromLocalTime(std::time_t now) {
     localtime_r(&now, &local);
     return ClockFromCalendar(local);
 }
+
+uint32_t WorkstationSeconds() {
+    return static_cast<uint32_t>(std::time(nullptr));
+}

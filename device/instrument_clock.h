@@ -11,3 +11,7 @@
 uint32_t ClockFromCalendar(const std::tm& calendar);
 // The workstation's local time now, converted.
 uint32_t ClockFromLocalTime(std::time_t now);
+
+// The workstation's clock now, in seconds since 1970 without conversion: the moment a clock
+// value was read, from which the pages count its running time.
+uint32_t WorkstationSeconds();

@@ -48,7 +48,6 @@ public:
     const QImage& Image() const { return image_; }
     const PlotArea& Plot() const { return plot_; }
     const SeriesScale& Scale(int slot) const { return scales_[static_cast<size_t>(slot)]; }
-    const TimeAxis& Axis() const { return axis_; }
 
 private:
     class Canvas;

@@ -47,12 +47,3 @@ void IpAddressEdit::Clear() {
         field->clear();
     }
 }
-
-bool IpAddressEdit::IsBlank() const {
-    for (const QLineEdit* field : fields_) {
-        if (!field->text().isEmpty()) {
-            return false;
-        }
-    }
-    return true;
-}

@@ -16,7 +16,6 @@ public:
     uint32_t Address() const;
     void SetAddress(uint32_t address);
     void Clear();
-    bool IsBlank() const;
     QLineEdit* Field(int index) const { return fields_.at(static_cast<size_t>(index)); }
 
     void SetChanged(std::function<void()> changed) { changed_ = std::move(changed); }

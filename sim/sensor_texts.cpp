@@ -151,10 +151,6 @@ constexpr size_t kOperationEnd = 3;
 
 }  // namespace
 
-std::span<const SensorText> SensorTexts() {
-    return kTexts;
-}
-
 const SensorText* FindSensorText(std::string_view line) {
     const std::string_view head = line.substr(0, line.find(kTextBlank));
     for (const SensorText& text : kTexts) {

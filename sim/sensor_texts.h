@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string_view>
 
 // The sensor text protocol as the simulated instrument and its sensors speak it: every
@@ -43,8 +42,6 @@ inline constexpr char kTextBlank = ' ';
 inline constexpr char kTextComma = ',';
 // The value of the factory-settings answers.
 inline constexpr std::string_view kTextFlagOn = "1";
-
-std::span<const SensorText> SensorTexts();
 
 // The entry whose request is the line up to its first blank (or the whole line), or null.
 const SensorText* FindSensorText(std::string_view line);

@@ -41,7 +41,6 @@ public:
     DialogWindow* SettingsPanel(SettingsPanelKind kind) const;
     DialogWindow* CalibrationPanel(CalibrationPanelKind kind) const;
     const QString& HeaderShown() const { return header_; }
-    const QString& ReadingShown() const { return reading_; }
     int HeatingOffset() const { return heatingOffsetMs_; }
 
 protected:

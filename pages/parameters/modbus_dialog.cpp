@@ -1,10 +1,10 @@
 #include "pages/parameters/modbus_dialog.h"
 
 #include <QAbstractButton>
-#include <ctime>
 
 #include "config/settings.h"
 #include "device/engine.h"
+#include "device/instrument_clock.h"
 #include "history/change_rows.h"
 #include "pages/parameters/modbus_list_ctrl.h"
 #include "pages/parameters/modbus_rd_list_ctrl.h"
@@ -20,10 +20,6 @@ using namespace parameter_page;
 
 constexpr uint32_t kPageMessages[] = {MSG_ENGINE_STATE, MSG_LINK_STATE, MSG_DEVICE_DATA,
                                       MSG_WRITE_STATUS};
-
-uint32_t WorkstationSeconds() {
-    return static_cast<uint32_t>(std::time(nullptr));
-}
 
 }  // namespace
 

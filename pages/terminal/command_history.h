@@ -16,7 +16,6 @@ public:
     bool Older();
     bool Newer();
 
-    size_t Position() const { return position_; }
     // The entry at the position without its leading "@" (the page shows "@" before the
     // field), or nothing at position 0.
     std::string Recalled() const;
