@@ -47,8 +47,8 @@ std::string ExpectedNumberText(NumberKind kind) {
 
 namespace {
 
-QString FieldText(const QLineEdit* edit) {
-    return edit != nullptr ? edit->text().trimmed() : QString();
+std::string FieldText(const QLineEdit* edit) {
+    return edit != nullptr ? TypedText(edit->text()) : std::string();
 }
 
 }  // namespace
@@ -56,9 +56,9 @@ QString FieldText(const QLineEdit* edit) {
 bool NumberFieldsAccepted(DialogWindow& window, std::span<const int> ids) {
     for (const int id : ids) {
         auto* edit = window.ControlAs<QLineEdit>(id);
-        const QString typed = FieldText(edit);
+        const std::string typed = FieldText(edit);
         const NumberKind kind = edit != nullptr ? NumberFieldKind(*edit) : NumberKind::kFraction;
-        if (!typed.isEmpty() && !TypedNumberText(typed.toStdString(), kind)) {
+        if (!typed.empty() && !TypedNumberText(typed, kind)) {
             MarkNumberField(*edit, true);
             ShowMessage(&window, ExpectedNumberText(kind), StringText(StringId::kCaptionWarning),
                         PromptIcon::Warning);
@@ -76,11 +76,11 @@ std::optional<std::vector<std::string>> TypedNumbers(DialogWindow& window,
     std::vector<std::string> numbers;
     for (const int id : ids) {
         const auto* edit = window.ControlAs<QLineEdit>(id);
-        const QString typed = FieldText(edit);
-        if (typed.isEmpty()) {
+        const std::string typed = FieldText(edit);
+        if (typed.empty()) {
             return std::nullopt;
         }
-        numbers.push_back(*TypedNumberText(typed.toStdString(), NumberFieldKind(*edit)));
+        numbers.push_back(*TypedNumberText(typed, NumberFieldKind(*edit)));
     }
     return numbers;
 }

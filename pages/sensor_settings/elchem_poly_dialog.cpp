@@ -101,7 +101,7 @@ void IntdlgElchemPoly::FillProfiles(const std::string& name) {
 
 void IntdlgElchemPoly::ShowProfile() {
     Coefficients texts;
-    const std::string name = ControlText(kProfiles).toStdString();
+    const std::string name = TypedText(ControlText(kProfiles));
     if (!settings_.FindLmpProfile(kind_, name, texts)) {
         std::ranges::copy(kIdentity, texts.begin());
     }
@@ -144,7 +144,7 @@ void IntdlgElchemPoly::Save() {
     if (!TypedCoefficients(texts)) {
         return;
     }
-    const std::string name = ControlText(kProfiles).trimmed().toStdString();
+    const std::string name = TypedText(ControlText(kProfiles));
     if (name.empty()) {
         return;
     }

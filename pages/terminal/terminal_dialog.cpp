@@ -143,9 +143,8 @@ void TerminalDialog::Deactivate() {
 // missing. A refused command stays in the field for another try; one that is no single line
 // of the sensor's (a pasted line break, too many bytes) is refused with a message.
 void TerminalDialog::Send() {
-    const QString typed = ControlText(kCommand).trimmed();
-    if (!typed.isEmpty()) {
-        const std::string text = typed.toStdString();
+    const std::string text = TypedText(ControlText(kCommand));
+    if (!text.empty()) {
         const std::string command = text.starts_with(kSensorMark) ? text : kSensorMark + text;
         const int channel = std::max(ControlAs<QComboBox>(kChannel)->currentIndex(), 0);
         if (const auto refusal = LineRefusal(command)) {
