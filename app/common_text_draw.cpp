@@ -5,6 +5,8 @@
 #include <QPalette>
 #include <algorithm>
 
+#include "platform/utf8_text.h"
+
 namespace {
 
 constexpr int kSmallestHeight = 2;
@@ -21,7 +23,7 @@ int FitTextHeight(int maxHeight, const std::function<bool(int height)>& fits) {
 }
 
 QFont TCommonTextDraw::MakeFont(int height) {
-    QFont font(QStringLiteral("Tahoma"));
+    QFont font(Utf8("Tahoma"));
     font.setStyleHint(QFont::SansSerif);
     font.setWeight(QFont::Normal);
     font.setPixelSize(height);

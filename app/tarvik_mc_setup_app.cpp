@@ -25,17 +25,16 @@ std::optional<AppOptions> ParseCommandLine(const QStringList& arguments, std::st
     if (words.isEmpty()) {
         return options;
     }
-    if (words.size() == 1 &&
-        (words.front() == QStringLiteral("--help") || words.front() == QStringLiteral("-h"))) {
+    if (words.size() == 1 && (words.front() == Utf8("--help") || words.front() == Utf8("-h"))) {
         options.help = true;
         return options;
     }
-    if (words.size() == 1 && words.front() == QStringLiteral("--version")) {
+    if (words.size() == 1 && words.front() == Utf8("--version")) {
         options.version = true;
         return options;
     }
-    if (words.front() != QStringLiteral("--demo") || words.size() > 2 ||
-        (words.size() == 2 && words.back() != QStringLiteral("tcp"))) {
+    if (words.front() != Utf8("--demo") || words.size() > 2 ||
+        (words.size() == 2 && words.back() != Utf8("tcp"))) {
         error = "usage: tarvik-setup [--demo [tcp]] | --help | --version";
         return std::nullopt;
     }
@@ -76,7 +75,7 @@ bool CTarvikMcSetupApp::InitInstance() {
 }
 
 std::string CTarvikMcSetupApp::DemoSettingsFile() const {
-    return (demoDir_->path() + QStringLiteral("/tarvik-setup.conf")).toStdString();
+    return (demoDir_->path() + Utf8("/tarvik-setup.conf")).toStdString();
 }
 
 bool CTarvikMcSetupApp::Start() {

@@ -7,3 +7,8 @@ target_compile_options(tarvik_options INTERFACE
     -Wcast-align -Woverloaded-virtual -Wimplicit-fallthrough -Werror)
 
 find_package(Threads REQUIRED)
+
+# The desktop layers let text into QString only through the one explicit door (Utf8() and
+# the string table), so that no text's encoding is guessed.
+add_library(tarvik_gui_options INTERFACE)
+target_compile_definitions(tarvik_gui_options INTERFACE QT_NO_CAST_FROM_ASCII)

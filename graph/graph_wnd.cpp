@@ -34,7 +34,7 @@ const SlotColours kSlotColours[kSeriesSlots] = {
 const SlotColours kGreyColours{QColor(64, 64, 64), QColor(128, 128, 128)};
 
 QFont GraphFont(bool bold) {
-    QFont font(QStringLiteral("Tahoma"));
+    QFont font(Utf8("Tahoma"));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(kFontPixels);
     font.setBold(bold);

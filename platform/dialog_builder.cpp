@@ -198,7 +198,7 @@ QRect DialogUnits::ToPixels(int x, int y, int cx, int cy) const {
 DialogUnits DialogUnitsOf(const QFont& font) {
     // The average width of the Latin letters, as the desktop measures a dialog font.
     const QFontMetrics metrics(font);
-    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    const QString letters = Utf8("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     const int width = (metrics.horizontalAdvance(letters) / 26 + 1) / 2;
     return {width, metrics.height()};
 }

@@ -2,11 +2,13 @@
 
 #include <QFont>
 
+#include "platform/utf8_text.h"
+
 QString DialogFontFamily() {
-    return QStringLiteral("DejaVu Sans");
+    return Utf8("DejaVu Sans");
 }
 
 void InstallFontSubstitutes() {
-    QFont::insertSubstitution(QStringLiteral("Tahoma"), DialogFontFamily());
-    QFont::insertSubstitution(QStringLiteral("MS Shell Dlg"), DialogFontFamily());
+    QFont::insertSubstitution(Utf8("Tahoma"), DialogFontFamily());
+    QFont::insertSubstitution(Utf8("MS Shell Dlg"), DialogFontFamily());
 }

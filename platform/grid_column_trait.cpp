@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 #include "platform/number_field.h"
+#include "platform/utf8_text.h"
 
 QWidget* GridColumnTraitEdit::CreateEditor(QWidget* parent) const {
     auto* edit = new QLineEdit(parent);
@@ -50,16 +51,16 @@ GridEditResult GridColumnTraitCombo::EditorResult(QWidget* editor) const {
 
 QWidget* GridColumnTraitDate::CreateEditor(QWidget* parent) const {
     auto* edit = new QDateEdit(parent);
-    edit->setDisplayFormat(kFormat);
+    edit->setDisplayFormat(Utf8(kFormat));
     edit->setCalendarPopup(true);
     return edit;
 }
 
 void GridColumnTraitDate::SetEditorText(QWidget* editor, const QString& text) const {
-    const QDate date = QDate::fromString(text, kFormat);
+    const QDate date = QDate::fromString(text, Utf8(kFormat));
     static_cast<QDateEdit*>(editor)->setDate(date.isValid() ? date : QDate::currentDate());
 }
 
 GridEditResult GridColumnTraitDate::EditorResult(QWidget* editor) const {
-    return {static_cast<QDateEdit*>(editor)->date().toString(kFormat), -1};
+    return {static_cast<QDateEdit*>(editor)->date().toString(Utf8(kFormat)), -1};
 }

@@ -18,6 +18,7 @@
 #include "platform/grid_model.h"
 #include "platform/number_field.h"
 #include "platform/prompts.h"
+#include "platform/utf8_text.h"
 #include "platform/window_handles.h"
 #include "resources/string_table.h"
 
@@ -88,7 +89,7 @@ public:
                 RefuseNumber(index.row(), index.column(), *kind);
                 return;
             }
-            result.text = QString::fromStdString(*number);
+            result.text = Utf8(*number);
         }
         const QString previous = grid_.ItemText(index.row(), index.column());
         grid_.SetItemText(index.row(), index.column(), result.text);

@@ -5,13 +5,15 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "platform/utf8_text.h"
+
 IpAddressEdit::IpAddressEdit(QWidget* parent) : QWidget(parent) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(1);
     for (size_t i = 0; i < fields_.size(); ++i) {
         if (i > 0) {
-            layout->addWidget(new QLabel(QStringLiteral("."), this));
+            layout->addWidget(new QLabel(Utf8("."), this));
         }
         auto* field = new QLineEdit(this);
         field->setValidator(new QIntValidator(0, 255, field));

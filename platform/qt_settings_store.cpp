@@ -20,7 +20,8 @@ QString ExecutableBaseName() {
 }  // namespace
 
 QtSettingsStore::QtSettingsStore()
-    : settings_(QSettings::IniFormat, QSettings::UserScope, kOrganisation, ExecutableBaseName()) {}
+    : settings_(QSettings::IniFormat, QSettings::UserScope, Utf8(kOrganisation),
+                ExecutableBaseName()) {}
 
 QtSettingsStore::QtSettingsStore(const File& file) : settings_(file.path, QSettings::IniFormat) {}
 

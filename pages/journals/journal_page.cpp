@@ -236,7 +236,7 @@ void JournalPage::UpdateProgress() {
             // A range of 0..0 would make the bar a busy indicator.
             bar->setRange(0, std::max(static_cast<int>(read.total), 1));
             bar->setValue(static_cast<int>(read.progress));
-            SetControlText(kProgressText, QString("%1/%2").arg(read.progress).arg(read.total));
+            SetControlText(kProgressText, Utf8("%1/%2").arg(read.progress).arg(read.total));
             break;
         default:
             SetControlText(kProgressText, {});

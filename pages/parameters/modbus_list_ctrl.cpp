@@ -5,6 +5,8 @@
 #include "device/raw_bytes.h"
 #include "domain/date_time.h"
 #include "pages/parameters/device_rows.h"
+#include "platform/grid_column_trait.h"
+#include "platform/utf8_text.h"
 #include "resources/string_table.h"
 
 namespace {
@@ -50,7 +52,7 @@ void ModbusListCtrl::Build() {
                 break;
         }
     }
-    const QString today = QDate::currentDate().toString("dd.MM.yyyy");
+    const QString today = QDate::currentDate().toString(Utf8(GridColumnTraitDate::kFormat));
     SetItemText(kVerificationRow, kWriteColumn, today);
     SetItemText(kLastMaintenanceRow, kWriteColumn, today);
 }

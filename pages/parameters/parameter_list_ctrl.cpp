@@ -40,9 +40,8 @@ void ParameterListCtrl::SetText(int row, int column, std::string_view text) {
 }
 
 void ParameterListCtrl::ShowSerial() {
-    SetItemText(
-        kSerialRow, kWriteColumn,
-        QStringLiteral("%1").arg(serial, parameter_values::kSerialDigits, 10, QLatin1Char('0')));
+    SetItemText(kSerialRow, kWriteColumn,
+                Utf8("%1").arg(serial, parameter_values::kSerialDigits, 10, QLatin1Char('0')));
 }
 
 void ParameterListCtrl::EmptyReadColumn() {

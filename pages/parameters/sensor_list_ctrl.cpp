@@ -4,6 +4,8 @@
 
 #include "commissioning/apply_plan.h"
 #include "domain/sensor_type.h"
+#include "platform/grid_column_trait.h"
+#include "platform/utf8_text.h"
 
 namespace {
 
@@ -78,7 +80,7 @@ void SensorListCtrl::Build() {
                 break;
         }
     }
-    const QString today = QDate::currentDate().toString("dd.MM.yyyy");
+    const QString today = QDate::currentDate().toString(Utf8(GridColumnTraitDate::kFormat));
     SetItemText(kProductionDateRow, kWriteColumn, today);
     SetItemText(kCalibrationDateRow, kWriteColumn, today);
 }

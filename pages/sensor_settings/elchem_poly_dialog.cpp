@@ -36,7 +36,7 @@ IntdlgElchemPoly::IntdlgElchemPoly(QWidget* owner, Engine& engine, Settings& set
       settings_(settings),
       kind_(kind) {
     for (int k = 0; k < kCoefficients; ++k) {
-        SetControlText(EditId(k), kIdentity[static_cast<size_t>(k)]);
+        SetControlText(EditId(k), Utf8(kIdentity[static_cast<size_t>(k)]));
     }
 }
 
