@@ -98,3 +98,27 @@ function(tarvik_add_manual_page_test program)
             "$<TARGET_FILE:${program}>" "${PROJECT_SOURCE_DIR}/packaging/man/${program}.1")
     set_tests_properties(manual_page_${program} PROPERTIES LABELS "${M_LABELS}")
 endfunction()
+
+# tarvik_add_include_fence_test(<target> OWN <header> FOREIGN <header> LABELS <layer> ...)
+# Checks that the target's sources see the OWN header and do not see the FOREIGN one: a
+# source including both is compiled with the target's include path, and the test passes
+# only when the compiler stops at the foreign header because no folder holds it.
+function(tarvik_add_include_fence_test target)
+    cmake_parse_arguments(F "" "OWN;FOREIGN" "LABELS" ${ARGN})
+    tarvik_test_selected(selected ${F_LABELS})
+    if(NOT selected)
+        return()
+    endif()
+    set(probe "include_fence_${target}")
+    set(source "${CMAKE_CURRENT_BINARY_DIR}/${probe}.cpp")
+    file(CONFIGURE OUTPUT "${source}" CONTENT
+        "#include \"${F_OWN}\"\n#include \"${F_FOREIGN}\"\n")
+    add_library(${probe} OBJECT EXCLUDE_FROM_ALL "${source}")
+    target_link_libraries(${probe} PRIVATE ${target})
+    add_test(NAME ${probe}
+        COMMAND ${CMAKE_COMMAND} --build "${PROJECT_BINARY_DIR}" --target ${probe})
+    string(REPLACE "." "\\." foreign "${F_FOREIGN}")
+    # Two builds at once in one tree would trip over each other's records.
+    set_tests_properties(${probe} PROPERTIES LABELS "${F_LABELS}" RESOURCE_LOCK build_tree
+        PASS_REGULAR_EXPRESSION "${foreign}('|:)? (file not found|No such file)")
+endfunction()

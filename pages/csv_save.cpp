@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "domain/csv_text.h"
-#include "pages/parameters/parameter_page.h"
+#include "pages/page_contract.h"
 #include "platform/prompts.h"
 #include "resources/string_table.h"
 
@@ -27,8 +27,8 @@ bool SaveCsvAs(QWidget* page, const std::string& defaultName,
         return false;
     }
     if (!SaveCsvFile(std::filesystem::path(*path), text())) {
-        parameter_page::ShowText(page, StringText(StringId::kFileSaveFailed),
-                                 StringId::kCaptionError, PromptIcon::Error);
+        page_contract::ShowText(page, StringText(StringId::kFileSaveFailed),
+                                StringId::kCaptionError, PromptIcon::Error);
         return false;
     }
     return true;

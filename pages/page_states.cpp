@@ -1,37 +1,14 @@
 #include "pages/page_states.h"
 
-#include <algorithm>
-#include <iterator>
-
 #include "device/engine.h"
-#include "device/engine_requests.h"
 #include "device/engine_state.h"
 
-namespace {
-
-constexpr int kStartStates[] = {kEngineIdle,
-                                kStateReadEventJournal,
-                                kStateReadMeasurementJournal,
-                                kStateReadAverageJournal,
-                                kStateMeasurements,
-                                kStateCalibrationLoop,
-                                kStateIntlog};
-constexpr int kClearStates[] = {kEngineIdle, kStateMeasurements, kStateCalibrationLoop,
-                                kStateIntlog};
-
-template <size_t N>
-bool In(const int (&states)[N], int state) {
-    return std::ranges::find(states, state) != std::end(states);
+bool Accepts(EngineRequest request, int state) {
+    return RequestAccepted(request, state, true);
 }
 
-}  // namespace
-
-bool InStartSet(int state) {
-    return In(kStartStates, state);
-}
-
-bool InClearSet(int state) {
-    return In(kClearStates, state);
+bool OptionsAllowed(int state) {
+    return state != kStateWriteSensor && state != kStateWriteDevice;
 }
 
 bool InternalSettingsAllowed(Engine& engine) {

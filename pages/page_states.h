@@ -1,14 +1,17 @@
 #pragma once
 
+#include "device/engine_requests.h"
+
 class Engine;
 
 // The engine states in which the work pages let the user start something.
 
-// A read or write of a page may start: idle, or while a journal read, the measurement poll,
-// the calibration loop or the heater log runs (the new request stops it).
-bool InStartSet(int state);
-// The journals may be cleared: as above, but not while a journal is being read.
-bool InClearSet(int state);
+// Whether the engine takes the request in this state: a button is enabled by the engine's own
+// rule for what it starts. A running calibration loop counts as holding back its point, so
+// the requests it lets through between points go by InternalSettingsAllowed.
+bool Accepts(EngineRequest request, int state);
+// The options and profile buttons of the pages wait while a page writes.
+bool OptionsAllowed(int state);
 // A sensor's internal setting may be read, written or calibrated now: idle, while a journal
 // read or the measurement poll runs, or while the calibration loop runs with no calibration
 // point waiting for it (the buttons of the settings and calibration panels).

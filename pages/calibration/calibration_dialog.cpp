@@ -451,7 +451,8 @@ void CalibrationDialog::ReportLoopFile(const std::string& path) {
 }
 
 void CalibrationDialog::ReadSettings() {
-    if (InStartSet(engine_.engineState) && !engine_.ReadSensorSettings(Channel())) {
+    if (Accepts(EngineRequest::ReadSensorSettings, engine_.engineState) &&
+        !engine_.ReadSensorSettings(Channel())) {
         RefreshControls();
     }
 }

@@ -149,7 +149,7 @@ CalibrationControlStates ControlStatesOf(int engineState, const SensorKind& sens
                                          bool loopPointPending) {
     const bool loop = InLoopStates(engineState);
     CalibrationControlStates states;
-    states.channel = InStartSet(engineState);
+    states.channel = Accepts(EngineRequest::ReadSensorSettings, engineState);
     states.concentration = loop;
     states.cyclic = loop && sensor.heated;
     states.cyclePeriod = states.cyclic && cyclic;

@@ -6,8 +6,8 @@
 #include "app/service_history.h"
 #include "device/engine.h"
 #include "history/change_rows.h"
+#include "pages/page_contract.h"
 #include "pages/page_states.h"
-#include "pages/parameters/parameter_page.h"
 #include "platform/number_field.h"
 #include "platform/prompts.h"
 #include "platform/window_handles.h"
@@ -118,7 +118,7 @@ void CalibValuePanel::RefreshButtons() {
 }
 
 void CalibValuePanel::RefreshValues() {
-    const SensorData sensor = parameter_page::Copied(engine_, engine_.sensorData);
+    const SensorData sensor = page_contract::Copied(engine_, engine_.sensorData);
     for (const ShownValue& value : data_.values) {
         SetControlText(value.control, ShownText(sensor, value.text));
     }
@@ -156,7 +156,7 @@ void CalibValuePanel::Send(const SendButton& button) {
 
 // As the sensor last answered: a switch value that reads as a non-zero number.
 bool CalibValuePanel::HeaterOn() {
-    const PlainEntry heater = parameter_page::Copied(engine_, engine_.sensorData.WH);
+    const PlainEntry heater = page_contract::Copied(engine_, engine_.sensorData.WH);
     return heater.valid != 0 && ParseIntText(heater.texts[0]) != 0;
 }
 
@@ -183,7 +183,7 @@ void CalibValuePanel::FollowAwaited(uint32_t message, intptr_t wParam, intptr_t 
 void CalibValuePanel::ConcludeAwaited() {
     const int32_t kind = std::exchange(awaited_, nullptr)->kind;
     const TakenEntry& taken = *TakenEntryOf(kind);
-    const SensorData sensor = parameter_page::Copied(engine_, engine_.sensorData);
+    const SensorData sensor = page_contract::Copied(engine_, engine_.sensorData);
     if (awaitedInLoop_ && engine_.TakeLostLoopPoint().kind != 0) {
         RecordCalibration(kind, sensor, false);
         ShowMessage(this, StringText(StringId::kLoopPointLost),

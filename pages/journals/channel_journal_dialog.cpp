@@ -2,7 +2,6 @@
 
 #include "device/journal_words.h"
 #include "pages/journals/journal_list_ctrl.h"
-#include "pages/parameters/parameter_page.h"
 #include "platform/utf8_text.h"
 #include "resources/dialogs/journal_layouts.h"
 #include "resources/string_table.h"

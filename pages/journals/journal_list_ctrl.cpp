@@ -4,7 +4,6 @@
 
 #include "domain/csv_text.h"
 #include "domain/journal_texts.h"
-#include "pages/parameters/parameter_page.h"
 #include "platform/utf8_text.h"
 #include "resources/string_table.h"
 

@@ -9,8 +9,8 @@
 #include "history/journal_archive.h"
 #include "pages/csv_save.h"
 #include "pages/journals/journal_list_ctrl.h"
+#include "pages/page_contract.h"
 #include "pages/page_states.h"
-#include "pages/parameters/parameter_page.h"
 #include "platform/hot_key_filter.h"
 #include "platform/utf8_text.h"
 #include "resources/dialogs/journal_layouts.h"
@@ -128,7 +128,7 @@ void JournalPage::Deactivate() {
 }
 
 void JournalPage::ReadJournal() {
-    if (!InStartSet(engine_.engineState)) {
+    if (!Accepts(kind_.read, engine_.engineState)) {
         return;
     }
     if (archive_) {
@@ -157,7 +157,7 @@ void JournalPage::AbortRead() {
 }
 
 void JournalPage::ClearJournals() {
-    if (!InClearSet(engine_.engineState)) {
+    if (!Accepts(EngineRequest::ClearJournals, engine_.engineState)) {
         return;
     }
     ClearJournalsDlg dialog(this, kind_.clearPreset);
@@ -170,9 +170,9 @@ void JournalPage::ClearJournals() {
 
 // The clear opens the instrument for writing; the engineer must know when it may be left open.
 void JournalPage::ReportUnconfirmedLock() {
-    if (parameter_page::Copied(engine_, engine_.writeStatus)[kLockItem] == WriteStatus::Failed) {
-        parameter_page::ShowText(this, StringText(StringId::kWriteLockNotConfirmed),
-                                 StringId::kCaptionWarning, PromptIcon::Warning);
+    if (page_contract::Copied(engine_, engine_.writeStatus)[kLockItem] == WriteStatus::Failed) {
+        page_contract::ShowText(this, StringText(StringId::kWriteLockNotConfirmed),
+                                StringId::kCaptionWarning, PromptIcon::Warning);
     }
 }
 
@@ -215,9 +215,9 @@ JournalReadState JournalPage::ReadStatus() const {
 
 void JournalPage::UpdateButtons() {
     const int state = engine_.engineState;
-    EnableControl(kRead, InStartSet(state));
+    EnableControl(kRead, Accepts(kind_.read, state));
     EnableControl(kAbort, state == ReadState());
-    EnableControl(kClear, InClearSet(state));
+    EnableControl(kClear, Accepts(EngineRequest::ClearJournals, state));
     EnableControl(kSave, state != ReadState() && Grid().ItemCount() > 0);
     EnableControl(kArchive, state != ReadState() && ServiceHistory::Current() != nullptr);
 }

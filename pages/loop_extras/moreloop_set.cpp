@@ -5,7 +5,7 @@
 
 #include "device/engine.h"
 #include "pages/loop_extras/moreloop_rows.h"
-#include "pages/parameters/parameter_page.h"
+#include "pages/page_contract.h"
 #include "platform/dialog_window.h"
 #include "platform/window_handles.h"
 #include "resources/window_messages.h"
@@ -106,7 +106,7 @@ private:
     }
 
     void RefreshValues() {
-        const SensorData sensor = parameter_page::Copied(engine_, engine_.sensorData);
+        const SensorData sensor = page_contract::Copied(engine_, engine_.sensorData);
         for (const MoreloopRow& row : data_.rows) {
             for (const MoreloopValue& value : row.values) {
                 SetControlText(value.value, ShownText(sensor, value.text));

@@ -16,6 +16,7 @@
 namespace {
 
 using namespace modbus_dialog;
+using namespace page_contract;
 using namespace parameter_page;
 
 constexpr uint32_t kPageMessages[] = {MSG_ENGINE_STATE, MSG_LINK_STATE, MSG_DEVICE_DATA,
@@ -24,8 +25,8 @@ constexpr uint32_t kPageMessages[] = {MSG_ENGINE_STATE, MSG_LINK_STATE, MSG_DEVI
 }  // namespace
 
 ModbusDialog::ModbusDialog(QWidget* parent, Settings& settings, Engine& engine)
-    : ParameterDialog(kModbusDialogTemplate, parent, settings, engine, kStateWriteDevice,
-                      kSerialNumberItem) {
+    : ParameterDialog(kModbusDialogTemplate, parent, settings, engine,
+                      {EngineRequest::ReadDevice, EngineRequest::WriteDevice}, kSerialNumberItem) {
     BuildControls();
 }
 
@@ -63,7 +64,7 @@ std::span<const uint32_t> ModbusDialog::PageMessages() const {
 }
 
 bool ModbusDialog::WriteAllowed() const {
-    return InStartSet(EngineState()) &&
+    return WriteAccepted() &&
            (grid_->ParametersWritable() || IsChecked(kClearJournals) || IsChecked(kSetClock));
 }
 
@@ -92,7 +93,7 @@ void ModbusDialog::StartWrite() {
     }
     set->clearJournals = IsChecked(kClearJournals);
     set->setClock = IsChecked(kSetClock);
-    NoteWrite("device page", [before = parameter_page::Copied(engine_, engine_.deviceData),
+    NoteWrite("device page", [before = Copied(engine_, engine_.deviceData),
                               written = *set](const WriteStatusTable& status) {
         return DeviceChanges(before, written, status);
     });

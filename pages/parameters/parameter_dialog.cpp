@@ -3,6 +3,7 @@
 #include "app/service_history.h"
 #include "config/settings.h"
 #include "device/engine.h"
+#include "pages/page_states.h"
 #include "pages/parameters/parameter_list_ctrl.h"
 #include "pages/parameters/parameter_page.h"
 #include "platform/hot_key_filter.h"
@@ -10,14 +11,16 @@
 #include "resources/window_messages.h"
 
 using namespace parameter_controls;
+using namespace page_contract;
 using namespace parameter_page;
 
 ParameterDialog::ParameterDialog(const DialogTemplate& layout, QWidget* parent, Settings& settings,
-                                 Engine& engine, int writeState, size_t serialItem)
+                                 Engine& engine, PageRequests requests, size_t serialItem)
     : TabPage(layout, parent, DeferBuild{}),
       settings_(settings),
       engine_(engine),
-      writeState_(writeState),
+      requests_(requests),
+      writeState_(RequestInfo(requests.write).state),
       serialItem_(serialItem) {}
 
 int ParameterDialog::EngineState() const {
@@ -25,7 +28,11 @@ int ParameterDialog::EngineState() const {
 }
 
 bool ParameterDialog::ReadAllowed() const {
-    return InStartSet(EngineState());
+    return Accepts(requests_.read, EngineState());
+}
+
+bool ParameterDialog::WriteAccepted() const {
+    return Accepts(requests_.write, EngineState());
 }
 
 void ParameterDialog::UpdateControls() {
@@ -147,7 +154,7 @@ void ParameterDialog::NoteWrite(std::string source, ChangeRows rows) {
 void ParameterDialog::RecordNotedWrite() {
     ServiceHistory* history = ServiceHistory::Current();
     if (history != nullptr && writeInstrument_ && writeRows_) {
-        const auto status = parameter_page::Copied(engine_, engine_.writeStatus);
+        const auto status = Copied(engine_, engine_.writeStatus);
         history->RecordChanges(*writeInstrument_, writeRows_(status), writeSource_);
     }
     writeRows_ = nullptr;

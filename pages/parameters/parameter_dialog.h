@@ -9,11 +9,18 @@
 
 #include "app/tab_page.h"
 #include "device/device_data.h"
+#include "device/engine_requests.h"
 #include "history/history_records.h"
 
 class Engine;
 class ParameterListCtrl;
 class Settings;
+
+// The requests a parameters page starts with its read and write buttons.
+struct PageRequests {
+    EngineRequest read;
+    EngineRequest write;
+};
 
 // What the device and sensor parameters pages share: the read and write commands and their
 // keys, the messages they take, the end of a write with its outcome and serial increment,
@@ -30,16 +37,17 @@ public:
     void WriteParameters();
 
 protected:
-    // writeState: the engine state while the page writes; serialItem: the write status item
-    // of its serial number.
+    // serialItem: the write status item of the page's serial number.
     ParameterDialog(const DialogTemplate& layout, QWidget* parent, Settings& settings,
-                    Engine& engine, int writeState, size_t serialItem);
+                    Engine& engine, PageRequests requests, size_t serialItem);
 
     void Activate() override;
     void Deactivate() override;
 
     int EngineState() const;
     bool ReadAllowed() const;
+    // Whether the engine takes the page's write now.
+    bool WriteAccepted() const;
     // The options, the profile buttons, read and write by the engine state; then the focus.
     void UpdateControls();
     // Resets the status images and empties the read values before a request.
@@ -84,6 +92,7 @@ private:
     std::optional<InstrumentSeen> writeInstrument_;
     std::string writeSource_;
     ChangeRows writeRows_;
-    const int writeState_;
+    const PageRequests requests_;
+    const int writeState_;  // the engine state while the page writes
     const size_t serialItem_;
 };

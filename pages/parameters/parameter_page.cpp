@@ -10,6 +10,9 @@
 namespace parameter_page {
 namespace {
 
+using page_contract::Copied;
+using page_contract::ShowText;
+
 constexpr const char* kProfileName = "profile.ini";
 constexpr const char* kProfileExtension = "ini";
 constexpr const char* kProfileFilter = "*.ini (*.ini)";
@@ -25,14 +28,6 @@ FileRequest ProfileFileRequest(bool save) {
 }
 
 }  // namespace
-
-bool OptionsAllowed(int state) {
-    return state != kStateWriteSensor && state != kStateWriteDevice;
-}
-
-void ShowText(QWidget* page, std::string_view text, StringId caption, PromptIcon icon) {
-    ShowMessage(page, text, StringText(caption), icon);
-}
 
 bool ReportWriteOutcome(QWidget* page, Engine& engine) {
     const WriteOutcome outcome = OutcomeOf(Copied(engine, engine.writeStatus));

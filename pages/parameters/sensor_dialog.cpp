@@ -20,6 +20,7 @@
 namespace {
 
 using namespace sensor_dialog;
+using namespace page_contract;
 using namespace parameter_page;
 
 constexpr uint32_t kPageMessages[] = {MSG_ENGINE_STATE, MSG_LINK_STATE, MSG_SENSOR_DATA,
@@ -28,7 +29,8 @@ constexpr uint32_t kPageMessages[] = {MSG_ENGINE_STATE, MSG_LINK_STATE, MSG_SENS
 }  // namespace
 
 SensorDialog::SensorDialog(QWidget* parent, Settings& settings, Engine& engine)
-    : ParameterDialog(kSensorDialogTemplate, parent, settings, engine, kStateWriteSensor,
+    : ParameterDialog(kSensorDialogTemplate, parent, settings, engine,
+                      {EngineRequest::ReadSensor, EngineRequest::WriteSensor},
                       sensor_rows::kSerialItem) {
     BuildControls();
 }
@@ -74,7 +76,7 @@ std::span<const uint32_t> SensorDialog::PageMessages() const {
 }
 
 bool SensorDialog::WriteAllowed() const {
-    return InStartSet(EngineState()) && grid_->Writable();
+    return WriteAccepted() && grid_->Writable();
 }
 
 void SensorDialog::UpdateOwnControls(bool optionsAllowed) {
@@ -109,8 +111,8 @@ void SensorDialog::StartWrite() {
         return;
     }
     NoteWrite("sensor page", [channel = grid_->channel,
-                              sensor = parameter_page::Copied(engine_, engine_.sensorData),
-                              device = parameter_page::Copied(engine_, engine_.deviceData),
+                              sensor = Copied(engine_, engine_.sensorData),
+                              device = Copied(engine_, engine_.deviceData),
                               written = *sets](const WriteStatusTable& status) {
         return ChannelChanges(channel, sensor, device, written.sensor, written.device, status);
     });

@@ -10,8 +10,8 @@
 #include "domain/csv_text.h"
 #include "modbus/sensor_vocabulary.h"
 #include "pages/csv_save.h"
+#include "pages/page_contract.h"
 #include "pages/page_states.h"
-#include "pages/parameters/parameter_page.h"
 #include "platform/grid_list_ctrl.h"
 #include "platform/prompts.h"
 #include "platform/utf8_text.h"
@@ -148,7 +148,7 @@ void TerminalDialog::Send() {
         const std::string command = text.starts_with(kSensorMark) ? text : kSensorMark + text;
         const int channel = std::max(ControlAs<QComboBox>(kChannel)->currentIndex(), 0);
         if (const auto refusal = LineRefusal(command)) {
-            parameter_page::ShowText(this, *refusal, StringId::kCaptionError, PromptIcon::Error);
+            page_contract::ShowText(this, *refusal, StringId::kCaptionError, PromptIcon::Error);
         } else if (engine_.SendTerminalCommand(channel, command)) {
             SetControlText(kCommand, {});
             UpdateButtons();
@@ -160,7 +160,7 @@ void TerminalDialog::Send() {
 
 // The page's rows go first, so that the notification finds nothing to add.
 void TerminalDialog::ClearLog() {
-    if (!InStartSet(engine_.engineState)) {
+    if (!Accepts(EngineRequest::SendTerminalCommand, engine_.engineState)) {
         return;
     }
     log_->DeleteAllItems();
@@ -203,9 +203,9 @@ bool TerminalDialog::eventFilter(QObject* watched, QEvent* event) {
 
 void TerminalDialog::UpdateButtons() {
     const int state = engine_.engineState;
-    EnableControl(kChannel, parameter_page::OptionsAllowed(state));
-    EnableControl(kSend, InStartSet(state));
-    EnableControl(kClear, InStartSet(state));
+    EnableControl(kChannel, OptionsAllowed(state));
+    EnableControl(kSend, Accepts(EngineRequest::SendTerminalCommand, state));
+    EnableControl(kClear, Accepts(EngineRequest::SendTerminalCommand, state));
 }
 
 // Record n is row n; rows shown are never changed.

@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "pages/loop_extras/moreloop_set.h"
-#include "pages/parameters/parameter_page.h"
+#include "pages/page_contract.h"
 #include "resources/dialogs/moreloop_layouts.h"
 #include "tests/pages/panel_fixture.h"
 
@@ -99,7 +99,7 @@ TEST_F(MoreloopSetTest, ElchemDialogOfAnOxygenSensorPollsTheAdcFromTheStart) {
     }));
     engine.StopCurrent();
     TakePosted();
-    const SensorData read = parameter_page::Copied(engine, engine.sensorData);
+    const SensorData read = page_contract::Copied(engine, engine.sensorData);
     EXPECT_EQ(dialog.ControlText(kAdcValue).toStdString(), read.DV.texts[0]);
     EXPECT_EQ(dialog.ControlText(kAmbientValue).toStdString(), read.ST.texts[0]);
 }
