@@ -9,28 +9,28 @@
 
 namespace {
 
-constexpr int kStartStates[] = {kEngineIdle,
-                                kStateReadEventJournal,
-                                kStateReadMeasurementJournal,
-                                kStateReadAverageJournal,
-                                kStateMeasurements,
-                                kStateCalibrationLoop,
-                                kStateIntlog};
-constexpr int kClearStates[] = {kEngineIdle, kStateMeasurements, kStateCalibrationLoop,
-                                kStateIntlog};
+constexpr EngineState kStartStates[] = {EngineState::Idle,
+                                        EngineState::ReadEventJournal,
+                                        EngineState::ReadMeasurementJournal,
+                                        EngineState::ReadAverageJournal,
+                                        EngineState::Measurements,
+                                        EngineState::CalibrationLoop,
+                                        EngineState::Intlog};
+constexpr EngineState kClearStates[] = {EngineState::Idle, EngineState::Measurements,
+                                        EngineState::CalibrationLoop, EngineState::Intlog};
 
 template <size_t N>
-bool In(const int (&states)[N], int state) {
+bool In(const EngineState (&states)[N], EngineState state) {
     return std::ranges::find(states, state) != std::end(states);
 }
 
 }  // namespace
 
-bool InStartSet(int state) {
+bool InStartSet(EngineState state) {
     return In(kStartStates, state);
 }
 
-bool InClearSet(int state) {
+bool InClearSet(EngineState state) {
     return In(kClearStates, state);
 }
 

@@ -28,7 +28,7 @@ uint32_t WorkstationSeconds() {
 }  // namespace
 
 ModbusDialog::ModbusDialog(QWidget* parent, Settings& settings, Engine& engine)
-    : ParameterDialog(kModbusDialogTemplate, parent, settings, engine, kStateWriteDevice,
+    : ParameterDialog(kModbusDialogTemplate, parent, settings, engine, EngineState::WriteDevice,
                       kSerialNumberItem) {
     BuildControls();
 }
@@ -67,7 +67,7 @@ std::span<const uint32_t> ModbusDialog::PageMessages() const {
 }
 
 bool ModbusDialog::WriteAllowed() const {
-    return InStartSet(EngineState()) &&
+    return InStartSet(CurrentEngineState()) &&
            (grid_->ParametersWritable() || IsChecked(kClearJournals) || IsChecked(kSetClock));
 }
 

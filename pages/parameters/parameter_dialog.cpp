@@ -13,23 +13,23 @@ using namespace parameter_controls;
 using namespace parameter_page;
 
 ParameterDialog::ParameterDialog(const DialogTemplate& layout, QWidget* parent, Settings& settings,
-                                 Engine& engine, int writeState, size_t serialItem)
+                                 Engine& engine, EngineState writeState, size_t serialItem)
     : TabPage(layout, parent, DeferBuild{}),
       settings_(settings),
       engine_(engine),
       writeState_(writeState),
       serialItem_(serialItem) {}
 
-int ParameterDialog::EngineState() const {
+EngineState ParameterDialog::CurrentEngineState() const {
     return engine_.engineState;
 }
 
 bool ParameterDialog::ReadAllowed() const {
-    return InStartSet(EngineState());
+    return InStartSet(CurrentEngineState());
 }
 
 void ParameterDialog::UpdateControls() {
-    const bool options = OptionsAllowed(EngineState());
+    const bool options = OptionsAllowed(CurrentEngineState());
     EnableControl(kLoadProfile, options);
     EnableControl(kSaveProfile, options);
     UpdateOwnControls(options);
@@ -64,7 +64,7 @@ void ParameterDialog::WriteParameters() {
 bool ParameterDialog::OnMessage(uint32_t message, intptr_t wParam, intptr_t lParam) {
     switch (message) {
         case MSG_ENGINE_STATE:
-            OnEngineState(static_cast<int>(wParam), static_cast<int>(lParam));
+            OnEngineState(EngineStateOf(wParam), EngineStateOf(lParam));
             return true;
         case MSG_LINK_STATE:
             OnLinkState();
@@ -129,7 +129,7 @@ void ParameterDialog::Deactivate() {
     engine_.StopCurrent();
 }
 
-void ParameterDialog::OnEngineState(int oldState, int newState) {
+void ParameterDialog::OnEngineState(EngineState oldState, EngineState newState) {
     if (oldState == writeState_ && newState != writeState_) {
         OnWriteFinished();
     }

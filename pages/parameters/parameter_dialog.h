@@ -9,6 +9,7 @@
 
 #include "app/tab_page.h"
 #include "device/device_data.h"
+#include "device/engine_state.h"
 #include "history/history_records.h"
 
 class Engine;
@@ -33,12 +34,12 @@ protected:
     // writeState: the engine state while the page writes; serialItem: the write status item
     // of its serial number.
     ParameterDialog(const DialogTemplate& layout, QWidget* parent, Settings& settings,
-                    Engine& engine, int writeState, size_t serialItem);
+                    Engine& engine, EngineState writeState, size_t serialItem);
 
     void Activate() override;
     void Deactivate() override;
 
-    int EngineState() const;
+    EngineState CurrentEngineState() const;
     bool ReadAllowed() const;
     // The options, the profile buttons, read and write by the engine state; then the focus.
     void UpdateControls();
@@ -74,7 +75,7 @@ protected:
     Engine& engine_;
 
 private:
-    void OnEngineState(int oldState, int newState);
+    void OnEngineState(EngineState oldState, EngineState newState);
     void OnWriteFinished();
     void RecordNotedWrite();
     void OnLinkState();
@@ -84,6 +85,6 @@ private:
     std::optional<InstrumentSeen> writeInstrument_;
     std::string writeSource_;
     ChangeRows writeRows_;
-    const int writeState_;
+    const EngineState writeState_;
     const size_t serialItem_;
 };

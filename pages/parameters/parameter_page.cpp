@@ -26,8 +26,8 @@ FileRequest ProfileFileRequest(bool save) {
 
 }  // namespace
 
-bool OptionsAllowed(int state) {
-    return state != kStateWriteSensor && state != kStateWriteDevice;
+bool OptionsAllowed(EngineState state) {
+    return state != EngineState::WriteSensor && state != EngineState::WriteDevice;
 }
 
 void ShowText(QWidget* page, std::string_view text, StringId caption, PromptIcon icon) {

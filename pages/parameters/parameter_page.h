@@ -17,7 +17,7 @@ class Settings;
 namespace parameter_page {
 
 // The options and profile buttons wait while either page writes.
-bool OptionsAllowed(int state);
+bool OptionsAllowed(EngineState state);
 
 // A copy of a data block of the engine, taken under its data lock.
 template <class Block>

@@ -28,7 +28,7 @@ constexpr uint32_t kPageMessages[] = {MSG_ENGINE_STATE, MSG_LINK_STATE, MSG_SENS
 }  // namespace
 
 SensorDialog::SensorDialog(QWidget* parent, Settings& settings, Engine& engine)
-    : ParameterDialog(kSensorDialogTemplate, parent, settings, engine, kStateWriteSensor,
+    : ParameterDialog(kSensorDialogTemplate, parent, settings, engine, EngineState::WriteSensor,
                       sensor_rows::kSerialItem) {
     BuildControls();
 }
@@ -74,7 +74,7 @@ std::span<const uint32_t> SensorDialog::PageMessages() const {
 }
 
 bool SensorDialog::WriteAllowed() const {
-    return InStartSet(EngineState()) && grid_->Writable();
+    return InStartSet(CurrentEngineState()) && grid_->Writable();
 }
 
 void SensorDialog::UpdateOwnControls(bool optionsAllowed) {

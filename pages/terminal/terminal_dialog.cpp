@@ -203,7 +203,7 @@ bool TerminalDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TerminalDialog::UpdateButtons() {
-    const int state = engine_.engineState;
+    const EngineState state = engine_.engineState;
     EnableControl(kChannel, parameter_page::OptionsAllowed(state));
     EnableControl(kSend, InStartSet(state));
     EnableControl(kClear, InStartSet(state));

@@ -68,8 +68,8 @@ TEST_F(PollingTest, LinkFailureEndsPollingWithLinkErrorAndKeepsTheValues) {
     ASSERT_TRUE(poster.WaitFor(MSG_LINK_STATE));
     EXPECT_EQ(engine.linkState, LinkError);
     engine.CheckCompletion();
-    EXPECT_EQ(poster.Take().back(), (RecordingPoster::Posted{kWindow, MSG_ENGINE_STATE,
-                                                             kStateMeasurements, kEngineIdle}));
+    EXPECT_EQ(poster.Take().back(),
+              EngineStatePosted(kWindow, EngineState::Measurements, EngineState::Idle));
     TCsLock lock(engine.dataLock);
     EXPECT_TRUE(engine.deviceData.environmentValid);
     EXPECT_TRUE(engine.deviceData.deviceBlockValid);
@@ -83,7 +83,7 @@ TEST_F(PollingTest, StopEndsAnOperationAtTheNextRequestBoundary) {
     ASSERT_TRUE(poster.WaitFor(MSG_DEVICE_DATA, 2));  // the unit address, then one exchange
     engine.StopCurrent();
     EXPECT_EQ(engine.linkState, Ready);
-    EXPECT_EQ(engine.engineState, kEngineIdle);
+    EXPECT_EQ(engine.engineState, EngineState::Idle);
     const auto posted = poster.Messages();
     EXPECT_EQ(std::ranges::count(posted, MSG_LINK_STATE), 0);
     EXPECT_LT(std::ranges::count(posted, MSG_DEVICE_DATA), 8);
