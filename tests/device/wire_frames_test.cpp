@@ -259,8 +259,9 @@ TEST_P(WireFramesTest, SendsExactlyTheseFrames) {
     SimInstrument instrument(Scenario());
     WatchedDevice device;
     instrument.Serve(device, c.serial);
-    // Long enough that a stopped poll has sent one cycle only.
-    device.SetTiming({.pollWait = std::chrono::milliseconds(500),
+    // The poll waits for the stop after its first cycle, however slow the machine: the stop
+    // ends the wait.
+    device.SetTiming({.pollWait = std::chrono::hours(1),
                       .busyRepeat = std::chrono::milliseconds(2),
                       .clearPoll = std::chrono::milliseconds(2)});
     std::unique_ptr<WireRelay> relay = c.serial ? WireRelay::Serial(instrument.rtu->SlavePath())

@@ -281,13 +281,18 @@ TEST_F(MeasurementDialogTest, LeavingThePageStopsThePollAndComingBackStartsIt) {
     Open();
     ASSERT_TRUE(ProcessEventsUntil([&] { return Channels().ItemCount() == 8; }));
     page->setEnabled(false);
-    EXPECT_EQ(engine.engineState, EngineState::Idle);  // stopped before the page let go
+    // Stopped before the page let go: the poll's thread has ended, so no point can follow.
+    EXPECT_FALSE(engine.WorkerRunning());
+    EXPECT_EQ(engine.engineState, EngineState::Idle);
     EXPECT_EQ(engine.linkState, Ready);
     EXPECT_EQ(Channels().ItemCount(), 0);
+    // What the poll posted before it ended starts nothing again.
     std::vector<SensorCalibrationLoopMeasurementsPoint> before;
     std::vector<SensorCalibrationLoopMeasurementsPoint> after;
     engine.CopyLoopMeasurements(kMaxLoopPoints, before);
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(engine.WorkerRunning());
+    EXPECT_EQ(engine.engineState, EngineState::Idle);
     engine.CopyLoopMeasurements(kMaxLoopPoints, after);
     EXPECT_EQ(after.size(), before.size());
 
