@@ -492,7 +492,9 @@ TEST_F(CalibrationDialogTest, TheHeaterLogGraphOpensOnceAndGoesWhenThePageIsLeft
     window_handles::Post(page->Handle(), MSG_HEATER_LOG_GRAPH, 0, 0);
     ASSERT_TRUE(ProcessEventsUntil([&] { return page->HeaterLogGraph() != nullptr; }));
     const QPointer<IntlogGraphFrame> frame = page->HeaterLogGraph();
-    EXPECT_EQ(frame->size(), QSize(IntlogGraphFrame::kWidth, IntlogGraphFrame::kHeight));
+    EXPECT_EQ(frame->size(), QSize(600, 400));
+    EXPECT_EQ(frame->minimumSize(), QSize(400, 300));
+    EXPECT_EQ(frame->geometry().topLeft(), page->mapToGlobal(QPoint(0, 0)));
 
     window_handles::Post(page->Handle(), MSG_HEATER_LOG_GRAPH, 0, 0);
     QCoreApplication::processEvents();
