@@ -55,6 +55,15 @@ protected:
     Engine engine{poster};
 };
 
+// A failed check names the state, and shows the number of one that has no name (a number
+// a window message carried).
+TEST(EngineStateTest, PrintsItsName) {
+    EXPECT_EQ(testing::PrintToString(EngineState::Off), "EngineState::Off");
+    EXPECT_EQ(testing::PrintToString(EngineState::ReadDevice), "EngineState::ReadDevice");
+    EXPECT_EQ(testing::PrintToString(EngineState::FactorySave), "EngineState::FactorySave");
+    EXPECT_EQ(testing::PrintToString(EngineStateOf(3)), "EngineState(3)");
+}
+
 TEST_F(EngineTest, RequestInAStateThatRefusesItPostsNothing) {
     engine.engineState = EngineState::ReadDevice;
     EXPECT_FALSE(engine.ReadDevice());
