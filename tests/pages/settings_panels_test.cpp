@@ -355,6 +355,8 @@ TEST_F(SettingsPanelsTest, ButtonsWaitForTheEndOfAWrite) {
     ASSERT_TRUE(Rows().Control(kGain.write)->isEnabled());
     Choose(kGain.input, 0);
     Press(kGain.write);
+    // The engine is idle before its notice of the end has reached every window.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return recorder.seen.size() >= 2; }));
     const std::vector<std::pair<EngineState, bool>> expected = {
         {EngineState::WriteInternalSettings, false}, {EngineState::Idle, true}};
     EXPECT_EQ(recorder.seen, expected);
