@@ -14,16 +14,18 @@ struct Row {
 
 // clang-format off
 const std::vector<EngineState> kAfterContinuous = {
-    EngineState::Idle, EngineState::ReadEventJournal, EngineState::ReadMeasurementJournal, EngineState::ReadAverageJournal,
-    EngineState::Measurements, EngineState::CalibrationLoop, EngineState::Intlog};
-const std::vector<EngineState> kClearStates = {EngineState::Idle, EngineState::Measurements, EngineState::CalibrationLoop,
-                                       EngineState::Intlog};
-const std::vector<EngineState> kOutsideLoop = {EngineState::Idle, EngineState::ReadEventJournal,
-                                       EngineState::ReadMeasurementJournal, EngineState::ReadAverageJournal,
-                                       EngineState::Measurements};
-const std::vector<EngineState> kWithLoop = {EngineState::Idle, EngineState::ReadEventJournal,
-                                    EngineState::ReadMeasurementJournal, EngineState::ReadAverageJournal,
-                                    EngineState::Measurements, EngineState::CalibrationLoop};
+    EngineState::Idle, EngineState::ReadEventJournal, EngineState::ReadMeasurementJournal,
+    EngineState::ReadAverageJournal, EngineState::Measurements, EngineState::CalibrationLoop,
+    EngineState::Intlog};
+const std::vector<EngineState> kClearStates = {
+    EngineState::Idle, EngineState::Measurements, EngineState::CalibrationLoop,
+    EngineState::Intlog};
+const std::vector<EngineState> kOutsideLoop = {
+    EngineState::Idle, EngineState::ReadEventJournal, EngineState::ReadMeasurementJournal,
+    EngineState::ReadAverageJournal, EngineState::Measurements};
+const std::vector<EngineState> kWithLoop = {
+    EngineState::Idle, EngineState::ReadEventJournal, EngineState::ReadMeasurementJournal,
+    EngineState::ReadAverageJournal, EngineState::Measurements, EngineState::CalibrationLoop};
 
 const Row kRows[] = {
     {EngineRequest::ReadSensor,             {EngineState::ReadSensor, true},             kAfterContinuous, false},

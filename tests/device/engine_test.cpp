@@ -22,27 +22,28 @@ TEST_P(AcceptanceTest, RequestIsAcceptedOnlyInItsStates) {
 }
 
 using R = EngineRequest;
+using S = EngineState;
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Table, AcceptanceTest, ::testing::Values(
-    AcceptanceCase{R::ReadDevice, EngineState::Idle, false, true},
-    AcceptanceCase{R::ReadDevice, EngineState::ReadEventJournal, false, true},      // stops a journal read
-    AcceptanceCase{R::ReadDevice, EngineState::Intlog, false, true},
-    AcceptanceCase{R::ReadDevice, EngineState::Off, false, false},     // before start-up
-    AcceptanceCase{R::ReadDevice, EngineState::ReadDevice, false, false},     // itself running
-    AcceptanceCase{R::WriteDevice, EngineState::ReadSensor, false, false},
-    AcceptanceCase{R::StartMeasurements, EngineState::Measurements, false, true},
-    AcceptanceCase{R::ClearJournals, EngineState::ReadEventJournal, false, false},  // not while a journal is read
-    AcceptanceCase{R::ClearJournals, EngineState::CalibrationLoop, false, true},
-    AcceptanceCase{R::StartIntlog, EngineState::CalibrationLoop, false, false},
-    AcceptanceCase{R::StartIntlog, EngineState::ReadAverageJournal, false, true},
-    AcceptanceCase{R::ReadInternalSettings, EngineState::CalibrationLoop, false, true},
-    AcceptanceCase{R::ReadInternalSettings, EngineState::CalibrationLoop, true, false},
-    AcceptanceCase{R::FactorySave, EngineState::Intlog, false, false},
-    AcceptanceCase{R::WriteInternalSettings, EngineState::CalibrationLoop, true, false},
-    AcceptanceCase{R::SetCalibrationLoop, EngineState::CalibrationLoop, true, true},
-    AcceptanceCase{R::SetCalibrationLoop, EngineState::Intlog, false, false},
-    AcceptanceCase{R::SendTerminalCommand, EngineState::Intlog, false, true},
-    AcceptanceCase{R::SendTerminalCommand, EngineState::TerminalCommand, false, false}));
+    AcceptanceCase{R::ReadDevice, S::Idle, false, true},
+    AcceptanceCase{R::ReadDevice, S::ReadEventJournal, false, true},      // stops a journal read
+    AcceptanceCase{R::ReadDevice, S::Intlog, false, true},
+    AcceptanceCase{R::ReadDevice, S::Off, false, false},     // before start-up
+    AcceptanceCase{R::ReadDevice, S::ReadDevice, false, false},     // itself running
+    AcceptanceCase{R::WriteDevice, S::ReadSensor, false, false},
+    AcceptanceCase{R::StartMeasurements, S::Measurements, false, true},
+    AcceptanceCase{R::ClearJournals, S::ReadEventJournal, false, false},  // not while a journal is read
+    AcceptanceCase{R::ClearJournals, S::CalibrationLoop, false, true},
+    AcceptanceCase{R::StartIntlog, S::CalibrationLoop, false, false},
+    AcceptanceCase{R::StartIntlog, S::ReadAverageJournal, false, true},
+    AcceptanceCase{R::ReadInternalSettings, S::CalibrationLoop, false, true},
+    AcceptanceCase{R::ReadInternalSettings, S::CalibrationLoop, true, false},
+    AcceptanceCase{R::FactorySave, S::Intlog, false, false},
+    AcceptanceCase{R::WriteInternalSettings, S::CalibrationLoop, true, false},
+    AcceptanceCase{R::SetCalibrationLoop, S::CalibrationLoop, true, true},
+    AcceptanceCase{R::SetCalibrationLoop, S::Intlog, false, false},
+    AcceptanceCase{R::SendTerminalCommand, S::Intlog, false, true},
+    AcceptanceCase{R::SendTerminalCommand, S::TerminalCommand, false, false}));
 // clang-format on
 
 class EngineTest : public ::testing::Test {
