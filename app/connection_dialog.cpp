@@ -18,9 +18,6 @@ using namespace connection_dialog;
 
 namespace {
 
-constexpr int kSerialChoice = 0;
-constexpr int kNetworkChoice = 1;
-
 constexpr int kSerialControls[] = {kComPortLabel, kBaudRateLabel, kComPort,     kBaudRate,
                                    kDevicePath,   kAdapterLabel,  kAdapterList, kAdapterNote};
 constexpr int kNetworkControls[] = {kAddressLabel, kAddress,     kPortLabel,
@@ -61,7 +58,9 @@ void ConnectionDialog::OnTimer(int id) {
 
 ConnectionForm ConnectionDialog::Form() const {
     ConnectionForm form;
-    form.choice = IsChecked(kSerial) ? kSerialChoice : IsChecked(kNetwork) ? kNetworkChoice : -1;
+    form.choice = IsChecked(kSerial)    ? LinkType::Serial
+                  : IsChecked(kNetwork) ? LinkType::Network
+                                        : LinkType::None;
     form.comText = ControlText(kComPort).toStdString();
     form.baudIndex = ControlAs<QComboBox>(kBaudRate)->currentIndex();
     form.ipAddress = ControlAs<IpAddressEdit>(kAddress)->Address();
@@ -72,9 +71,9 @@ ConnectionForm ConnectionDialog::Form() const {
 }
 
 void ConnectionDialog::ShowForm(const ConnectionForm& form) {
-    const int checked = form.choice == kSerialChoice    ? kSerial
-                        : form.choice == kNetworkChoice ? kNetwork
-                                                        : 0;
+    const int checked = form.choice == LinkType::Serial    ? kSerial
+                        : form.choice == LinkType::Network ? kNetwork
+                                                           : 0;
     CheckRadioButton(kSerial, kNetwork, checked);
     SetControlText(kComPort, Utf8(form.comText));
     ControlAs<QComboBox>(kBaudRate)->setCurrentIndex(form.baudIndex);
@@ -90,14 +89,14 @@ void ConnectionDialog::ShowForm(const ConnectionForm& form) {
     ShowDevicePath();
 }
 
-void ConnectionDialog::EnableForChoice(int choice) {
+void ConnectionDialog::EnableForChoice(LinkType choice) {
     for (int id : kSerialControls) {
-        EnableControl(id, choice == kSerialChoice);
+        EnableControl(id, choice == LinkType::Serial);
     }
     for (int id : kNetworkControls) {
-        EnableControl(id, choice == kNetworkChoice);
+        EnableControl(id, choice == LinkType::Network);
     }
-    EnableControl(kFastPacing, choice == kSerialChoice || choice == kNetworkChoice);
+    EnableControl(kFastPacing, choice == LinkType::Serial || choice == LinkType::Network);
 }
 
 // The device a COM number opens, so that the user sees which port is meant on this system.
@@ -116,7 +115,7 @@ void ConnectionDialog::ShowDevicePath() {
 
 void ConnectionDialog::OnCommand(int id) {
     if (id == kSerial || id == kNetwork) {
-        const int choice = Form().choice;
+        const LinkType choice = Form().choice;
         EnableForChoice(choice);
         // Each link type keeps its own choice.
         ControlAs<QAbstractButton>(kFastPacing)->setChecked(settings_.FastPacing(choice));
@@ -137,7 +136,8 @@ void ConnectionDialog::OnChange(int id) {
 }
 
 bool ConnectionDialog::StoreAdapterChoice(const ConnectionValues& entered) {
-    return adapters_ && entered.linkType == 0 && adapters_->StoreChoice(entered.comPort);
+    return adapters_ && entered.linkType == LinkType::Serial &&
+           adapters_->StoreChoice(entered.comPort);
 }
 
 void ConnectionDialog::OnOK() {

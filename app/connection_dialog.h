@@ -33,7 +33,7 @@ protected:
 
 private:
     void ShowForm(const ConnectionForm& form);
-    void EnableForChoice(int choice);
+    void EnableForChoice(LinkType choice);
     void ShowDevicePath();
 
     // Stores the chosen adapter's mapping when the entered port is its number.

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int kSerialLink = 0;
-constexpr int kNetworkLink = 1;
 constexpr int kMaxTcpPort = 65535;
 constexpr int kMaxUnitId = 247;
 
@@ -32,11 +30,11 @@ void StoreConnectionValues(const ConnectionValues& values, Settings& settings) {
 
 bool IsConnectionUsable(const ConnectionValues& values) {
     switch (values.linkType) {
-        case -1:
+        case LinkType::None:
             return false;
-        case kSerialLink:
+        case LinkType::Serial:
             return values.comPort > 0;
-        case kNetworkLink:
+        case LinkType::Network:
             return values.ipAddress != 0 && values.tcpPort >= 1 && values.tcpPort <= kMaxTcpPort &&
                    UnitByte(values.unitId) >= 1 && UnitByte(values.unitId) <= kMaxUnitId;
         default:
@@ -46,8 +44,9 @@ bool IsConnectionUsable(const ConnectionValues& values) {
 
 ConnectionForm FormFromValues(const ConnectionValues& values) {
     ConnectionForm form;
-    form.choice =
-        values.linkType == kSerialLink || values.linkType == kNetworkLink ? values.linkType : -1;
+    form.choice = values.linkType == LinkType::Serial || values.linkType == LinkType::Network
+                      ? values.linkType
+                      : LinkType::None;
     if (values.comPort > 0) {
         form.comText = std::to_string(values.comPort);
     }

@@ -5,11 +5,12 @@
 #include <string>
 
 #include "config/settings.h"
+#include "domain/link_type.h"
 
 // The six connection settings as one value, so that the main window and the connection
 // dialog judge and compare them alike.
 struct ConnectionValues {
-    int linkType = -1;  // -1 none, 0 serial port, 1 network (Modbus TCP); others pass as usable
+    LinkType linkType = LinkType::None;  // a number that names no link type passes as usable
     int comPort = 0;
     int baudRate = 9600;
     uint32_t ipAddress = 0;  // first octet in the most significant byte
@@ -43,7 +44,7 @@ inline constexpr std::array<int, 4> kBaudRates{9600, 19200, 38400, 115200};
 
 // What the connection dialog's controls hold.
 struct ConnectionForm {
-    int choice = -1;  // -1 no radio button selected, 0 serial, 1 network
+    LinkType choice = LinkType::None;  // the radio button selected, None for none
     std::string comText;
     int baudIndex = 0;       // -1 no selection
     uint32_t ipAddress = 0;  // 0 is an empty address control

@@ -33,12 +33,12 @@ bool DemoInstrument::Start() {
 
 void DemoInstrument::Configure(Settings& settings, ISettingsStore& store) const {
     if (tcp_) {
-        settings.linkType = 1;
+        settings.linkType = LinkType::Network;
         settings.ipAddress = kLoopback;
         settings.tcpPort = units_[0]->tcp->Port();
         settings.unitId = sim::SimOptions{}.unit;
     } else {
-        settings.linkType = 0;
+        settings.linkType = LinkType::Serial;
         settings.comPort = kComPorts[0];
         settings.baudRate = kDemoBaudRate;
         for (size_t i = 0; i < units_.size(); ++i) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/page_set.h"
+#include "domain/link_type.h"
 #include "resources/string_ids.h"
 
 class TabControl;
@@ -31,8 +32,8 @@ std::span<const TabEntry> TabLayout(bool network);
 // order, and keeps exactly the current page enabled and visible.
 class CDlgTabCtrl {
 public:
-    // The layout is fixed now, from the link type of the settings: 1 is the network layout.
-    explicit CDlgTabCtrl(int linkType) : network_(linkType == 1) {}
+    // The layout is fixed now, from the link type of the settings.
+    explicit CDlgTabCtrl(LinkType linkType) : network_(linkType == LinkType::Network) {}
 
     // Inserts the tabs and creates their pages hidden and disabled as children of window,
     // over the tab control's display area; then selects tab 0 and activates its page.

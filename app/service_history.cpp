@@ -21,7 +21,7 @@ constexpr const char* kFileKey = "File";
 constexpr const char* kSource = "tarvik-setup";
 
 std::string LinkText(const Engine& engine) {
-    if (engine.linkType == 0) {
+    if (engine.linkType == LinkType::Serial) {
         return "COM" + std::to_string(engine.comPort) + " " + std::to_string(engine.baudRate);
     }
     in_addr address{htonl(engine.ipAddress)};

@@ -106,7 +106,7 @@ bool CTarvikMcSetupApp::Start() {
 // An adapter chosen by its stable name that is not plugged in is named, so that the user
 // knows which one to look for before the first exchange fails.
 void CTarvikMcSetupApp::ReportMissingAdapter() {
-    if (settings_->linkType != 0 || settings_->comPort < 1) {
+    if (settings_->linkType != LinkType::Serial || settings_->comPort < 1) {
         return;
     }
     const std::string path = MakeSerialPortResolver(*store_)(settings_->comPort);

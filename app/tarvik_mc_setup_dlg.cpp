@@ -86,7 +86,7 @@ void CTarvikMcSetupDlg::OnInitDialog() {
     }
     registered_ = true;
     CopyConnection();
-    SetEngineState(kEngineIdle);
+    SetEngineState(EngineState::Idle);
     engine_.StartMeasurements();
 }
 
@@ -119,10 +119,10 @@ void CTarvikMcSetupDlg::ShowPacing() {
 }
 
 // Sets the engine state and tells the registered windows (old, new).
-void CTarvikMcSetupDlg::SetEngineState(int state) {
-    const int old = engine_.engineState;
+void CTarvikMcSetupDlg::SetEngineState(EngineState state) {
+    const EngineState old = engine_.engineState;
     engine_.engineState = state;
-    engine_.Post(MSG_ENGINE_STATE, old, state);
+    engine_.PostEngineState(old, state);
 }
 
 bool CTarvikMcSetupDlg::OnMessage(uint32_t message, intptr_t wParam, intptr_t lParam) {
@@ -131,7 +131,7 @@ bool CTarvikMcSetupDlg::OnMessage(uint32_t message, intptr_t wParam, intptr_t lP
             OnHotKey(static_cast<int>(wParam));
             return true;
         case MSG_ENGINE_STATE:
-            OnEngineState(static_cast<int>(wParam), static_cast<int>(lParam));
+            OnEngineState(EngineStateOf(wParam), EngineStateOf(lParam));
             ShowPacing();
             FollowHistory();
             return true;
@@ -215,8 +215,9 @@ void CTarvikMcSetupDlg::OnHotKey(int key) {
     }
 }
 
-void CTarvikMcSetupDlg::OnEngineState(int oldState, int newState) {
-    if (oldState != kStateReadSensor || newState != kEngineIdle || !reportLinkProblem_) {
+void CTarvikMcSetupDlg::OnEngineState(EngineState oldState, EngineState newState) {
+    if (oldState != EngineState::ReadSensor || newState != EngineState::Idle ||
+        !reportLinkProblem_) {
         return;
     }
     const int link = engine_.linkState;
@@ -259,7 +260,7 @@ void CTarvikMcSetupDlg::OnSensorData() {
 }
 
 void CTarvikMcSetupDlg::OnConnectionSettings() {
-    const int oldLinkType = settings_.linkType;
+    const LinkType oldLinkType = settings_.linkType;
     const bool changed = dialogs_.runConnection && dialogs_.runConnection(this);
     reportLinkProblem_ = true;
     if (!changed) {
@@ -270,15 +271,15 @@ void CTarvikMcSetupDlg::OnConnectionSettings() {
         OnClose();
         return;
     }
-    const int old = engine_.engineState;
-    engine_.engineState = kEngineOff;
+    const EngineState old = engine_.engineState;
+    engine_.engineState = EngineState::Off;
     engine_.Disconnect();
     if (ServiceHistory* history = ServiceHistory::Current()) {
         history->Forget(engine_);
     }
-    engine_.Post(MSG_ENGINE_STATE, old, kEngineOff);
+    engine_.PostEngineState(old, EngineState::Off);
     CopyConnection();
-    SetEngineState(kEngineIdle);
+    SetEngineState(EngineState::Idle);
 }
 
 void CTarvikMcSetupDlg::OnPasswords() {
@@ -298,9 +299,9 @@ void CTarvikMcSetupDlg::OnClose() {
         engine_.Unregister(Handle());
         registered_ = false;
     }
-    const int old = engine_.engineState;
-    engine_.engineState = kEngineOff;
+    const EngineState old = engine_.engineState;
+    engine_.engineState = EngineState::Off;
     engine_.Disconnect();
-    engine_.Post(MSG_ENGINE_STATE, old, kEngineOff);
+    engine_.PostEngineState(old, EngineState::Off);
     EndDialog(IDCANCEL);
 }

@@ -5,6 +5,7 @@
 
 #include "app/dlg_tab_ctrl.h"
 #include "app/main_window_dialogs.h"
+#include "device/engine_state.h"
 #include "platform/dialog_window.h"
 
 class Engine;
@@ -50,9 +51,9 @@ private:
     void CopyAccessCodes();
     void CopyConnection();
     void ShowPacing();
-    void SetEngineState(int state);
+    void SetEngineState(EngineState state);
     void OnHotKey(int key);
-    void OnEngineState(int oldState, int newState);
+    void OnEngineState(EngineState oldState, EngineState newState);
     void OnSensorData();
     void OnConnectionSettings();
     void OnPasswords();

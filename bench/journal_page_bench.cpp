@@ -117,11 +117,11 @@ int main(int argc, char** argv) {
 
     QtMessagePoster poster;
     Engine engine(poster);
-    engine.linkType = 1;
+    engine.linkType = LinkType::Network;
     engine.ipAddress = *link.tcpAddress;
     engine.tcpPort = link.tcpPort;
     engine.unitId = 1;
-    engine.engineState = kEngineIdle;
+    engine.engineState = EngineState::Idle;
     ModbusTiming timing;
     timing.readPauseMs = readPauseMs;
     engine.channel.SetTiming(timing);
@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
     read.start();
     page.show();
     page.setEnabled(true);  // an empty page starts its read
-    while (engine.engineState != kEngineIdle) {
+    while (engine.engineState != EngineState::Idle) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     QCoreApplication::processEvents();

@@ -83,7 +83,7 @@ public:
             OnCycle();
         } else if (posted.message == MSG_LINK_STATE) {
             engine_.CheckCompletion();
-            if (engine_.linkState == LinkError && engine_.engineState == kEngineIdle) {
+            if (engine_.linkState == LinkError && engine_.engineState == EngineState::Idle) {
                 ++restarts;
                 page_->OnKey(VK_F2);
             }

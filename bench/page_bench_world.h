@@ -25,11 +25,11 @@ public:
         if (!endpoint.Start()) {
             return false;
         }
-        engine.linkType = 1;
+        engine.linkType = LinkType::Network;
         engine.ipAddress = kLoopback;
         engine.tcpPort = endpoint.Port();
         engine.unitId = sim::SimOptions{}.unit;
-        engine.engineState = kEngineIdle;
+        engine.engineState = EngineState::Idle;
         return true;
     }
 

@@ -59,11 +59,41 @@ function(tarvik_add_test name)
 endfunction()
 
 option(TARVIK_FUZZ "Link fuzz targets with libFuzzer (clang only)" OFF)
+if(TARVIK_FUZZ)
+    # Builds every fuzz entry.
+    add_custom_target(tarvik_fuzz)
+endif()
+
+# Compiles the library target and every library it links, as far down as they are built
+# here, with libFuzzer's coverage instrumentation, so that the fuzzer is guided by the code
+# under test and not only by the entry point.
+function(tarvik_instrument_for_fuzzing target)
+    get_target_property(imported ${target} IMPORTED)
+    get_target_property(done ${target} TARVIK_FUZZ_INSTRUMENTED)
+    if(imported OR done)
+        return()
+    endif()
+    set_property(TARGET ${target} PROPERTY TARVIK_FUZZ_INSTRUMENTED TRUE)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+        get_target_property(links ${target} INTERFACE_LINK_LIBRARIES)
+    else()
+        target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+        get_target_property(links ${target} LINK_LIBRARIES)
+    endif()
+    foreach(link IN LISTS links)
+        if(TARGET ${link})
+            tarvik_instrument_for_fuzzing(${link})
+        endif()
+    endforeach()
+endfunction()
 
 # tarvik_add_fuzz(<name> TEST <test name> LABEL <layer> SOURCE <file> [CORPUS <folder>]
 #                 LIBS ...)
-# A fuzz entry point. With clang and TARVIK_FUZZ=ON it links libFuzzer; otherwise a replay
-# main feeds it the seed corpus (by default the folder "corpus" beside the source) as a test.
+# A fuzz entry point. With clang and TARVIK_FUZZ=ON it links libFuzzer, the libraries it
+# links are instrumented, and a file fuzz_entries/<name> in the build tree names the program
+# and its seed corpus for scripts/fuzz; otherwise a replay main feeds it the seed corpus (by
+# default the folder "corpus" beside the source) as a test.
 function(tarvik_add_fuzz name)
     cmake_parse_arguments(F "" "TEST;LABEL;SOURCE;CORPUS" "LIBS" ${ARGN})
     tarvik_test_selected(selected ${F_LABEL})
@@ -73,14 +103,21 @@ function(tarvik_add_fuzz name)
     if(NOT F_CORPUS)
         set(F_CORPUS corpus)
     endif()
+    set(corpus "${CMAKE_CURRENT_SOURCE_DIR}/${F_CORPUS}")
     add_executable(${name} ${F_SOURCE})
     target_link_libraries(${name} PRIVATE tarvik_options tarvik_test_headers ${F_LIBS})
     if(TARVIK_FUZZ)
         target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
         target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+        foreach(lib IN LISTS F_LIBS)
+            tarvik_instrument_for_fuzzing(${lib})
+        endforeach()
+        add_dependencies(tarvik_fuzz ${name})
+        file(GENERATE OUTPUT "${PROJECT_BINARY_DIR}/fuzz_entries/${name}"
+            CONTENT "$<TARGET_FILE:${name}>\n${corpus}\n")
     else()
         target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/fuzz_replay_main.cpp)
-        add_test(NAME ${F_TEST} COMMAND ${name} ${CMAKE_CURRENT_SOURCE_DIR}/${F_CORPUS})
+        add_test(NAME ${F_TEST} COMMAND ${name} ${corpus})
         set_tests_properties(${F_TEST} PROPERTIES LABELS ${F_LABEL} TIMEOUT 120)
     endif()
 endfunction()

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 #include "config/build_defaults.h"
 
@@ -29,6 +30,18 @@ constexpr CodeKey kCodeKeys[] = {
     {"St", &Settings::calibrationPassword, build_defaults::kCalibrationCode},
 };
 
+// Where the fast exchange choice of a link type is kept; a link type without one has none.
+std::optional<size_t> FastPacingSlot(LinkType link) {
+    switch (link) {
+        case LinkType::Serial:
+            return 0;
+        case LinkType::Network:
+            return 1;
+        default:
+            return std::nullopt;
+    }
+}
+
 int NonNegative(int v) {
     return v < 0 ? 0 : v;
 }
@@ -49,19 +62,20 @@ std::string ValueKey(int n, int j) {
 
 Settings::Settings(ISettingsStore& store, AccessCodeVault& vault) : store_(store), vault_(vault) {}
 
-bool Settings::FastPacing(int link) const {
-    return link >= 0 && link < static_cast<int>(fastPacing.size()) &&
-           fastPacing[static_cast<size_t>(link)];
+bool Settings::FastPacing(LinkType link) const {
+    const std::optional<size_t> slot = FastPacingSlot(link);
+    return slot && fastPacing[*slot];
 }
 
-void Settings::SetFastPacing(int link, bool fast) {
-    if (link >= 0 && link < static_cast<int>(fastPacing.size())) {
-        fastPacing[static_cast<size_t>(link)] = fast;
+void Settings::SetFastPacing(LinkType link, bool fast) {
+    if (const std::optional<size_t> slot = FastPacingSlot(link)) {
+        fastPacing[*slot] = fast;
     }
 }
 
 void Settings::LoadConnection() {
-    linkType = store_.ReadInt(kConnection, "Type", -1);
+    linkType = static_cast<LinkType>(
+        store_.ReadInt(kConnection, "Type", static_cast<int>(LinkType::None)));
     comPort = store_.ReadInt(kConnection, "ModbusPort", 0);
     baudRate = store_.ReadInt(kConnection, "ModbusRate", 9600);
     ipAddress = static_cast<uint32_t>(
@@ -74,7 +88,7 @@ void Settings::LoadConnection() {
 }
 
 void Settings::SaveConnection() {
-    store_.WriteInt(kConnection, "Type", linkType);
+    store_.WriteInt(kConnection, "Type", static_cast<int>(linkType));
     store_.WriteInt(kConnection, "ModbusPort", comPort);
     store_.WriteInt(kConnection, "ModbusRate", baudRate);
     store_.WriteInt(kConnection, "IP", static_cast<int>(ipAddress));

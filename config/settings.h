@@ -9,6 +9,7 @@
 #include "config/access_code_vault.h"
 #include "config/profile.h"
 #include "config/settings_store.h"
+#include "domain/link_type.h"
 
 // The application-wide settings: connection, access codes, serial counters and write options,
 // the profile record and the thermo-correction polynomial lists, each loaded from and saved
@@ -27,13 +28,13 @@ public:
 
     Settings(ISettingsStore& store, AccessCodeVault& vault);
 
-    int linkType = -1;  // -1 none configured, 0 serial port, 1 network (Modbus TCP)
+    LinkType linkType = LinkType::None;
     int comPort = 0;
     int baudRate = 9600;
     uint32_t ipAddress = 0;  // first octet in the most significant byte
     int tcpPort = 0;
     int unitId = 1;
-    // Fast exchange, chosen for each link type on its own: 0 serial port, 1 network.
+    // Fast exchange, chosen for each link type on its own, in the order of their numbers.
     std::array<bool, 2> fastPacing{};
     std::string devicePassword;
     std::string manufacturerPassword;
@@ -49,8 +50,8 @@ public:
     std::vector<LmpPolyProfile> oksikLmpProfiles;
 
     // The fast exchange choice of a link type; false for a link type without one.
-    bool FastPacing(int link) const;
-    void SetFastPacing(int link, bool fast);
+    bool FastPacing(LinkType link) const;
+    void SetFastPacing(LinkType link, bool fast);
     void LoadConnection();
     void SaveConnection();
     // A code that cannot be revealed is the built-in code for this run (the stored value

@@ -9,9 +9,9 @@
 
 bool Engine::Connect(bool reset) {
     switch (linkType) {
-        case 0:
+        case LinkType::Serial:
             return ConnectSerial(comPort, baudRate, reset);
-        case 1:
+        case LinkType::Network:
             return ConnectTcp(static_cast<uint8_t>(unitId), ipAddress,
                               static_cast<uint16_t>(tcpPort), reset);
         default:
@@ -20,7 +20,7 @@ bool Engine::Connect(bool reset) {
 }
 
 void Engine::StopCurrent() {
-    engineState = kEngineIdle;
+    engineState = EngineState::Idle;
     StopWorker();
 }
 
@@ -33,14 +33,14 @@ bool Engine::RunRequest(EngineRequest request, const std::function<bool()>& star
     StopCurrent();
     engineState = info.state;
     if (Connect(info.resetOnConnect) && start()) {
-        Post(MSG_ENGINE_STATE, kEngineIdle, info.state);
+        PostEngineState(EngineState::Idle, info.state);
         return true;
     }
     if (failed) {
         failed();
     }
-    engineState = kEngineIdle;
-    Post(MSG_ENGINE_STATE, info.state, kEngineIdle);
+    engineState = EngineState::Idle;
+    PostEngineState(info.state, EngineState::Idle);
     return false;
 }
 
@@ -101,15 +101,15 @@ bool Engine::ReadSensorSettings(int32_t channelNumber) {
 
 // A running loop takes new settings in place: no stop, no connect, no MSG_ENGINE_STATE.
 bool Engine::SetCalibrationLoop(const LoopSettings& settings) {
-    const bool running = engineState == kStateCalibrationLoop;
+    const bool running = engineState == EngineState::CalibrationLoop;
     if (!RequestsPolling(settings)) {
         if (!StartCalibrationLoop(settings)) {
             return false;
         }
         // Only a running loop ends here; another request runs on to its own end.
         if (running) {
-            engineState = kEngineIdle;
-            Post(MSG_ENGINE_STATE, kStateCalibrationLoop, kEngineIdle);
+            engineState = EngineState::Idle;
+            PostEngineState(EngineState::CalibrationLoop, EngineState::Idle);
         }
         ClearLoopMeasurements();
         return true;
@@ -128,7 +128,7 @@ bool Engine::ReadInternalSettings(int32_t parameterIndex) {
 
 // A calibration point for a loop running in cyclic mode goes into the loop.
 bool Engine::WriteInternalSettings(const InternalWriteRequest& request) {
-    if (engineState == kStateCalibrationLoop) {
+    if (engineState == EngineState::CalibrationLoop) {
         if (IsLoopPointPending()) {
             return false;
         }
@@ -193,14 +193,14 @@ bool Engine::StartMeasurements() {
 void Engine::CheckCompletion() {
     const int state = linkState;
     if (RequestRunning(engineState) && (state == LinkError || state == Ready)) {
-        const int old = engineState;
-        engineState = kEngineIdle;
-        Post(MSG_ENGINE_STATE, old, kEngineIdle);
+        const EngineState old = engineState;
+        engineState = EngineState::Idle;
+        PostEngineState(old, EngineState::Idle);
     }
 }
 
 bool Engine::ReadSensorList() {
-    engineState = kEngineIdle;
+    engineState = EngineState::Idle;
     StopWorker();
     if (!Connect(false)) {
         return false;
@@ -218,6 +218,10 @@ bool Engine::GetWriteOutcome(bool& someWritten) {
     const WriteOutcome outcome = OutcomeOf(status);
     someWritten = outcome.SomeWritten();
     return outcome.Success();
+}
+
+void Engine::PostEngineState(EngineState from, EngineState to) {
+    Post(MSG_ENGINE_STATE, MessageParamOf(from), MessageParamOf(to));
 }
 
 void Engine::PostSlot(uint32_t message, intptr_t wParam) {

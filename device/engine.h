@@ -6,6 +6,7 @@
 #include "device/engine_requests.h"
 #include "device/notification_map.h"
 #include "device/sensor_modbus_interface.h"
+#include "domain/link_type.h"
 
 // The one object through which the user interface drives the instrument: holds the
 // connection settings and its own request state, connects before every request, starts
@@ -20,13 +21,13 @@ public:
     ~Engine() override { StopWorker(); }
 
     // Connection settings, filled as one block by the application.
-    int32_t linkType = -1;  // -1 none, 0 serial line, 1 TCP
+    LinkType linkType = LinkType::None;
     int32_t comPort = 0;
     int32_t baudRate = 9600;
     uint32_t ipAddress = 0;  // host byte order
     int32_t tcpPort = 0;
     int32_t unitId = 1;
-    int32_t engineState = kEngineOff;  // touched by the user-interface thread only
+    EngineState engineState = EngineState::Off;  // touched by the user-interface thread only
     DeviceWriteSet pendingDeviceValues;
     SensorWriteSet pendingSensorValues;
 
@@ -52,6 +53,8 @@ public:
     bool FactorySave(int32_t channelNumber);
     bool StartMeasurements();
 
+    // Tells the registered windows that engineState went from one state to another.
+    void PostEngineState(EngineState from, EngineState to);
     // Called on MSG_LINK_STATE: ends the request once the worker is idle.
     void CheckCompletion();
     // Stops the worker, reconnects and reads the sensor list, on this thread.

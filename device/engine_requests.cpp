@@ -8,41 +8,43 @@ namespace {
 struct Row {
     EngineRequest request;
     EngineRequestInfo info;
-    std::vector<int> accepted;
+    std::vector<EngineState> accepted;
     bool acceptedInLoopWhenNoPointPending;
 };
 
 // clang-format off
-const std::vector<int> kAfterContinuous = {
-    kEngineIdle, kStateReadEventJournal, kStateReadMeasurementJournal, kStateReadAverageJournal,
-    kStateMeasurements, kStateCalibrationLoop, kStateIntlog};
-const std::vector<int> kClearStates = {kEngineIdle, kStateMeasurements, kStateCalibrationLoop,
-                                       kStateIntlog};
-const std::vector<int> kOutsideLoop = {kEngineIdle, kStateReadEventJournal,
-                                       kStateReadMeasurementJournal, kStateReadAverageJournal,
-                                       kStateMeasurements};
-const std::vector<int> kWithLoop = {kEngineIdle, kStateReadEventJournal,
-                                    kStateReadMeasurementJournal, kStateReadAverageJournal,
-                                    kStateMeasurements, kStateCalibrationLoop};
+const std::vector<EngineState> kAfterContinuous = {
+    EngineState::Idle, EngineState::ReadEventJournal, EngineState::ReadMeasurementJournal,
+    EngineState::ReadAverageJournal, EngineState::Measurements, EngineState::CalibrationLoop,
+    EngineState::Intlog};
+const std::vector<EngineState> kClearStates = {
+    EngineState::Idle, EngineState::Measurements, EngineState::CalibrationLoop,
+    EngineState::Intlog};
+const std::vector<EngineState> kOutsideLoop = {
+    EngineState::Idle, EngineState::ReadEventJournal, EngineState::ReadMeasurementJournal,
+    EngineState::ReadAverageJournal, EngineState::Measurements};
+const std::vector<EngineState> kWithLoop = {
+    EngineState::Idle, EngineState::ReadEventJournal, EngineState::ReadMeasurementJournal,
+    EngineState::ReadAverageJournal, EngineState::Measurements, EngineState::CalibrationLoop};
 
 const Row kRows[] = {
-    {EngineRequest::ReadSensor,             {kStateReadSensor, true},             kAfterContinuous, false},
-    {EngineRequest::WriteSensor,            {kStateWriteSensor, true},            kAfterContinuous, false},
-    {EngineRequest::ReadEventJournal,       {kStateReadEventJournal, true},       kAfterContinuous, false},
-    {EngineRequest::ReadMeasurementJournal, {kStateReadMeasurementJournal, true}, kAfterContinuous, false},
-    {EngineRequest::ReadAverageJournal,     {kStateReadAverageJournal, true},     kAfterContinuous, false},
-    {EngineRequest::ClearJournals,          {kStateClearJournals, true},          kClearStates,     false},
-    {EngineRequest::ReadDevice,             {kStateReadDevice, true},             kAfterContinuous, false},
-    {EngineRequest::WriteDevice,            {kStateWriteDevice, true},            kAfterContinuous, false},
-    {EngineRequest::StartMeasurements,      {kStateMeasurements, true},           kAfterContinuous, false},
-    {EngineRequest::ReadSensorSettings,     {kStateReadSensorSettings, true},     kAfterContinuous, false},
-    {EngineRequest::SetCalibrationLoop,     {kStateCalibrationLoop, false},       kWithLoop,        false},
-    {EngineRequest::ReadInternalSettings,   {kStateReadInternalSettings, false},  kOutsideLoop,     true},
-    {EngineRequest::WriteInternalSettings,  {kStateWriteInternalSettings, false}, kOutsideLoop,     true},
-    {EngineRequest::StartIntlog,            {kStateIntlog, true},                 kOutsideLoop,     false},
-    {EngineRequest::SendTerminalCommand,    {kStateTerminalCommand, true},        kAfterContinuous, false},
-    {EngineRequest::FactoryLoad,            {kStateFactoryLoad, true},            kOutsideLoop,     true},
-    {EngineRequest::FactorySave,            {kStateFactorySave, true},            kOutsideLoop,     true},
+    {EngineRequest::ReadSensor,             {EngineState::ReadSensor, true},             kAfterContinuous, false},
+    {EngineRequest::WriteSensor,            {EngineState::WriteSensor, true},            kAfterContinuous, false},
+    {EngineRequest::ReadEventJournal,       {EngineState::ReadEventJournal, true},       kAfterContinuous, false},
+    {EngineRequest::ReadMeasurementJournal, {EngineState::ReadMeasurementJournal, true}, kAfterContinuous, false},
+    {EngineRequest::ReadAverageJournal,     {EngineState::ReadAverageJournal, true},     kAfterContinuous, false},
+    {EngineRequest::ClearJournals,          {EngineState::ClearJournals, true},          kClearStates,     false},
+    {EngineRequest::ReadDevice,             {EngineState::ReadDevice, true},             kAfterContinuous, false},
+    {EngineRequest::WriteDevice,            {EngineState::WriteDevice, true},            kAfterContinuous, false},
+    {EngineRequest::StartMeasurements,      {EngineState::Measurements, true},           kAfterContinuous, false},
+    {EngineRequest::ReadSensorSettings,     {EngineState::ReadSensorSettings, true},     kAfterContinuous, false},
+    {EngineRequest::SetCalibrationLoop,     {EngineState::CalibrationLoop, false},       kWithLoop,        false},
+    {EngineRequest::ReadInternalSettings,   {EngineState::ReadInternalSettings, false},  kOutsideLoop,     true},
+    {EngineRequest::WriteInternalSettings,  {EngineState::WriteInternalSettings, false}, kOutsideLoop,     true},
+    {EngineRequest::StartIntlog,            {EngineState::Intlog, true},                 kOutsideLoop,     false},
+    {EngineRequest::SendTerminalCommand,    {EngineState::TerminalCommand, true},        kAfterContinuous, false},
+    {EngineRequest::FactoryLoad,            {EngineState::FactoryLoad, true},            kOutsideLoop,     true},
+    {EngineRequest::FactorySave,            {EngineState::FactorySave, true},            kOutsideLoop,     true},
 };
 // clang-format on
 
@@ -56,11 +58,11 @@ EngineRequestInfo RequestInfo(EngineRequest request) {
     return RowOf(request).info;
 }
 
-bool RequestAccepted(EngineRequest request, int engineState, bool loopPointPending) {
+bool RequestAccepted(EngineRequest request, EngineState engineState, bool loopPointPending) {
     const Row& row = RowOf(request);
     if (std::ranges::find(row.accepted, engineState) != row.accepted.end()) {
         return true;
     }
-    return row.acceptedInLoopWhenNoPointPending && engineState == kStateCalibrationLoop &&
+    return row.acceptedInLoopWhenNoPointPending && engineState == EngineState::CalibrationLoop &&
            !loopPointPending;
 }

@@ -36,4 +36,4 @@ EngineRequestInfo RequestInfo(EngineRequest request);
 
 // Whether the request may start in engineState; loopPointPending tells whether a running
 // calibration loop has yet to take its last point.
-bool RequestAccepted(EngineRequest request, int engineState, bool loopPointPending);
+bool RequestAccepted(EngineRequest request, EngineState engineState, bool loopPointPending);

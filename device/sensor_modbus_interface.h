@@ -126,6 +126,9 @@ public:
 
     void StartWorker();
     void StopWorker();
+    // Whether an operation's thread is alive: none once StopWorker has returned, so nothing
+    // read or posted can follow. Asked on the thread that starts and stops the worker.
+    bool WorkerRunning() const { return worker.joinable(); }
 
     void ResetWriteStatus();
     void MarkWriteFailed(bool sensorItems, bool deviceItems);

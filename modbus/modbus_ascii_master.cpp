@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "modbus/locked_file.h"
+#include "modbus/sensor_line.h"
 #include "modbus/text_fields.h"
 #include "text/number_text.h"
 
@@ -14,12 +15,6 @@ constexpr size_t kAnswerCapacity = kSensorLineMax;
 constexpr std::string_view kTraceTimeFormat = "%Y.%m.%d %H:%M:%S ";
 constexpr std::string_view kTraceArrow = " -> ";
 constexpr int kNumberDecimals = 1;
-
-bool EndsWithLineEnd(const std::vector<uint8_t>& bytes) {
-    const size_t n = bytes.size();
-    return n > kSensorLineEnd.size() && bytes[n - 2] == kSensorLineEnd[0] &&
-           bytes[n - 1] == kSensorLineEnd[1];
-}
 
 std::string TraceStamp() {
     const std::time_t now = std::time(nullptr);
@@ -69,17 +64,13 @@ ModbusStatus ModbusAsciiMaster::ExchangeText(uint8_t unit, const uint8_t* text, 
     std::vector<uint8_t>& response = ResponseBuffer();
     AnswerRule rule;
     rule.wanted = kAnswerCapacity;
-    // A line is whole at its CR LF; until then at least one more byte is due.
-    rule.wholeLength = [&] {
-        return EndsWithLineEnd(response) ? response.size()
-                                         : std::min(response.size() + 1, kAnswerCapacity);
-    };
+    rule.wholeLength = [&] { return SensorLineWholeLength(response); };
     // The sensor answers through the instrument, which may take as long as the read passes
     // of standard pacing allow; fast pacing takes the line as soon as it ends.
     rule.limitMs = ReadPasses() * Timing().readPauseMs + LineMs(request.size() + kAnswerCapacity) +
                    Timing().answerAllowanceMs;
     rule.judge = [&]() -> PassResult {
-        if (EndsWithLineEnd(response)) {
+        if (SensorLineEnded(response)) {
             return {PassVerdict::Done, ModbusStatus::Success};
         }
         return {PassVerdict::KeepReading};
@@ -105,8 +96,7 @@ bool ModbusAsciiMaster::Converse(std::string_view request, bool retry, std::stri
                      static_cast<int32_t>(request.size()), data, length, retry);
     const bool ok = status == ModbusStatus::Success;
     if (ok) {
-        const auto* chars = reinterpret_cast<const char*>(data);
-        answer.assign(chars, std::find(chars, chars + length, '\0'));
+        answer = SensorLineText({data, static_cast<size_t>(length)});
         if (!answer.empty()) {
             line.append(kTraceArrow).append(answer);
         }

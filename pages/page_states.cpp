@@ -3,12 +3,12 @@
 #include "device/engine.h"
 #include "device/engine_state.h"
 
-bool Accepts(EngineRequest request, int state) {
+bool Accepts(EngineRequest request, EngineState state) {
     return RequestAccepted(request, state, true);
 }
 
-bool OptionsAllowed(int state) {
-    return state != kStateWriteSensor && state != kStateWriteDevice;
+bool OptionsAllowed(EngineState state) {
+    return state != EngineState::WriteSensor && state != EngineState::WriteDevice;
 }
 
 bool InternalSettingsAllowed(Engine& engine) {

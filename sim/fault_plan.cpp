@@ -30,11 +30,17 @@ AnswerFaults FaultPlan::Take(std::optional<uint16_t> firstRegister) {
             continue;
         }
         now.active[kind] = fault;
+        ++met_[kind];
         if (fault->times != kUntilCleared && --fault->times <= 0) {
             fault.reset();
         }
     }
     return now;
+}
+
+int FaultPlan::Met(FaultKind kind) const {
+    std::lock_guard lock(mutex_);
+    return met_[static_cast<size_t>(kind)];
 }
 
 namespace {

@@ -80,10 +80,14 @@ public:
     // Counts one request (addressing firstRegister, when it addresses one) against every
     // fault in force that it meets and returns those.
     AnswerFaults Take(std::optional<uint16_t> firstRegister = std::nullopt);
+    // How many requests the faults of a kind have spoilt since the plan was made, so that a
+    // test can tell when a fault has met its request.
+    int Met(FaultKind kind) const;
 
 private:
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     AnswerFaults inForce_;
+    std::array<int, kFaultKinds> met_{};
 };
 
 // What goes on the link for the request whose answer PDU is answer (empty: none).

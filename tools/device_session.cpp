@@ -27,11 +27,11 @@ DeviceSession::DeviceSession(const CliOptions& options)
     }
     if (options.serialPath) {
         engine_.channel.SetPortResolver([path = *options.serialPath](int) { return path; });
-        engine_.linkType = 0;
+        engine_.linkType = LinkType::Serial;
         engine_.comPort = kCommandLinePort;
         engine_.baudRate = options.baud;
     } else {
-        engine_.linkType = 1;
+        engine_.linkType = LinkType::Network;
         engine_.ipAddress = options.tcpAddress.value_or(0);
         engine_.tcpPort = options.tcpPort;
         engine_.unitId = options.unit;
@@ -47,7 +47,7 @@ DeviceSession::DeviceSession(const CliOptions& options)
     engine_.channel.SetPacing(options.fastPacing ? ModbusPacing::Fast : ModbusPacing::Standard);
     engine_.SetTiming({.pollWait = std::chrono::milliseconds(options.cycleMs),
                        .busyRepeat = std::chrono::milliseconds(options.readPauseMs)});
-    engine_.engineState = kEngineIdle;
+    engine_.engineState = EngineState::Idle;
 }
 
 bool DeviceSession::OpenTrace(const std::string& path) {
@@ -63,7 +63,8 @@ bool DeviceSession::Pump(const OnMessage& onMessage) {
         }
         if (next->message == MSG_LINK_STATE) {
             engine_.CheckCompletion();
-        } else if (next->message == MSG_ENGINE_STATE && next->lParam == kEngineIdle) {
+        } else if (next->message == MSG_ENGINE_STATE &&
+                   EngineStateOf(next->lParam) == EngineState::Idle) {
             // A failing worker announces the link error before its last stores (a journal's
             // final status); once it has ended, everything it read is in place.
             engine_.StopWorker();

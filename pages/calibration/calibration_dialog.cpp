@@ -182,9 +182,11 @@ void CalibrationDialog::Deactivate() {
 
 bool CalibrationDialog::OnMessage(uint32_t message, intptr_t wParam, intptr_t lParam) {
     switch (message) {
-        case MSG_ENGINE_STATE:
+        case MSG_ENGINE_STATE: {
             RefreshControls();
-            if (lParam == kEngineIdle && wParam == kStateReadSensorSettings) {
+            const EngineState ended = EngineStateOf(wParam);
+            const bool idle = EngineStateOf(lParam) == EngineState::Idle;
+            if (idle && ended == EngineState::ReadSensorSettings) {
                 // A read that failed before it reached the channel leaves nothing to poll.
                 if (!EngineOnPageChannel()) {
                     return true;
@@ -193,14 +195,15 @@ bool CalibrationDialog::OnMessage(uint32_t message, intptr_t wParam, intptr_t lP
                     OpenExtras();
                 }
                 RestartLoop();
-            } else if (lParam == kEngineIdle && (wParam == kStateReadInternalSettings ||
-                                                 wParam == kStateWriteInternalSettings)) {
+            } else if (idle && (ended == EngineState::ReadInternalSettings ||
+                                ended == EngineState::WriteInternalSettings)) {
                 RestartLoop();
-            } else if (wParam == kStateFactoryLoad || wParam == kStateFactorySave) {
+            } else if (ended == EngineState::FactoryLoad || ended == EngineState::FactorySave) {
                 ReportFactoryOutcome();
                 ReadSettings();
             }
             return true;
+        }
         case MSG_LINK_STATE:
             // A calibration point handed to the loop or taken by it holds the factory buttons.
             RefreshControls();

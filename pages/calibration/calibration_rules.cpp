@@ -13,14 +13,14 @@ namespace {
 
 // The states in which the loop and its options may be changed: the start states but the
 // heater log.
-constexpr int kLoopStates[] = {kEngineIdle,
-                               kStateReadEventJournal,
-                               kStateReadMeasurementJournal,
-                               kStateReadAverageJournal,
-                               kStateMeasurements,
-                               kStateCalibrationLoop};
+constexpr EngineState kLoopStates[] = {EngineState::Idle,
+                                       EngineState::ReadEventJournal,
+                                       EngineState::ReadMeasurementJournal,
+                                       EngineState::ReadAverageJournal,
+                                       EngineState::Measurements,
+                                       EngineState::CalibrationLoop};
 
-bool InLoopStates(int state) {
+bool InLoopStates(EngineState state) {
     return std::ranges::find(kLoopStates, state) != std::end(kLoopStates);
 }
 
@@ -145,8 +145,8 @@ std::array<int, kSeriesSlots> GraphSeries(bool plotConcentration, const std::vec
     return series;
 }
 
-CalibrationControlStates ControlStatesOf(int engineState, const SensorKind& sensor, bool cyclic,
-                                         bool loopPointPending) {
+CalibrationControlStates ControlStatesOf(EngineState engineState, const SensorKind& sensor,
+                                         bool cyclic, bool loopPointPending) {
     const bool loop = InLoopStates(engineState);
     CalibrationControlStates states;
     states.channel = Accepts(EngineRequest::ReadSensorSettings, engineState);
@@ -156,7 +156,7 @@ CalibrationControlStates ControlStatesOf(int engineState, const SensorKind& sens
     states.pollPeriod = loop && !(sensor.heated && cyclic);
     states.more = loop && sensor.extras;
     // A factory operation would overwrite a calibration point the loop has yet to send.
-    states.factory = engineState == kStateCalibrationLoop ? !loopPointPending : loop;
+    states.factory = engineState == EngineState::CalibrationLoop ? !loopPointPending : loop;
     return states;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "device/engine_state.h"
 #include "device/loop_settings.h"
 #include "graph/graph_scale.h"
 #include "pages/calibration_panels/calibration_panels.h"
@@ -80,8 +81,8 @@ struct CalibrationControlStates {
     bool more = false;  // "Еще..."
     bool factory = false;
 };
-CalibrationControlStates ControlStatesOf(int engineState, const SensorKind& sensor, bool cyclic,
-                                         bool loopPointPending);
+CalibrationControlStates ControlStatesOf(EngineState engineState, const SensorKind& sensor,
+                                         bool cyclic, bool loopPointPending);
 
 // The sensor's type, version and "№" serial, each only when answered.
 std::string HeaderText(const SensorData& data);

@@ -151,7 +151,7 @@ void CalibValuePanel::Send(const SendButton& button) {
     }
     awaited_ = TakenEntryOf(button.kind) != nullptr ? &button : nullptr;
     sentValue_ = request.text1;
-    awaitedInLoop_ = engine_.engineState == kStateCalibrationLoop;
+    awaitedInLoop_ = engine_.engineState == EngineState::CalibrationLoop;
 }
 
 // As the sensor last answered: a switch value that reads as a non-zero number.
@@ -173,8 +173,9 @@ void CalibValuePanel::FollowAwaited(uint32_t message, intptr_t wParam, intptr_t 
     }
     const bool ended = awaitedInLoop_
                            ? !engine_.IsLoopPointPending()
-                           : message == MSG_ENGINE_STATE && wParam == kStateWriteInternalSettings &&
-                                 lParam == kEngineIdle;
+                           : message == MSG_ENGINE_STATE &&
+                                 EngineStateOf(wParam) == EngineState::WriteInternalSettings &&
+                                 EngineStateOf(lParam) == EngineState::Idle;
     if (ended) {
         ConcludeAwaited();
     }

@@ -48,7 +48,7 @@ JournalPage::JournalPage(const DialogTemplate& layout, QWidget* parent, Engine& 
                          const JournalKind& kind)
     : TabPage(layout, parent, DeferBuild{}), engine_(engine), kind_(kind) {}
 
-int JournalPage::ReadState() const {
+EngineState JournalPage::ReadState() const {
     return RequestInfo(kind_.read).state;
 }
 
@@ -60,10 +60,10 @@ void JournalPage::OnInitDialog() {
 
 bool JournalPage::OnMessage(uint32_t message, intptr_t wParam, intptr_t lParam) {
     if (message == MSG_ENGINE_STATE) {
-        if (wParam == kStateClearJournals) {
+        if (EngineStateOf(wParam) == EngineState::ClearJournals) {
             ReportUnconfirmedLock();
         }
-        if (wParam == ReadState() && lParam != ReadState()) {
+        if (EngineStateOf(wParam) == ReadState() && EngineStateOf(lParam) != ReadState()) {
             ArchiveRead();
         }
         RefreshList();
@@ -150,8 +150,8 @@ void JournalPage::AbortRead() {
     }
     if (engine_.linkState == kind_.readOperation) {
         engine_.StopWorker();
-        engine_.engineState = kEngineIdle;
-        engine_.Post(MSG_ENGINE_STATE, ReadState(), kEngineIdle);
+        engine_.engineState = EngineState::Idle;
+        engine_.PostEngineState(ReadState(), EngineState::Idle);
     }
     UpdateButtons();
 }
@@ -214,7 +214,7 @@ JournalReadState JournalPage::ReadStatus() const {
 }
 
 void JournalPage::UpdateButtons() {
-    const int state = engine_.engineState;
+    const EngineState state = engine_.engineState;
     EnableControl(kRead, Accepts(kind_.read, state));
     EnableControl(kAbort, state == ReadState());
     EnableControl(kClear, Accepts(EngineRequest::ClearJournals, state));

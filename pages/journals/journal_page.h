@@ -49,7 +49,7 @@ protected:
     void Deactivate() override;
 
     // The engine state of this page's read.
-    int ReadState() const;
+    EngineState ReadState() const;
     // Takes a new snapshot, adds the rows of the records not shown yet (in the grid's sort
     // order when it is sorted) or, without records, shows the read status in the empty grid;
     // then the buttons follow the rows.

@@ -23,20 +23,20 @@ ParameterDialog::ParameterDialog(const DialogTemplate& layout, QWidget* parent, 
       writeState_(RequestInfo(requests.write).state),
       serialItem_(serialItem) {}
 
-int ParameterDialog::EngineState() const {
+EngineState ParameterDialog::CurrentEngineState() const {
     return engine_.engineState;
 }
 
 bool ParameterDialog::ReadAllowed() const {
-    return Accepts(requests_.read, EngineState());
+    return Accepts(requests_.read, CurrentEngineState());
 }
 
 bool ParameterDialog::WriteAccepted() const {
-    return Accepts(requests_.write, EngineState());
+    return Accepts(requests_.write, CurrentEngineState());
 }
 
 void ParameterDialog::UpdateControls() {
-    const bool options = OptionsAllowed(EngineState());
+    const bool options = OptionsAllowed(CurrentEngineState());
     EnableControl(kLoadProfile, options);
     EnableControl(kSaveProfile, options);
     UpdateOwnControls(options);
@@ -71,7 +71,7 @@ void ParameterDialog::WriteParameters() {
 bool ParameterDialog::OnMessage(uint32_t message, intptr_t wParam, intptr_t lParam) {
     switch (message) {
         case MSG_ENGINE_STATE:
-            OnEngineState(static_cast<int>(wParam), static_cast<int>(lParam));
+            OnEngineState(EngineStateOf(wParam), EngineStateOf(lParam));
             return true;
         case MSG_LINK_STATE:
             OnLinkState();
@@ -136,7 +136,7 @@ void ParameterDialog::Deactivate() {
     engine_.StopCurrent();
 }
 
-void ParameterDialog::OnEngineState(int oldState, int newState) {
+void ParameterDialog::OnEngineState(EngineState oldState, EngineState newState) {
     if (oldState == writeState_ && newState != writeState_) {
         OnWriteFinished();
     }

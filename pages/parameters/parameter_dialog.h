@@ -44,7 +44,7 @@ protected:
     void Activate() override;
     void Deactivate() override;
 
-    int EngineState() const;
+    EngineState CurrentEngineState() const;
     bool ReadAllowed() const;
     // Whether the engine takes the page's write now.
     bool WriteAccepted() const;
@@ -82,7 +82,7 @@ protected:
     Engine& engine_;
 
 private:
-    void OnEngineState(int oldState, int newState);
+    void OnEngineState(EngineState oldState, EngineState newState);
     void OnWriteFinished();
     void RecordNotedWrite();
     void OnLinkState();
@@ -93,6 +93,6 @@ private:
     std::string writeSource_;
     ChangeRows writeRows_;
     const PageRequests requests_;
-    const int writeState_;  // the engine state while the page writes
+    const EngineState writeState_;  // the engine state while the page writes
     const size_t serialItem_;
 };

@@ -213,8 +213,8 @@ void IntdlgLog::OnEnable(bool enabled) {
 }
 
 bool IntdlgLog::OnMessage(uint32_t message, intptr_t wParam, intptr_t lParam) {
-    if (message == MSG_ENGINE_STATE && lParam == kEngineIdle) {
-        ReportStart(wParam);
+    if (message == MSG_ENGINE_STATE && EngineStateOf(lParam) == EngineState::Idle) {
+        ReportStart(EngineStateOf(wParam));
     }
     if (message != MSG_INTLOG) {
         return SettingsWindow::OnMessage(message, wParam, lParam);
@@ -265,7 +265,7 @@ void IntdlgLog::EnableButtons(bool allowed) {
     const bool logs =
         sensor.LP.valid != 0 && std::any_of(codes.begin(), codes.begin() + 3,
                                             [](int code) { return code >= 1 && code <= 6; });
-    const int state = engine_.engineState;
+    const EngineState state = engine_.engineState;
     const bool outsideLoop =
         RequestAccepted(EngineRequest::StartIntlog, state, engine_.IsLoopPointPending());
     const SettingRow& temperature = HeaterTemperatureRow();
@@ -276,7 +276,7 @@ void IntdlgLog::EnableButtons(bool allowed) {
     }
     EnableControl(StartButton(), allowed && logs && outsideLoop && StartEnabled(sensor));
     EnableControl(kLogRead, outsideLoop && logs);
-    EnableControl(kLogSave, state != kStateIntlog);
+    EnableControl(kLogSave, state != EngineState::Intlog);
 }
 
 void IntdlgLog::ShowValues(const SensorData& sensor) {
@@ -324,8 +324,8 @@ bool IntdlgLog::Write(const std::optional<InternalWriteRequest>& request) {
     return true;
 }
 
-void IntdlgLog::ReportStart(intptr_t endedState) {
-    if (!startAwaited_ || endedState != kStateWriteInternalSettings) {
+void IntdlgLog::ReportStart(EngineState endedState) {
+    if (!startAwaited_ || endedState != EngineState::WriteInternalSettings) {
         return;
     }
     startAwaited_ = false;

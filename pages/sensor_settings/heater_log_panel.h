@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "device/engine_state.h"
 #include "device/loop_settings.h"
 #include "pages/sensor_settings/settings_window.h"
 #include "resources/string_ids.h"
@@ -85,7 +86,7 @@ private:
     void ShowCount(size_t count);
     void ReloadLog();
     void AppendLog();
-    void ReportStart(intptr_t endedState);
+    void ReportStart(EngineState endedState);
 
     const HeaterLogCodes& codes_;
     const WindowHandle page_;

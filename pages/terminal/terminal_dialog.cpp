@@ -202,7 +202,7 @@ bool TerminalDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TerminalDialog::UpdateButtons() {
-    const int state = engine_.engineState;
+    const EngineState state = engine_.engineState;
     EnableControl(kChannel, OptionsAllowed(state));
     EnableControl(kSend, Accepts(EngineRequest::SendTerminalCommand, state));
     EnableControl(kClear, Accepts(EngineRequest::SendTerminalCommand, state));

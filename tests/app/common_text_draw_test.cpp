@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
-#include <vector>
 
 namespace {
 
@@ -22,15 +23,6 @@ TEST(FitTextHeightTest, TakesTheLargestFittingHeightDownToTwo) {
             c.fitted)
             << c.maxHeight << " " << c.largestFitting;
     }
-}
-
-TEST(FitTextHeightTest, TriesEachHeightFromTheTopUntilOneFits) {
-    std::vector<int> tried;
-    FitTextHeight(6, [&](int height) {
-        tried.push_back(height);
-        return height <= 3;
-    });
-    EXPECT_EQ(tried, (std::vector<int>{6, 5, 4, 3}));
 }
 
 // Where the text colour landed in an image.
@@ -82,6 +74,29 @@ TEST_F(CommonTextDrawTest, DrawsAsLargeAsFitsCentredInTheRectangle) {
     const int topGap = ink.bounds.top() - kArea.top();
     const int bottomGap = kArea.bottom() - ink.bounds.bottom();
     EXPECT_LE(std::abs(topGap - bottomGap), kArea.height() / 3);
+}
+
+// The stopwatch's drawer, of the largest height 200: the height it takes is the largest at
+// which the font's own measures of the text fit the rectangle, and never above 200.
+TEST_F(CommonTextDrawTest, TakesTheLargestHeightTheFontsMeasuresFitUpTo200) {
+    const QString text = QStringLiteral("00:00");
+    QImage device(1, 1, QImage::Format_RGB32);
+    const auto fits = [&](int height, const QRect& area) {
+        QFont font(QStringLiteral("Tahoma"));
+        font.setStyleHint(QFont::SansSerif);
+        font.setPixelSize(height);
+        const QFontMetrics metrics(font, &device);
+        return metrics.horizontalAdvance(text) <= area.width() && metrics.height() <= area.height();
+    };
+    for (const QRect& area : {kArea, QRect(20, 10, 120, 100), QRect(0, 0, 60, 9)}) {
+        Draw(text, area);
+        const int fitted = textDraw.FontHeight();
+        EXPECT_TRUE(fits(fitted, area)) << fitted;
+        EXPECT_FALSE(fits(fitted + 1, area)) << fitted;
+        textDraw.Reset();
+    }
+    Draw(text, QRect(0, 0, 4000, 4000));
+    EXPECT_EQ(textDraw.FontHeight(), 200);
 }
 
 TEST_F(CommonTextDrawTest, KeepsTheFittedFontUntilReset) {

@@ -63,14 +63,14 @@ TEST_P(NetworkOkTest, StoresOnlyUsableValues) {
     const Settings stored = Reloaded();
     if (c.stored) {
         EXPECT_EQ(result, IDOK);
-        EXPECT_EQ(settings.linkType, 1);
+        EXPECT_EQ(settings.linkType, LinkType::Network);
         EXPECT_EQ(settings.unitId, c.storedUnit);
         EXPECT_EQ(ConnectionValuesOf(stored), ConnectionValuesOf(settings));
     } else {
         EXPECT_TRUE(LeftOpen());
         EXPECT_EQ(result, IDCANCEL);
-        EXPECT_EQ(settings.linkType, -1);
-        EXPECT_EQ(stored.linkType, -1);
+        EXPECT_EQ(settings.linkType, LinkType::None);
+        EXPECT_EQ(stored.linkType, LinkType::None);
     }
 }
 
@@ -96,7 +96,7 @@ TEST_F(ConnectionDialogTest, ANumberWithAFractionIsRefusedWithAMessage) {
     EXPECT_EQ(result, IDCANCEL);
     ASSERT_EQ(prompts.messages.size(), 1U);
     EXPECT_EQ(prompts.messages[0].text, "Введите целое число, например 15");
-    EXPECT_EQ(Reloaded().linkType, -1);
+    EXPECT_EQ(Reloaded().linkType, LinkType::None);
 }
 
 TEST_F(ConnectionDialogTest, StaysOpenUntilTheValuesAreUsable) {
@@ -112,19 +112,20 @@ TEST_F(ConnectionDialogTest, StaysOpenUntilTheValuesAreUsable) {
     });
     EXPECT_EQ(result, IDOK);
     const Settings stored = Reloaded();
-    EXPECT_EQ(stored.linkType, 0);
+    EXPECT_EQ(stored.linkType, LinkType::Serial);
     EXPECT_EQ(stored.comPort, 3);
     EXPECT_EQ(stored.baudRate, 115200);
 }
 
 TEST_F(ConnectionDialogTest, OkWithoutAChangeGivesTheCancelResult) {
-    settings.linkType = 1;
+    settings.linkType = LinkType::Network;
     settings.ipAddress = 0xC0A80A15;
     settings.tcpPort = 1502;
     settings.unitId = 17;
     settings.SaveConnection();
     const int result = Run([](ConnectionDialog& dialog) {
-        EXPECT_EQ(dialog.Form(), (ConnectionForm{1, "", 0, 0xC0A80A15, "1502", "17"}));
+        EXPECT_EQ(dialog.Form(),
+                  (ConnectionForm{LinkType::Network, "", 0, 0xC0A80A15, "1502", "17"}));
         Press(dialog, IDOK);
     });
     EXPECT_EQ(result, IDCANCEL);
@@ -132,7 +133,7 @@ TEST_F(ConnectionDialogTest, OkWithoutAChangeGivesTheCancelResult) {
 }
 
 TEST_F(ConnectionDialogTest, UnlistedRateOpensAs9600) {
-    settings.linkType = 0;
+    settings.linkType = LinkType::Serial;
     settings.comPort = 2;
     settings.baudRate = 57600;
     settings.SaveConnection();
@@ -155,7 +156,7 @@ TEST_F(ConnectionDialogTest, CancelKeepsEverything) {
     });
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_FALSE(LeftOpen());
-    EXPECT_EQ(settings.linkType, -1);
+    EXPECT_EQ(settings.linkType, LinkType::None);
     EXPECT_EQ(StoredText(), before);
 }
 
@@ -188,7 +189,7 @@ TEST_F(ConnectionDialogTest, EnablesTheControlsOfTheChosenLink) {
 // network link's choice alone, a change of the box alone is a change, and the dialog shows
 // each link's own choice as the radio buttons switch.
 TEST_F(ConnectionDialogTest, FastExchangeIsKeptForEachLinkType) {
-    settings.linkType = 0;
+    settings.linkType = LinkType::Serial;
     settings.comPort = 2;
     settings.SaveConnection();
     const int ticked = Run([](ConnectionDialog& dialog) {
@@ -199,8 +200,8 @@ TEST_F(ConnectionDialogTest, FastExchangeIsKeptForEachLinkType) {
     });
     EXPECT_EQ(ticked, IDOK);
     const Settings stored = Reloaded();
-    EXPECT_TRUE(stored.FastPacing(0));
-    EXPECT_FALSE(stored.FastPacing(1));
+    EXPECT_TRUE(stored.FastPacing(LinkType::Serial));
+    EXPECT_FALSE(stored.FastPacing(LinkType::Network));
     EXPECT_TRUE(ConnectionValuesOf(stored).fastPacing);
 
     Run([](ConnectionDialog& dialog) {
@@ -211,7 +212,7 @@ TEST_F(ConnectionDialogTest, FastExchangeIsKeptForEachLinkType) {
         EXPECT_TRUE(dialog.IsChecked(kFastPacing));
         QTest::keyClick(&dialog, Qt::Key_Escape);
     });
-    EXPECT_TRUE(Reloaded().FastPacing(0));
+    EXPECT_TRUE(Reloaded().FastPacing(LinkType::Serial));
 }
 
 TEST_F(ConnectionDialogTest, ShowsTheDeviceTheNumberOpens) {
@@ -306,7 +307,7 @@ TEST_F(AdapterListTest, ABuiltInPortKeepsItsNumberWithoutAnOverride) {
 
 // The same port number on another adapter changes the link although the six values stay.
 TEST_F(AdapterListTest, TheSameNumberOnAnotherAdapterIsAChange) {
-    settings.linkType = 0;
+    settings.linkType = LinkType::Serial;
     settings.comPort = 3;
     settings.SaveConnection();
     const int result = RunListing([](ConnectionDialog& dialog) {

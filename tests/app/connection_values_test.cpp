@@ -5,13 +5,15 @@
 namespace {
 
 constexpr uint32_t kAddress = 0x0A000005;  // 10.0.0.5
+// A stored number that names no link type.
+constexpr LinkType kUnnamedLinkType = static_cast<LinkType>(2);
 
 ConnectionValues Network(uint32_t address, int port, int unit) {
-    return {1, 0, 9600, address, port, unit};
+    return {LinkType::Network, 0, 9600, address, port, unit};
 }
 
 ConnectionValues Serial(int port, int baud) {
-    return {0, port, baud, 0, 0, 1};
+    return {LinkType::Serial, port, baud, 0, 0, 1};
 }
 
 struct UsableCase {
@@ -28,7 +30,7 @@ TEST_P(UsableTest, FollowsTheLinkTypesRule) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, UsableTest,
-    testing::Values(UsableCase{"NoLink", {-1, 3, 9600, kAddress, 502, 1}, false},
+    testing::Values(UsableCase{"NoLink", {LinkType::None, 3, 9600, kAddress, 502, 1}, false},
                     UsableCase{"SerialWithoutPort", Serial(0, 9600), false},
                     UsableCase{"SerialNegativePort", Serial(-2, 9600), false},
                     UsableCase{"SerialPort1", Serial(1, 9600), true},
@@ -40,15 +42,15 @@ INSTANTIATE_TEST_SUITE_P(
                     UsableCase{"NetworkUnit247", Network(kAddress, 502, 247), true},
                     UsableCase{"NetworkUnit248", Network(kAddress, 502, 248), false},
                     UsableCase{"NetworkUnitAsByte", Network(kAddress, 502, 0x101), true},
-                    UsableCase{"OtherLinkType", {2, 0, 0, 0, 0, 0}, true}),
+                    UsableCase{"OtherLinkType", {kUnnamedLinkType, 0, 0, 0, 0, 0}, true}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ConnectionFormTest, OpensWithTheStoredValuesOrEmptyFields) {
-    ConnectionForm full = FormFromValues({1, 4, 38400, kAddress, 1502, 17});
-    EXPECT_EQ(full, (ConnectionForm{1, "4", 2, kAddress, "1502", "17"}));
+    ConnectionForm full = FormFromValues({LinkType::Network, 4, 38400, kAddress, 1502, 17});
+    EXPECT_EQ(full, (ConnectionForm{LinkType::Network, "4", 2, kAddress, "1502", "17"}));
 
-    ConnectionForm empty = FormFromValues({2, 0, 57600, 0, 65536, 0});
-    EXPECT_EQ(empty, (ConnectionForm{-1, "", 0, 0, "", ""}));
+    ConnectionForm empty = FormFromValues({kUnnamedLinkType, 0, 57600, 0, 65536, 0});
+    EXPECT_EQ(empty, (ConnectionForm{LinkType::None, "", 0, 0, "", ""}));
 }
 
 struct OkCase {
@@ -69,45 +71,48 @@ TEST_P(ConnectionOkTest, TakesTheFormAndJudgesIt) {
     EXPECT_EQ(JudgeConnectionOk(entered, kCurrent), GetParam().outcome);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, ConnectionOkTest,
-    testing::Values(
-        OkCase{"NoChoice",
-               {-1, "3", 0, kAddress, "502", "1"},
-               ConnectionOk::kStayOpen,
-               {-1, 3, 9600, kAddress, 502, 1}},
-        OkCase{
-            "WifiAddress0", {1, "", 0, 0, "502", "1"}, ConnectionOk::kStayOpen, Network(0, 502, 1)},
-        OkCase{"UnitId300IsTakenAs44",
-               {1, "", 0, kAddress, "502", "300"},
-               ConnectionOk::kStore,
-               Network(kAddress, 502, 44)},
-        OkCase{"UnitId256IsTakenAs0",
-               {1, "", 0, kAddress, "502", "256"},
-               ConnectionOk::kStayOpen,
-               Network(kAddress, 502, 0)},
-        OkCase{"Port70000",
-               {1, "", 0, kAddress, "70000", "1"},
-               ConnectionOk::kStayOpen,
-               Network(kAddress, 70000, 1)},
-        OkCase{"EmptyPort",
-               {1, "", 0, kAddress, "", "1"},
-               ConnectionOk::kStayOpen,
-               Network(kAddress, 0, 1)},
-        OkCase{"Port502",
-               {1, "", 0, kAddress, "502", "1"},
-               ConnectionOk::kStore,
-               Network(kAddress, 502, 1)},
-        OkCase{"SerialEmptyPort",
-               {0, "", 1, 0, "", ""},
-               ConnectionOk::kStayOpen,
-               {0, 0, 19200, 0, 0, 0}},
-        OkCase{"NoRateSelectedIs9600",
-               {0, "1", -1, 0, "", "1"},
-               ConnectionOk::kStore,
-               Serial(1, 9600)},
-        OkCase{"SameValues", {0, "1", 1, 0, "", "1"}, ConnectionOk::kUnchanged, Serial(1, 19200)}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rules, ConnectionOkTest,
+                         testing::Values(OkCase{"NoChoice",
+                                                {LinkType::None, "3", 0, kAddress, "502", "1"},
+                                                ConnectionOk::kStayOpen,
+                                                {LinkType::None, 3, 9600, kAddress, 502, 1}},
+                                         OkCase{"WifiAddress0",
+                                                {LinkType::Network, "", 0, 0, "502", "1"},
+                                                ConnectionOk::kStayOpen,
+                                                Network(0, 502, 1)},
+                                         OkCase{"UnitId300IsTakenAs44",
+                                                {LinkType::Network, "", 0, kAddress, "502", "300"},
+                                                ConnectionOk::kStore,
+                                                Network(kAddress, 502, 44)},
+                                         OkCase{"UnitId256IsTakenAs0",
+                                                {LinkType::Network, "", 0, kAddress, "502", "256"},
+                                                ConnectionOk::kStayOpen,
+                                                Network(kAddress, 502, 0)},
+                                         OkCase{"Port70000",
+                                                {LinkType::Network, "", 0, kAddress, "70000", "1"},
+                                                ConnectionOk::kStayOpen,
+                                                Network(kAddress, 70000, 1)},
+                                         OkCase{"EmptyPort",
+                                                {LinkType::Network, "", 0, kAddress, "", "1"},
+                                                ConnectionOk::kStayOpen,
+                                                Network(kAddress, 0, 1)},
+                                         OkCase{"Port502",
+                                                {LinkType::Network, "", 0, kAddress, "502", "1"},
+                                                ConnectionOk::kStore,
+                                                Network(kAddress, 502, 1)},
+                                         OkCase{"SerialEmptyPort",
+                                                {LinkType::Serial, "", 1, 0, "", ""},
+                                                ConnectionOk::kStayOpen,
+                                                {LinkType::Serial, 0, 19200, 0, 0, 0}},
+                                         OkCase{"NoRateSelectedIs9600",
+                                                {LinkType::Serial, "1", -1, 0, "", "1"},
+                                                ConnectionOk::kStore,
+                                                Serial(1, 9600)},
+                                         OkCase{"SameValues",
+                                                {LinkType::Serial, "1", 1, 0, "", "1"},
+                                                ConnectionOk::kUnchanged,
+                                                Serial(1, 19200)}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ConnectionFormTest, UnchangedFormGivesTheCancelResult) {
     const ConnectionValues current = Network(kAddress, 502, 1);

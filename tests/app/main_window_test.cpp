@@ -219,7 +219,7 @@ TEST_F(MainWindowTest, FirstStartAsksForTheConnectionAndCancellingEndsTheTool) {
         file.write(content);
         file.close();
         CTarvikMcSetupApp& tool = Tool();
-        EXPECT_EQ(tool.GetSettings().linkType, -1);
+        EXPECT_EQ(tool.GetSettings().linkType, LinkType::None);
         int tabsWhileAsking = 0;
         prompts.dialogScripts[IDD_CONNECTION] = [&](DialogWindow& dialog) {
             tabsWhileAsking = tool.MainWindow()->Tabs().PageCount();
@@ -228,8 +228,8 @@ TEST_F(MainWindowTest, FirstStartAsksForTheConnectionAndCancellingEndsTheTool) {
         tool.RunMainWindow();
         EXPECT_EQ(ModalIds(), std::vector<int>{IDD_CONNECTION});  // the main window never ran
         EXPECT_EQ(tabsWhileAsking, 8);                            // the serial layout
-        EXPECT_EQ(tool.GetEngine().engineState, kEngineOff);
-        EXPECT_EQ(tool.GetEngine().linkType, -1);
+        EXPECT_EQ(tool.GetEngine().engineState, EngineState::Off);
+        EXPECT_EQ(tool.GetEngine().linkType, LinkType::None);
     }
 }
 
@@ -369,7 +369,7 @@ TEST_F(MainWindowTest, PortProblemIsReportedOnceUntilTheConnectionDialogIsUsed) 
             engine->comPort = c.comPort;
             engine->Connect(false);
             const auto sensorReadEnds = [&] {
-                engine->Post(MSG_ENGINE_STATE, 2, kEngineIdle);
+                engine->PostEngineState(EngineState::ReadSensor, EngineState::Idle);
                 QCoreApplication::processEvents();
             };
             sensorReadEnds();
@@ -402,17 +402,18 @@ TEST_F(MainWindowTest, ALinkThatFellBackToStandardPacingIsTold) {
         EXPECT_TRUE(ProcessEventsUntil(
             [&] { return window.ControlText(main_dialog::kPacingStatus) == told; }));
         EXPECT_TRUE(engine->channel.FellBack());
-        EXPECT_TRUE(tool().GetSettings().FastPacing(1));
+        EXPECT_TRUE(tool().GetSettings().FastPacing(LinkType::Network));
         window.OnCommand(IDCANCEL);
     });
 }
 
 TEST_F(MainWindowTest, ChangedConnectionReconnectsOrAsksForARestart) {
     struct Case {
-        int newLinkType;
+        LinkType newLinkType;
         bool restart;
     };
-    const Case cases[] = {{2, false}, {1, true}};
+    // The stored link type 2 names no link type and passes as usable.
+    const Case cases[] = {{static_cast<LinkType>(2), false}, {LinkType::Network, true}};
     for (const Case& c : cases) {
         prompts.messages.clear();
         Tool([](QtSettingsStore& store) { StoreUsableLink(store, 2); });
@@ -432,14 +433,14 @@ TEST_F(MainWindowTest, ChangedConnectionReconnectsOrAsksForARestart) {
             EXPECT_EQ(window.Ended(), c.restart);
             if (!window.Ended()) {
                 EXPECT_EQ(engine->comPort, 7);
-                EXPECT_EQ(engine->engineState, kEngineIdle);
+                EXPECT_EQ(engine->engineState, EngineState::Idle);
                 window.OnCommand(IDCANCEL);
             }
         });
         if (c.restart) {
             ASSERT_EQ(prompts.messages.size(), 1U);
             EXPECT_EQ(prompts.messages[0].text, StringText(StringId::kRestartRequired));
-            EXPECT_EQ(engine->engineState, kEngineOff);
+            EXPECT_EQ(engine->engineState, EngineState::Off);
         } else {
             EXPECT_TRUE(prompts.messages.empty());
         }
@@ -525,11 +526,12 @@ TEST_F(MainWindowTest, EngineNotificationsEndRequestsAndOpenTheSensorErrorWindow
     Tool([](QtSettingsStore& store) { StoreUsableLink(store, 2); });
     Run([&](CTarvikMcSetupDlg& window) {
         QCoreApplication::processEvents();
-        engine->engineState = kStateReadDevice;  // a device read whose worker has just finished
+        engine->engineState =
+            EngineState::ReadDevice;  // a device read whose worker has just finished
         engine->linkState = Ready;
         engine->OnLinkState();
         QCoreApplication::processEvents();
-        EXPECT_EQ(engine->engineState, kEngineIdle);
+        EXPECT_EQ(engine->engineState, EngineState::Idle);
 
         engine->OnSensorData();  // no error texts: no window
         QCoreApplication::processEvents();
@@ -569,10 +571,10 @@ TEST_F(MainWindowTest, DemoStartReachesMeasurementPollingAndClosesCleanly) {
             ProbePage& page = *probes[PageKind::Measurement];
             ASSERT_TRUE(ProcessEventsUntil([&] { return page.measurements >= 3; }));
             EXPECT_EQ(engine->linkState, kOpPollMeasurements);
-            EXPECT_EQ(engine->engineState, kStateMeasurements);
+            EXPECT_EQ(engine->engineState, EngineState::Measurements);
             window.OnCommand(IDCANCEL);
             EXPECT_EQ(engine->linkState, Closed);
-            EXPECT_EQ(engine->engineState, kEngineOff);
+            EXPECT_EQ(engine->engineState, EngineState::Off);
         });
         EXPECT_TRUE(prompts.modals.back().result == IDCANCEL);
         EXPECT_EQ(tool().ExitInstance(), 0);

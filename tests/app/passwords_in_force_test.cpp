@@ -33,7 +33,7 @@ protected:
         DeviceWriteSet values;
         values.setClock = true;
         EXPECT_TRUE(engine.WriteDevice(values));
-        EXPECT_TRUE(ProcessEventsUntil([&] { return engine.engineState == kEngineIdle; }));
+        EXPECT_TRUE(ProcessEventsUntil([&] { return engine.engineState == EngineState::Idle; }));
         bool someWritten = false;
         return engine.GetWriteOutcome(someWritten);
     }

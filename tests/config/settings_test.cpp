@@ -24,7 +24,7 @@ protected:
 
 TEST_F(SettingsTest, EmptyStoreGivesTheReadDefaults) {
     settings.LoadConnection();
-    EXPECT_EQ(settings.linkType, -1);
+    EXPECT_EQ(settings.linkType, LinkType::None);
     EXPECT_EQ(settings.comPort, 0);
     EXPECT_EQ(settings.baudRate, 9600);
     EXPECT_EQ(settings.ipAddress, build_defaults::kInstrumentAddress);
@@ -37,7 +37,7 @@ TEST_F(SettingsTest, EmptyStoreGivesTheReadDefaults) {
 }
 
 TEST_F(SettingsTest, ConnectionRoundTripsIncludingHighAddresses) {
-    settings.linkType = 1;
+    settings.linkType = LinkType::Network;
     settings.comPort = 3;
     settings.baudRate = 115200;
     settings.ipAddress = 0xC0A80A15;  // 192.168.10.21: negative as a 32-bit integer
@@ -46,7 +46,7 @@ TEST_F(SettingsTest, ConnectionRoundTripsIncludingHighAddresses) {
     settings.SaveConnection();
     Settings other(store, vault);
     other.LoadConnection();
-    EXPECT_EQ(other.linkType, 1);
+    EXPECT_EQ(other.linkType, LinkType::Network);
     EXPECT_EQ(other.comPort, 3);
     EXPECT_EQ(other.baudRate, 115200);
     EXPECT_EQ(other.ipAddress, 0xC0A80A15U);
@@ -57,18 +57,18 @@ TEST_F(SettingsTest, ConnectionRoundTripsIncludingHighAddresses) {
 // Fast exchange is off until chosen, and each link type keeps its own choice.
 TEST_F(SettingsTest, FastExchangeIsStoredForEachLinkType) {
     settings.LoadConnection();
-    EXPECT_FALSE(settings.FastPacing(0));
-    EXPECT_FALSE(settings.FastPacing(1));
-    settings.SetFastPacing(1, true);
-    settings.SetFastPacing(-1, true);  // no link type: nothing to keep
+    EXPECT_FALSE(settings.FastPacing(LinkType::Serial));
+    EXPECT_FALSE(settings.FastPacing(LinkType::Network));
+    settings.SetFastPacing(LinkType::Network, true);
+    settings.SetFastPacing(LinkType::None, true);  // no link type: nothing to keep
     settings.SaveConnection();
     EXPECT_EQ(store.ReadInt("Connection", "FastWifi", 0), 1);
     EXPECT_EQ(store.ReadInt("Connection", "FastSerial", 1), 0);
     Settings other{store, vault};
     other.LoadConnection();
-    EXPECT_FALSE(other.FastPacing(0));
-    EXPECT_TRUE(other.FastPacing(1));
-    EXPECT_FALSE(other.FastPacing(-1));
+    EXPECT_FALSE(other.FastPacing(LinkType::Serial));
+    EXPECT_TRUE(other.FastPacing(LinkType::Network));
+    EXPECT_FALSE(other.FastPacing(LinkType::None));
 }
 
 TEST_F(SettingsTest, SerialCountersAndFlagsAreAdjustedOnRead) {

@@ -57,13 +57,13 @@ TEST_P(DeviceOperationsTest, ReadDeviceFillsEveryValueAndReportsItsEnd) {
     EXPECT_EQ(std::ranges::count(poster.Messages(), MSG_DEVICE_DATA), 8);  // one per request
     const auto all = poster.Take();
     using Posted = RecordingPoster::Posted;
-    const auto start =
-        std::ranges::find(all, Posted{kWindow, MSG_ENGINE_STATE, kEngineIdle, kStateReadDevice});
+    const auto start = std::ranges::find(
+        all, EngineStatePosted(kWindow, EngineState::Idle, EngineState::ReadDevice));
     const auto end = std::ranges::find(all, MSG_LINK_STATE, &Posted::message);
     EXPECT_LT(start, end);
     EXPECT_EQ(end + 1, all.end() - 1);
-    EXPECT_EQ(all.back(), (Posted{kWindow, MSG_ENGINE_STATE, kStateReadDevice, kEngineIdle}));
-    EXPECT_EQ(engine.engineState, kEngineIdle);
+    EXPECT_EQ(all.back(), (EngineStatePosted(kWindow, EngineState::ReadDevice, EngineState::Idle)));
+    EXPECT_EQ(engine.engineState, EngineState::Idle);
 }
 
 TEST_P(DeviceOperationsTest, WriteDeviceWritesEnabledItemsBetweenUnlockAndLock) {
@@ -185,7 +185,7 @@ TEST_P(DeviceOperationsTest, WrongDeviceCodeEndsTheWriteWithLinkError) {
     EXPECT_EQ(Statuses()[kSerialNumberItem], WriteStatus::NotAttempted);
     EXPECT_EQ(instrument.registers.SerialNumber(), "TM240017");
     EXPECT_EQ(poster.Take().back(),
-              (RecordingPoster::Posted{kWindow, MSG_ENGINE_STATE, kStateWriteDevice, kEngineIdle}));
+              (EngineStatePosted(kWindow, EngineState::WriteDevice, EngineState::Idle)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, DeviceOperationsTest, ::testing::Values(false, true),

@@ -9,7 +9,7 @@ namespace {
 
 struct AcceptanceCase {
     EngineRequest request;
-    int state;
+    EngineState state;
     bool loopPointPending;
     bool accepted;
 };
@@ -22,59 +22,71 @@ TEST_P(AcceptanceTest, RequestIsAcceptedOnlyInItsStates) {
 }
 
 using R = EngineRequest;
+using S = EngineState;
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Table, AcceptanceTest, ::testing::Values(
-    AcceptanceCase{R::ReadDevice, kEngineIdle, false, true},
-    AcceptanceCase{R::ReadDevice, kStateReadEventJournal, false, true},      // stops a journal read
-    AcceptanceCase{R::ReadDevice, kStateIntlog, false, true},
-    AcceptanceCase{R::ReadDevice, kEngineOff, false, false},     // before start-up
-    AcceptanceCase{R::ReadDevice, kStateReadDevice, false, false},     // itself running
-    AcceptanceCase{R::WriteDevice, kStateReadSensor, false, false},
-    AcceptanceCase{R::StartMeasurements, kStateMeasurements, false, true},
-    AcceptanceCase{R::ClearJournals, kStateReadEventJournal, false, false},  // not while a journal is read
-    AcceptanceCase{R::ClearJournals, kStateCalibrationLoop, false, true},
-    AcceptanceCase{R::StartIntlog, kStateCalibrationLoop, false, false},
-    AcceptanceCase{R::StartIntlog, kStateReadAverageJournal, false, true},
-    AcceptanceCase{R::ReadInternalSettings, kStateCalibrationLoop, false, true},
-    AcceptanceCase{R::ReadInternalSettings, kStateCalibrationLoop, true, false},
-    AcceptanceCase{R::FactorySave, kStateIntlog, false, false},
-    AcceptanceCase{R::WriteInternalSettings, kStateCalibrationLoop, true, false},
-    AcceptanceCase{R::SetCalibrationLoop, kStateCalibrationLoop, true, true},
-    AcceptanceCase{R::SetCalibrationLoop, kStateIntlog, false, false},
-    AcceptanceCase{R::SendTerminalCommand, kStateIntlog, false, true},
-    AcceptanceCase{R::SendTerminalCommand, kStateTerminalCommand, false, false}));
+    AcceptanceCase{R::ReadDevice, S::Idle, false, true},
+    AcceptanceCase{R::ReadDevice, S::ReadEventJournal, false, true},      // stops a journal read
+    AcceptanceCase{R::ReadDevice, S::Intlog, false, true},
+    AcceptanceCase{R::ReadDevice, S::Off, false, false},     // before start-up
+    AcceptanceCase{R::ReadDevice, S::ReadDevice, false, false},     // itself running
+    AcceptanceCase{R::WriteDevice, S::ReadSensor, false, false},
+    AcceptanceCase{R::StartMeasurements, S::Measurements, false, true},
+    AcceptanceCase{R::ClearJournals, S::ReadEventJournal, false, false},  // not while a journal is read
+    AcceptanceCase{R::ClearJournals, S::CalibrationLoop, false, true},
+    AcceptanceCase{R::StartIntlog, S::CalibrationLoop, false, false},
+    AcceptanceCase{R::StartIntlog, S::ReadAverageJournal, false, true},
+    AcceptanceCase{R::ReadInternalSettings, S::CalibrationLoop, false, true},
+    AcceptanceCase{R::ReadInternalSettings, S::CalibrationLoop, true, false},
+    AcceptanceCase{R::FactorySave, S::Intlog, false, false},
+    AcceptanceCase{R::WriteInternalSettings, S::CalibrationLoop, true, false},
+    AcceptanceCase{R::SetCalibrationLoop, S::CalibrationLoop, true, true},
+    AcceptanceCase{R::SetCalibrationLoop, S::Intlog, false, false},
+    AcceptanceCase{R::SendTerminalCommand, S::Intlog, false, true},
+    AcceptanceCase{R::SendTerminalCommand, S::TerminalCommand, false, false}));
 // clang-format on
 
 class EngineTest : public ::testing::Test {
 protected:
     EngineTest() {
         engine.Register(1, MSG_ENGINE_STATE);
-        engine.engineState = kEngineIdle;
+        engine.engineState = EngineState::Idle;
     }
     RecordingPoster poster;
     Engine engine{poster};
 };
 
+// A failed check names the state, and shows the number of one that has no name (a number
+// a window message carried).
+TEST(EngineStateTest, PrintsItsName) {
+    EXPECT_EQ(testing::PrintToString(EngineState::Off), "EngineState::Off");
+    EXPECT_EQ(testing::PrintToString(EngineState::ReadDevice), "EngineState::ReadDevice");
+    EXPECT_EQ(testing::PrintToString(EngineState::FactorySave), "EngineState::FactorySave");
+    EXPECT_EQ(testing::PrintToString(EngineStateOf(3)), "EngineState(3)");
+}
+
 TEST_F(EngineTest, RequestInAStateThatRefusesItPostsNothing) {
-    engine.engineState = kStateReadDevice;
+    engine.engineState = EngineState::ReadDevice;
     EXPECT_FALSE(engine.ReadDevice());
     EXPECT_FALSE(engine.StartMeasurements());
-    EXPECT_EQ(engine.engineState, kStateReadDevice);
+    EXPECT_EQ(engine.engineState, EngineState::ReadDevice);
     EXPECT_TRUE(poster.Take().empty());
 }
 
 TEST_F(EngineTest, RequestThatCannotConnectIsReportedAsEnded) {
     struct Case {
-        int32_t linkType;
+        LinkType linkType;
         int linkState;
-    } cases[] = {{-1, Closed}, {0, NotConfigured}, {1, NotConfigured}};  // no port, no address
+    } cases[] = {{LinkType::None, Closed},
+                 {LinkType::Serial, NotConfigured},    // no port
+                 {LinkType::Network, NotConfigured}};  // no address
     for (const Case& c : cases) {
         engine.linkType = c.linkType;
         EXPECT_FALSE(engine.WriteDevice({}));
         EXPECT_EQ(engine.linkState, c.linkState);
-        EXPECT_EQ(engine.engineState, kEngineIdle);
-        EXPECT_EQ(poster.Take(), (std::vector<RecordingPoster::Posted>{
-                                     {1, MSG_ENGINE_STATE, kStateWriteDevice, kEngineIdle}}));
+        EXPECT_EQ(engine.engineState, EngineState::Idle);
+        EXPECT_EQ(poster.Take(), (std::vector<RecordingPoster::Posted>{EngineStatePosted(
+                                     1, EngineState::WriteDevice, EngineState::Idle)}));
     }
 }
 

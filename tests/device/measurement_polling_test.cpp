@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "device/raw_bytes.h"
@@ -11,6 +12,19 @@
 #include "tests/device/sim_instrument.h"
 
 namespace {
+
+// Polls for a condition another thread brings about. The bound only keeps a broken build
+// from hanging.
+bool WaitUntil(const std::function<bool()>& condition) {
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > bound) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 class PollingTest : public ::testing::Test {
 protected:
@@ -68,8 +82,8 @@ TEST_F(PollingTest, LinkFailureEndsPollingWithLinkErrorAndKeepsTheValues) {
     ASSERT_TRUE(poster.WaitFor(MSG_LINK_STATE));
     EXPECT_EQ(engine.linkState, LinkError);
     engine.CheckCompletion();
-    EXPECT_EQ(poster.Take().back(), (RecordingPoster::Posted{kWindow, MSG_ENGINE_STATE,
-                                                             kStateMeasurements, kEngineIdle}));
+    EXPECT_EQ(poster.Take().back(),
+              EngineStatePosted(kWindow, EngineState::Measurements, EngineState::Idle));
     TCsLock lock(engine.dataLock);
     EXPECT_TRUE(engine.deviceData.environmentValid);
     EXPECT_TRUE(engine.deviceData.deviceBlockValid);
@@ -83,7 +97,7 @@ TEST_F(PollingTest, StopEndsAnOperationAtTheNextRequestBoundary) {
     ASSERT_TRUE(poster.WaitFor(MSG_DEVICE_DATA, 2));  // the unit address, then one exchange
     engine.StopCurrent();
     EXPECT_EQ(engine.linkState, Ready);
-    EXPECT_EQ(engine.engineState, kEngineIdle);
+    EXPECT_EQ(engine.engineState, EngineState::Idle);
     const auto posted = poster.Messages();
     EXPECT_EQ(std::ranges::count(posted, MSG_LINK_STATE), 0);
     EXPECT_LT(std::ranges::count(posted, MSG_DEVICE_DATA), 8);
@@ -92,14 +106,25 @@ TEST_F(PollingTest, StopEndsAnOperationAtTheNextRequestBoundary) {
 }
 
 // A silent instrument: the stop cuts the exchange short and the operation ends as stopped,
-// not as a failed link.
-TEST_F(PollingTest, StopWhileTheInstrumentIsSilentEndsTheOperationQuietly) {
+// not as a failed link. Each read pass of the exchange waits up to a minute for the answer,
+// so an exchange that ran its course would take many minutes; the stop comes once the
+// instrument has let the request go unanswered.
+TEST_F(PollingTest, StopCutsASilentExchangeShortAndEndsTheOperationQuietly) {
+    ModbusTiming timing = SimInstrument::ShortTiming();
+    timing.tcpLimits.ioMs = 60000;
+    engine.channel.SetTiming(timing);
     ASSERT_TRUE(engine.StartMeasurements());
     ASSERT_TRUE(poster.WaitFor(MSG_MEASUREMENTS, 2));
-    instrument.server.Faults().Inject({.kind = sim::FaultKind::NoAnswer});
+    sim::FaultPlan& faults = instrument.server.Faults();
+    faults.Inject({.kind = sim::FaultKind::NoAnswer});
     poster.Take();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // into a silent exchange
+    ASSERT_TRUE(WaitUntil([&] { return faults.Met(sim::FaultKind::NoAnswer) > 0; }));
+
+    const auto stopped = std::chrono::steady_clock::now();
     engine.StopCurrent();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(30));
+    EXPECT_FALSE(engine.WorkerRunning());
+    EXPECT_EQ(faults.Met(sim::FaultKind::NoAnswer), 1);  // no further attempt went out
     EXPECT_EQ(engine.linkState, Ready);
     EXPECT_EQ(std::ranges::count(poster.Messages(), MSG_LINK_STATE), 0);
 }

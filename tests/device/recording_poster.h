@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "device/engine_state.h"
 #include "device/message_poster.h"
+#include "resources/window_messages.h"
 
 // Records every message posted to a live handle; handles marked closed refuse posts, as a
 // destroyed window would.
@@ -69,3 +71,9 @@ private:
     std::set<WindowHandle> closed_;
     std::vector<Posted> posted_;
 };
+
+// The notice that engineState went from one state to another, as the engine posts it.
+inline RecordingPoster::Posted EngineStatePosted(WindowHandle handle, EngineState from,
+                                                 EngineState to) {
+    return {handle, MSG_ENGINE_STATE, MessageParamOf(from), MessageParamOf(to)};
+}

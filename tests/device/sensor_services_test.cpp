@@ -54,7 +54,7 @@ TEST_P(SensorServicesTest, LoopCollectsPointsUntilSwitchedOff) {
     settings.pollVoltages = 1;
     poster.Take();
     ASSERT_TRUE(engine.SetCalibrationLoop(settings));
-    EXPECT_EQ(engine.engineState, kStateCalibrationLoop);
+    EXPECT_EQ(engine.engineState, EngineState::CalibrationLoop);
     ASSERT_TRUE(poster.WaitFor(MSG_MEASUREMENTS, 3));
 
     std::vector<SensorCalibrationLoopMeasurementsPoint> points;
@@ -67,12 +67,12 @@ TEST_P(SensorServicesTest, LoopCollectsPointsUntilSwitchedOff) {
     }
 
     ASSERT_TRUE(engine.SetCalibrationLoop(LoopSettings{}));
-    EXPECT_EQ(engine.engineState, kEngineIdle);
+    EXPECT_EQ(engine.engineState, EngineState::Idle);
     EXPECT_EQ(engine.linkState, Ready);
     EXPECT_EQ(engine.CopyLoopMeasurements(10, points), 0u);
     const auto all = poster.Take();
-    EXPECT_NE(std::ranges::find(all, RecordingPoster::Posted{kWindow, MSG_ENGINE_STATE,
-                                                             kStateCalibrationLoop, kEngineIdle}),
+    EXPECT_NE(std::ranges::find(
+                  all, EngineStatePosted(kWindow, EngineState::CalibrationLoop, EngineState::Idle)),
               all.end());
 }
 
@@ -83,7 +83,7 @@ TEST_P(SensorServicesTest, NothingToPollLeavesAnotherRequestRunning) {
     ASSERT_TRUE(poster.WaitFor(MSG_MEASUREMENTS));
     poster.Take();
     ASSERT_TRUE(engine.SetCalibrationLoop(LoopSettings{}));
-    EXPECT_EQ(engine.engineState, kStateMeasurements);
+    EXPECT_EQ(engine.engineState, EngineState::Measurements);
     EXPECT_EQ(engine.linkState, kOpPollMeasurements);
     EXPECT_EQ(std::ranges::count(poster.Messages(), MSG_ENGINE_STATE), 0);
     engine.StopCurrent();
@@ -130,7 +130,7 @@ TEST_P(SensorServicesTest, CyclicLoopCarriesACalibrationPointToTheSensor) {
     EXPECT_FALSE(engine.IsLoopPointPending());
     EXPECT_EQ(SimValue("C1"), "0.5");
     EXPECT_EQ(SensorSnapshot().C1.texts[0], "0.5");
-    EXPECT_EQ(engine.engineState, kStateCalibrationLoop);
+    EXPECT_EQ(engine.engineState, EngineState::CalibrationLoop);
     EXPECT_TRUE(engine.SetCalibrationLoop(LoopSettings{}));
 }
 
@@ -244,7 +244,7 @@ TEST_P(SensorServicesTest, LoopRunsWithoutAFileThatCannotBeOpened) {
         TCsLock lock(engine.dataLock);
         EXPECT_EQ(engine.loopFileError, ENOENT);
     }
-    EXPECT_EQ(engine.engineState, kStateCalibrationLoop);
+    EXPECT_EQ(engine.engineState, EngineState::CalibrationLoop);
     EXPECT_TRUE(engine.SetCalibrationLoop(LoopSettings{}));
 }
 
@@ -472,7 +472,7 @@ TEST(SensorServicesLifetime, EngineMayGoAsSoonAsTheRequestHasEnded) {
         ASSERT_TRUE(engine.SendTerminalCommand(0, "@RRKS"));
         ASSERT_TRUE(poster.WaitFor(MSG_LINK_STATE));
         engine.CheckCompletion();
-        EXPECT_EQ(engine.engineState, kEngineIdle);
+        EXPECT_EQ(engine.engineState, EngineState::Idle);
         engine.CopyTerminalLog(log);
     }
     ASSERT_EQ(log.size(), 1u);

@@ -47,13 +47,13 @@ public:
     // An engine that connects to this instrument over TCP (serial false) or the pty.
     void Attach(Engine& engine, bool serial) {
         Serve(engine, serial);
-        engine.linkType = serial ? 0 : 1;
+        engine.linkType = serial ? LinkType::Serial : LinkType::Network;
         engine.comPort = 1;
         engine.baudRate = 115200;
         engine.ipAddress = kLoopback;
         engine.tcpPort = tcp ? tcp->Port() : 0;
         engine.unitId = registers.Unit();
-        engine.engineState = kEngineIdle;
+        engine.engineState = EngineState::Idle;
     }
     // A device interface connected to this instrument.
     void Connect(SensorModbusInterface& device, bool serial) {

@@ -72,6 +72,50 @@ public:
     std::unique_ptr<ScriptedPeer> peer;
 };
 
+// One exchange under a rule whose judge never accepts what came, so the attempt runs through
+// all its read passes; the judge counts them.
+class PassCounter : public ModbusMaster {
+public:
+    int PassesOfOneAttempt() {
+        RequestBuffer().assign({0x01});
+        int passes = 0;
+        AnswerRule rule;
+        rule.wanted = 1;
+        rule.judge = [&] {
+            ++passes;
+            return PassResult{PassVerdict::KeepReading};
+        };
+        EXPECT_EQ(Exchange(1, false, rule), S::NoAnswer);
+        return passes;
+    }
+};
+
+// An attempt reads its answer in 10 passes on a serial line of up to 9600 bit/s and on TCP,
+// in 6 above 9600 bit/s. On TCP a pass without bytes would end the attempt, so the peer
+// answers each request with a byte that the passes keep judging.
+TEST(ModbusMaster, AnAttemptTakesTenReadPassesUpTo9600BitPerSecondAndOnTcp) {
+    const struct {
+        int32_t baud;
+        int passes;
+    } cases[] = {{4800, 10}, {9600, 10}, {19200, 6}, {115200, 6}};
+    for (const auto& c : cases) {
+        PtyPair pty;  // a silent device: every pass reads nothing
+        PassCounter master;
+        master.SetTiming(kQuick);
+        master.SetPortResolver([&](int) { return pty.SlavePath(); });
+        ASSERT_TRUE(master.OpenSerial(1, c.baud));
+        EXPECT_EQ(master.PassesOfOneAttempt(), c.passes) << c.baud;
+    }
+
+    LoopbackListener listener;
+    auto peer =
+        ScriptedPeer::OnListener(listener.Fd(), [](const Bytes&, int) { return Say({0x01}); });
+    PassCounter master;
+    master.SetTiming(kQuick);
+    ASSERT_TRUE(master.OpenTcp(1, kLoopback, listener.Port()));
+    EXPECT_EQ(master.PassesOfOneAttempt(), 10);
+}
+
 TEST(ModbusMaster, WithoutLinkNothingIsSent) {
     ModbusMaster master;
     const uint8_t* data = nullptr;

@@ -53,7 +53,7 @@ protected:
     // The settings read has ended and the loop runs with what the page asks.
     void WaitLoop() {
         ASSERT_TRUE(ProcessEventsUntil([&] {
-            return engine.engineState == kStateCalibrationLoop && page->ShownSettingsPanel();
+            return engine.engineState == EngineState::CalibrationLoop && page->ShownSettingsPanel();
         }));
         QCoreApplication::processEvents();  // what the extras dialog tells the page
     }
@@ -155,8 +155,8 @@ TEST_F(CalibrationDialogTest, AnotherChannelsSensorIsNeverShown) {
         Combo(kChannel)->setCurrentIndex(kElchem);
     }
     page->setEnabled(true);
-    EXPECT_EQ(engine.engineState, kStateReadSensor);  // the page cannot read now
-    ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == kEngineIdle; }));
+    EXPECT_EQ(engine.engineState, EngineState::ReadSensor);  // the page cannot read now
+    ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == EngineState::Idle; }));
     QCoreApplication::processEvents();
     {
         TCsLock lock(engine.dataLock);
@@ -249,7 +249,7 @@ TEST_F(CalibrationDialogTest, ALoopFileThatCannotBeMadeIsReportedOnce) {
     EXPECT_NE(prompts.messages[0].text.find("missing/looplog.csv"), std::string::npos);
     EXPECT_FALSE(Button(kToFile)->isChecked());
     // The loop goes on without the file, and further restarts say nothing more.
-    EXPECT_EQ(engine.engineState, kStateCalibrationLoop);
+    EXPECT_EQ(engine.engineState, EngineState::CalibrationLoop);
     Combo(kPollPeriod)->setCurrentIndex(1);
     EXPECT_EQ(Loop().writeFile, 0);
     EXPECT_EQ(prompts.messages.size(), 1U);
@@ -261,17 +261,17 @@ TEST_F(CalibrationDialogTest, NothingToPollStopsTheLoopAndClearsItsPoints) {
     Open(kElchem);
     ASSERT_TRUE(ProcessEventsUntil([&] { return page->Graph().points.size() >= 2; }));
     Click(kConcentration);  // the ADC is still polled through the dialog
-    EXPECT_EQ(engine.engineState, kStateCalibrationLoop);
+    EXPECT_EQ(engine.engineState, EngineState::CalibrationLoop);
     EXPECT_EQ(Loop().pollConcentration, 0);
     EXPECT_EQ(Loop().pollAdc, 1);
     page->Extras().Close(MoreloopKind::Elchem);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == kEngineIdle; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == EngineState::Idle; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(EnginePoints(), 0U);
     EXPECT_TRUE(page->Graph().points.empty());
     // Concentration again: the loop runs.
     Click(kConcentration);
-    EXPECT_EQ(engine.engineState, kStateCalibrationLoop);
+    EXPECT_EQ(engine.engineState, EngineState::CalibrationLoop);
 }
 
 TEST_F(CalibrationDialogTest, AHeaterLogTakesEveryOtherPollingAway) {
@@ -279,7 +279,7 @@ TEST_F(CalibrationDialogTest, AHeaterLogTakesEveryOtherPollingAway) {
     ClickExtra(MoreloopKind::Semi, moreloop_dialogs::kPollPwm);
     EXPECT_EQ(Loop().pollPwm, 1);
     window_handles::Post(page->Handle(), MSG_HEATER_LOG_SHOWN, 0, 0);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == kEngineIdle; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == EngineState::Idle; }));
     EXPECT_FALSE(page->IsChecked(kConcentration));
     const DialogWindow* semi = page->Extras().OpenDialog(MoreloopKind::Semi);
     ASSERT_NE(semi, nullptr);
@@ -291,13 +291,13 @@ TEST_F(CalibrationDialogTest, AHeaterLogTakesEveryOtherPollingAway) {
     slower.readPauseMs = 50;
     engine.channel.SetTiming(slower);
     page->ReadCommand();
-    ASSERT_EQ(engine.engineState, kStateReadSensorSettings);
+    ASSERT_EQ(engine.engineState, EngineState::ReadSensorSettings);
     window_handles::Post(page->Handle(), MSG_HEATER_LOG_SHOWN, 0, 0);
     QCoreApplication::processEvents();
-    EXPECT_EQ(engine.engineState, kStateReadSensorSettings);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == kEngineIdle; }));
+    EXPECT_EQ(engine.engineState, EngineState::ReadSensorSettings);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == EngineState::Idle; }));
     QCoreApplication::processEvents();
-    EXPECT_EQ(engine.engineState, kEngineIdle);  // nothing to poll after the read
+    EXPECT_EQ(engine.engineState, EngineState::Idle);  // nothing to poll after the read
     EXPECT_TRUE(page->Control(kReread)->isEnabled());
 }
 
@@ -334,7 +334,7 @@ TEST_F(CalibrationDialogTest, CalibrationInterruptsTheLoopAndItComesBack) {
             cv.SetControlText(edit, text);
         }
         cv.ControlAs<QAbstractButton>(button)->click();
-        EXPECT_NE(engine.engineState, kStateCalibrationLoop) << button;
+        EXPECT_NE(engine.engineState, EngineState::CalibrationLoop) << button;
         WaitLoop();
     };
     sim.now = 0;
@@ -379,7 +379,7 @@ TEST_F(CalibrationDialogTest, AWaitingPointOutlivesLoopSettingsAndIsToldWhenLost
         EXPECT_FALSE(Enabled(kFactorySave));
     }
     EXPECT_EQ(Loop().cyclePeriod, 20000);
-    EXPECT_EQ(engine.engineState, kStateCalibrationLoop);
+    EXPECT_EQ(engine.engineState, EngineState::CalibrationLoop);
     EXPECT_TRUE(prompts.messages.empty());
 
     Click(kCyclic);
@@ -398,7 +398,7 @@ TEST_F(CalibrationDialogTest, ShowingTheHeaterLogEndsCyclicMode) {
     Click(kCyclic);
     ASSERT_EQ(Loop().cyclicMode, 1);
     window_handles::Post(page->Handle(), MSG_HEATER_LOG_SHOWN, 0, 0);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == kEngineIdle; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == EngineState::Idle; }));
     EXPECT_FALSE(page->IsChecked(kCyclic));
     EXPECT_TRUE(Enabled(kPollPeriod));
     EXPECT_TRUE(RequestAccepted(EngineRequest::StartIntlog, engine.engineState,
@@ -409,13 +409,13 @@ TEST_F(CalibrationDialogTest, ShowingTheHeaterLogEndsCyclicMode) {
 // channel: the next change of the loop reads the chosen one instead of polling the old one.
 TEST_F(CalibrationDialogTest, AFailedChannelReadIsNeverFollowedByTheOldChannelsLoop) {
     Open(kSemi);
-    engine.linkType = -1;  // no link for the read
+    engine.linkType = LinkType::None;  // no link for the read
     Combo(kChannel)->setCurrentIndex(kElchem);
     QCoreApplication::processEvents();
-    EXPECT_EQ(engine.engineState, kEngineIdle);
-    engine.linkType = 0;
+    EXPECT_EQ(engine.engineState, EngineState::Idle);
+    engine.linkType = LinkType::Serial;
     Combo(kPollPeriod)->setCurrentIndex(1);
-    EXPECT_NE(engine.engineState, kStateCalibrationLoop);
+    EXPECT_NE(engine.engineState, EngineState::CalibrationLoop);
     WaitLoop();
     EXPECT_EQ(page->ShownSettingsPanel(), SettingsPanelKind::Elchem);
     TCsLock lock(engine.dataLock);
@@ -440,8 +440,8 @@ TEST_F(CalibrationDialogTest, ARefusedFactoryOperationIsTold) {
         prompts.messages.clear();
         prompts.messageAnswers.push_back(IDOK);
         Click(c.button);
-        ASSERT_TRUE(
-            ProcessEventsUntil([&] { return engine.engineState == kStateReadSensorSettings; }));
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return engine.engineState == EngineState::ReadSensorSettings; }));
         WaitLoop();
         ASSERT_EQ(prompts.messages.size(), c.refused != nullptr ? 2U : 1U);  // after the question
         if (c.refused != nullptr) {
@@ -459,8 +459,9 @@ TEST_F(CalibrationDialogTest, FactorySettingsAreConfirmedFirst) {
         EngineState runs;
     };
     const Case cases[] = {
-        {kFactorySave, "Подтвердите сохранение заводских настроек сенсора", kStateFactorySave},
-        {kFactoryLoad, "Подтвердите загрузку заводских настроек сенсора", kStateFactoryLoad},
+        {kFactorySave, "Подтвердите сохранение заводских настроек сенсора",
+         EngineState::FactorySave},
+        {kFactoryLoad, "Подтвердите загрузку заводских настроек сенсора", EngineState::FactoryLoad},
     };
     for (const Case& c : cases) {
         prompts.messageAnswers.push_back(IDCANCEL);
@@ -472,14 +473,14 @@ TEST_F(CalibrationDialogTest, FactorySettingsAreConfirmedFirst) {
         EXPECT_EQ(question.text, c.question);
         EXPECT_EQ(question.icon, PromptIcon::Warning);
         EXPECT_EQ(question.buttons, PromptButtons::OkCancel);
-        EXPECT_EQ(engine.engineState, kStateCalibrationLoop);  // nothing was sent
+        EXPECT_EQ(engine.engineState, EngineState::CalibrationLoop);  // nothing was sent
 
         prompts.messageAnswers.push_back(IDOK);
         Click(c.button);
         EXPECT_EQ(engine.engineState, c.runs);
         // After the operation the settings are read again and the loop resumes.
-        ASSERT_TRUE(
-            ProcessEventsUntil([&] { return engine.engineState == kStateReadSensorSettings; }));
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return engine.engineState == EngineState::ReadSensorSettings; }));
         WaitLoop();
     }
 }
@@ -491,7 +492,9 @@ TEST_F(CalibrationDialogTest, TheHeaterLogGraphOpensOnceAndGoesWhenThePageIsLeft
     window_handles::Post(page->Handle(), MSG_HEATER_LOG_GRAPH, 0, 0);
     ASSERT_TRUE(ProcessEventsUntil([&] { return page->HeaterLogGraph() != nullptr; }));
     const QPointer<IntlogGraphFrame> frame = page->HeaterLogGraph();
-    EXPECT_EQ(frame->size(), QSize(IntlogGraphFrame::kWidth, IntlogGraphFrame::kHeight));
+    EXPECT_EQ(frame->size(), QSize(600, 400));
+    EXPECT_EQ(frame->minimumSize(), QSize(400, 300));
+    EXPECT_EQ(frame->geometry().topLeft(), page->mapToGlobal(QPoint(0, 0)));
 
     window_handles::Post(page->Handle(), MSG_HEATER_LOG_GRAPH, 0, 0);
     QCoreApplication::processEvents();
@@ -522,7 +525,7 @@ TEST_F(CalibrationDialogTest, LeavingClosesTheTraceAndTheExtrasComeBack) {
     EXPECT_FALSE(engine.channel.TraceOpen());
     EXPECT_FALSE(page->Extras().AnyOpen());
     EXPECT_EQ(page->ShownSettingsPanel(), std::nullopt);
-    EXPECT_EQ(engine.engineState, kEngineIdle);
+    EXPECT_EQ(engine.engineState, EngineState::Idle);
 
     page->setEnabled(true);
     EXPECT_EQ(page->ControlText(kTrace), "Начать лог");
@@ -537,14 +540,14 @@ TEST_F(CalibrationDialogTest, LeavingClosesTheTraceAndTheExtrasComeBack) {
     EXPECT_FALSE(page->Extras().AnyOpen());
     // F2 reads the settings again.
     page->OnKey(VK_F2);
-    EXPECT_EQ(engine.engineState, kStateReadSensorSettings);
+    EXPECT_EQ(engine.engineState, EngineState::ReadSensorSettings);
     WaitLoop();
 }
 
 // The serial layout's fifth tab, as the engineer meets it: F2 from anywhere in the window
 // reads the settings again, and another tab stops the loop.
 TEST_F(CalibrationDialogTest, TheSerialLayoutsCalibrationTab) {
-    scope.settings.linkType = 0;
+    scope.settings.linkType = LinkType::Serial;
     scope.settings.comPort = engine.comPort;
     scope.settings.baudRate = engine.baudRate;
     PageSet pages;
@@ -560,18 +563,20 @@ TEST_F(CalibrationDialogTest, TheSerialLayoutsCalibrationTab) {
     window->SelectTab(4);
     ASSERT_NE(shown, nullptr);
     ASSERT_TRUE(ProcessEventsUntil([&] {
-        return engine.engineState == kStateCalibrationLoop && shown->ShownSettingsPanel();
+        return engine.engineState == EngineState::CalibrationLoop && shown->ShownSettingsPanel();
     }));
     EXPECT_EQ(shown->ShownSettingsPanel(), SettingsPanelKind::Semi);
     EXPECT_TRUE(shown->SettingsPanel(SettingsPanelKind::Semi)->isVisible());
 
     window_handles::Post(window->Handle(), MSG_HOTKEY, VK_F2, 0);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == kStateReadSensorSettings; }));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == kStateCalibrationLoop; }));
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return engine.engineState == EngineState::ReadSensorSettings; }));
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return engine.engineState == EngineState::CalibrationLoop; }));
 
     window->SelectTab(2);
     EXPECT_FALSE(shown->IsActive());
-    EXPECT_NE(engine.engineState, kStateCalibrationLoop);
+    EXPECT_NE(engine.engineState, EngineState::CalibrationLoop);
     EXPECT_FALSE(shown->Extras().AnyOpen());
     window->OnCommand(IDCANCEL);
 }

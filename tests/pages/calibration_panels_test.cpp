@@ -37,7 +37,7 @@ protected:
     CalibSelectPanel& Selector() { return dynamic_cast<CalibSelectPanel&>(*panel); }
 
     void WaitIdle() {
-        ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == kEngineIdle; }));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == EngineState::Idle; }));
         // The panels take the notifications of the end.
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
@@ -87,7 +87,7 @@ TEST_F(CalibrationPanelTest, CalibrationSendsTheTypedNumberAndNothingForBlanks) 
         const size_t messages = prompts.messages.size();
         Press(cv, kCalibrateC1, kC1Edit, c.typed);
         if (c.sent == nullptr) {
-            EXPECT_EQ(engine.engineState, kEngineIdle);
+            EXPECT_EQ(engine.engineState, EngineState::Idle);
             QCoreApplication::processEvents();
             EXPECT_EQ(SimValue(kElchemChannel, "C1"), before);
             ASSERT_EQ(prompts.messages.size(), messages + (c.message != nullptr ? 1 : 0));
@@ -96,7 +96,7 @@ TEST_F(CalibrationPanelTest, CalibrationSendsTheTypedNumberAndNothingForBlanks) 
             }
             continue;
         }
-        EXPECT_EQ(engine.engineState, kStateWriteInternalSettings);
+        EXPECT_EQ(engine.engineState, EngineState::WriteInternalSettings);
         WaitIdle();
         EXPECT_EQ(SimValue(kElchemChannel, "C1"), c.sent);
         EXPECT_EQ(cv.ControlText(kC1Value).toStdString(), c.sent);
@@ -149,7 +149,8 @@ TEST_F(CalibrationPanelTest, PendingLoopPointDisablesEveryButton) {
     loop.pollConcentration = 1;
     ASSERT_TRUE(engine.SetCalibrationLoop(loop));
     ASSERT_TRUE(ProcessEventsUntil([&] {
-        return engine.engineState == kStateCalibrationLoop && cv.Control(kCalibrateC1)->isEnabled();
+        return engine.engineState == EngineState::CalibrationLoop &&
+               cv.Control(kCalibrateC1)->isEnabled();
     }));
     for (const int button : kCvButtons) {
         EXPECT_TRUE(cv.Control(button)->isEnabled()) << button;
@@ -161,7 +162,7 @@ TEST_F(CalibrationPanelTest, PendingLoopPointDisablesEveryButton) {
     for (const int button : kCvButtons) {
         EXPECT_FALSE(cv.Control(button)->isEnabled()) << button;
     }
-    EXPECT_EQ(engine.engineState, kStateCalibrationLoop);  // the loop runs on
+    EXPECT_EQ(engine.engineState, EngineState::CalibrationLoop);  // the loop runs on
     EXPECT_TRUE(page.received.empty());
 }
 
@@ -201,7 +202,7 @@ TEST_F(CalibrationPanelTest, ARefusedCalibrationOrWriteIsTold) {
 // its loop each time.
 TEST_F(CalibrationPanelTest, RequestThatCannotStartAsksThePageToRestartTheLoop) {
     DialogWindow& cv = Open(CalibrationPanelKind::Cv, kElchemChannel);
-    engine.linkType = -1;
+    engine.linkType = LinkType::None;
     struct Case {
         int button;
         int edit;
@@ -212,7 +213,7 @@ TEST_F(CalibrationPanelTest, RequestThatCannotStartAsksThePageToRestartTheLoop) 
         SCOPED_TRACE(c.button);
         page.received.clear();
         Press(cv, c.button, c.edit, c.text);
-        EXPECT_EQ(engine.engineState, kEngineIdle);
+        EXPECT_EQ(engine.engineState, EngineState::Idle);
         ASSERT_TRUE(ProcessEventsUntil([&] { return !page.received.empty(); }));
         EXPECT_EQ(page.received, std::vector<PostedMessages::Message>({{MSG_LOOP_RESTART, 0, 0}}));
         EXPECT_TRUE(cv.Control(c.button)->isEnabled());
@@ -266,7 +267,7 @@ TEST_F(CalibrationPanelTest, TemperatureCalibrationWaitsForTheHeaterToBeOff) {
     const std::string r0 = SimValue(kSemiChannel, "R0");
 
     Press(temperature, kCalibrateTemperature);
-    EXPECT_EQ(engine.engineState, kEngineIdle);
+    EXPECT_EQ(engine.engineState, EngineState::Idle);
     ASSERT_EQ(prompts.messages.size(), 1U);
     EXPECT_EQ(prompts.messages[0].text, "Выключите нагреватель!");
     EXPECT_EQ(prompts.messages[0].caption, StringText(StringId::kCaptionWarning));
@@ -290,7 +291,7 @@ TEST_F(CalibrationPanelTest, TemperatureCalibrationWaitsForTheHeaterToBeOff) {
         SCOPED_TRACE(k);
         heaterStates[k]();
         Press(temperature, kCalibrateTemperature, kTemperature, temperatures[k]);
-        EXPECT_EQ(engine.engineState, kStateWriteInternalSettings);
+        EXPECT_EQ(engine.engineState, EngineState::WriteInternalSettings);
         WaitIdle();
         EXPECT_EQ(prompts.messages.size(), 1U);
         const std::string stored = SimValue(kSemiChannel, "R0");

@@ -156,7 +156,7 @@ TEST(CalibrationRulesTest, ControlsFollowTheEngineStateAndTheSensor) {
     const SensorKind elchem = SensorKindOf(Answered("Elchem"));
     struct Case {
         const char* name;
-        int state;
+        EngineState state;
         SensorKind sensor;
         bool cyclic;
         bool pending;
@@ -164,55 +164,55 @@ TEST(CalibrationRulesTest, ControlsFollowTheEngineStateAndTheSensor) {
     };
     const Case cases[] = {
         {"idle, semi",
-         kEngineIdle,
+         EngineState::Idle,
          semi,
          false,
          false,
          {true, true, true, false, true, true, true}},
         {"idle, semi cyclic",
-         kEngineIdle,
+         EngineState::Idle,
          semi,
          true,
          false,
          {true, true, true, true, false, true, true}},
         {"idle, elchem cyclic",
-         kEngineIdle,
+         EngineState::Idle,
          elchem,
          true,
          false,
          {true, true, false, false, true, true, true}},
         {"unknown type",
-         kEngineIdle,
+         EngineState::Idle,
          SensorKind{},
          false,
          false,
          {true, true, false, false, true, false, true}},
-        {"settings read", kStateReadSensorSettings, semi, false, false, {}},
+        {"settings read", EngineState::ReadSensorSettings, semi, false, false, {}},
         {"loop",
-         kStateCalibrationLoop,
+         EngineState::CalibrationLoop,
          semi,
          false,
          false,
          {true, true, true, false, true, true, true}},
         {"loop, point pending",
-         kStateCalibrationLoop,
+         EngineState::CalibrationLoop,
          semi,
          false,
          true,
          {true, true, true, false, true, true, false}},
         {"heater log",
-         kStateIntlog,
+         EngineState::Intlog,
          semi,
          false,
          false,
          {true, false, false, false, false, false, false}},
         {"measurements",
-         kStateMeasurements,
+         EngineState::Measurements,
          elchem,
          false,
          false,
          {true, true, false, false, true, true, true}},
-        {"factory load", kStateFactoryLoad, semi, false, false, {}},
+        {"factory load", EngineState::FactoryLoad, semi, false, false, {}},
     };
     for (const Case& c : cases) {
         const CalibrationControlStates got =

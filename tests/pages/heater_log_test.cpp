@@ -42,7 +42,7 @@ protected:
     void Open(Channel channel) {
         channel_ = channel;
         ASSERT_TRUE(engine().ReadSensorSettings(channel));
-        ASSERT_TRUE(ProcessEventsUntil([&] { return engine().engineState == kEngineIdle; }));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return engine().engineState == EngineState::Idle; }));
         const auto kind =
             channel == kSemiChannel ? SettingsPanelKind::Semi : SettingsPanelKind::TCatpwr;
         panel = MakeSettingsPanel(kind, nullptr, engine(), settings, page.handle);
@@ -64,9 +64,10 @@ protected:
     // Presses a button and waits for its request to end and the button to come back.
     void Press(int button) {
         Heater().ControlAs<QAbstractButton>(button)->click();
-        ASSERT_NE(engine().engineState, kEngineIdle) << button;
+        ASSERT_NE(engine().engineState, EngineState::Idle) << button;
         ASSERT_TRUE(ProcessEventsUntil([&] {
-            return engine().engineState == kEngineIdle && Heater().Control(button)->isEnabled();
+            return engine().engineState == EngineState::Idle &&
+                   Heater().Control(button)->isEnabled();
         }));
     }
 
@@ -141,7 +142,7 @@ TEST_F(HeaterLogTest, PidCoefficientsAreWrittenAndReadBack) {
     // An empty coefficient sends nothing.
     Heater().SetControlText(kPidEdits[2], " ");
     Heater().ControlAs<QAbstractButton>(kPidWrite)->click();
-    EXPECT_EQ(engine().engineState, kEngineIdle);
+    EXPECT_EQ(engine().engineState, EngineState::Idle);
 }
 
 // The lists send the sensor's codes and show what it holds: the powered-heater sensor has no
@@ -290,8 +291,8 @@ TEST_F(HeaterLogTest, ARefusedStartOrSetPointKeepsTheLog) {
         sim.sim.Override(c.command, std::string("@ER") + (c.command + 3) + " 1,");
         // A refused set point leaves none to start a run with: the button stays off.
         Heater().ControlAs<QAbstractButton>(c.button)->click();
-        ASSERT_NE(engine().engineState, kEngineIdle);
-        ASSERT_TRUE(ProcessEventsUntil([&] { return engine().engineState == kEngineIdle; }));
+        ASSERT_NE(engine().engineState, EngineState::Idle);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return engine().engineState == EngineState::Idle; }));
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         EXPECT_EQ(Log().ItemCount(), rows);

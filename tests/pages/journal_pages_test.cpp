@@ -76,7 +76,7 @@ protected:
 
     // Waits for the request to end and the page to take its end.
     void WaitIdle() {
-        ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == kEngineIdle; }));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == EngineState::Idle; }));
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
@@ -145,7 +145,7 @@ TEST_F(JournalPagesTest, ShowingAnEmptyPageReadsItAndShowingItAgainDoesNot) {
     for (const Case& c : cases) {
         EXPECT_EQ(c.grid->EmptyText(), "Журнал не прочитан");
         Show(*c.page);
-        EXPECT_NE(engine.engineState, kEngineIdle);
+        EXPECT_NE(engine.engineState, EngineState::Idle);
         EXPECT_FALSE(c.page->Control(kSave)->isEnabled());
         WaitIdle();
         EXPECT_EQ(c.grid->ItemCount(), c.rows);
@@ -157,7 +157,7 @@ TEST_F(JournalPagesTest, ShowingAnEmptyPageReadsItAndShowingItAgainDoesNot) {
     }
     for (const Case& c : cases) {
         Show(*c.page);
-        EXPECT_EQ(engine.engineState, kEngineIdle);
+        EXPECT_EQ(engine.engineState, EngineState::Idle);
         EXPECT_EQ(c.grid->ItemCount(), c.rows);
     }
     // Every measurement row holds its two records: all eight channels.
@@ -214,7 +214,7 @@ TEST_F(JournalPagesTest, FilterShowsOnlyMarkedCellsAndRebuildsTheWholeList) {
 
     measurementsPage->ControlAs<QAbstractButton>(kOnlyExceedances)->click();
     EXPECT_EQ(grid.ItemCount(), static_cast<int>(kMeasurements / 2));
-    EXPECT_EQ(engine.engineState, kEngineIdle);  // rebuilt from what was read
+    EXPECT_EQ(engine.engineState, EngineState::Idle);  // rebuilt from what was read
 }
 
 TEST_F(JournalPagesTest, SavedFilesHoldTheGridSortedOrNot) {
@@ -249,7 +249,7 @@ TEST_F(JournalPagesTest, ARefusedReadLeavesTheGridEmptyAndFailed) {
     for (JournalPage* page : Pages()) {
         Show(*page);
         page->OnKey(VK_F2);
-        EXPECT_EQ(engine.engineState, kEngineIdle);
+        EXPECT_EQ(engine.engineState, EngineState::Idle);
         WaitIdle();
         const GridListCtrl& grid = GridOf(*page);
         EXPECT_EQ(grid.ItemCount(), 0);
@@ -316,7 +316,7 @@ void HoldMeasurementsWithoutExceedances(Engine& engine, uint32_t count) {
 TEST_F(JournalPagesTest, TheFilterSetsTheButtonsAndHidingRowsIsNoReasonToRead) {
     HoldMeasurementsWithoutExceedances(engine, 6);
     Show(*measurementsPage);
-    ASSERT_EQ(engine.engineState, kEngineIdle);
+    ASSERT_EQ(engine.engineState, EngineState::Idle);
     ASSERT_EQ(measurementsPage->List().ItemCount(), 6);
     ASSERT_TRUE(measurementsPage->Control(kSave)->isEnabled());
 
@@ -328,7 +328,7 @@ TEST_F(JournalPagesTest, TheFilterSetsTheButtonsAndHidingRowsIsNoReasonToRead) {
     Show(*averages);
     WaitIdle();
     Show(*measurementsPage);
-    EXPECT_EQ(engine.engineState, kEngineIdle);
+    EXPECT_EQ(engine.engineState, EngineState::Idle);
     EXPECT_EQ(measurementsPage->List().EmptyText(), "Журнал пуст");
 
     measurementsPage->ControlAs<QAbstractButton>(kOnlyExceedances)->click();
@@ -344,8 +344,9 @@ TEST_F(JournalPagesTest, AStatusAfterTheEndOfTheRequestStillLabelsTheGrid) {
         engine.eventRing.state = {status, 0, 0};
     };
     setStatus(kJournalReading);
-    events->OnMessage(MSG_ENGINE_STATE, RequestInfo(EngineRequest::ReadEventJournal).state,
-                      kEngineIdle);
+    events->OnMessage(MSG_ENGINE_STATE,
+                      MessageParamOf(RequestInfo(EngineRequest::ReadEventJournal).state),
+                      MessageParamOf(EngineState::Idle));
     EXPECT_EQ(events->List().EmptyText(), "Производится чтение...");
     setStatus(kJournalFailed);
     events->OnMessage(MSG_EVENT_JOURNAL_STATE, 0, 0);
@@ -396,7 +397,7 @@ TEST_F(JournalPagesTest, ClearingEmptiesOnlyTheChosenJournals) {
         dialog.OnCommand(IDCANCEL);
     };
     events->ControlAs<QAbstractButton>(kClear)->click();
-    EXPECT_EQ(engine.engineState, kEngineIdle);
+    EXPECT_EQ(engine.engineState, EngineState::Idle);
     EXPECT_TRUE(sim.registers.ClearedMasks().empty());
 
     // Events as preset, and averages.
@@ -412,7 +413,7 @@ TEST_F(JournalPagesTest, ClearingEmptiesOnlyTheChosenJournals) {
     EXPECT_EQ(events->List().EmptyText(), "Журнал не прочитан");
 
     Show(*measurementsPage);
-    EXPECT_EQ(engine.engineState, kEngineIdle);
+    EXPECT_EQ(engine.engineState, EngineState::Idle);
     EXPECT_EQ(measurementsPage->List().ItemCount(), static_cast<int>(kMeasurements / 2));
     Show(*averages);  // its journal was cleared in the instrument too
     WaitIdle();
@@ -458,7 +459,7 @@ TEST_F(LongJournalTest, AbortKeepsTheRowsReadInTheGridAndTheFile) {
     events->OnKey(VK_ESCAPE);
     EXPECT_EQ(engine.engineState, RequestInfo(EngineRequest::ReadMeasurementJournal).state);
     measurementsPage->OnKey(VK_ESCAPE);
-    EXPECT_EQ(engine.engineState, kEngineIdle);
+    EXPECT_EQ(engine.engineState, EngineState::Idle);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     const MeJournalListCtrl& grid = measurementsPage->List();

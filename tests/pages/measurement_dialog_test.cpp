@@ -84,7 +84,7 @@ protected:
         set.deviceBlock = sim.registers.DeviceBlock();
         StoreLe32(set.deviceBlock, 4 * kChannelCountWord, count);
         ASSERT_TRUE(engine.WriteDevice(set));
-        ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == kEngineIdle; }));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == EngineState::Idle; }));
     }
 
     SettingsScope scope;
@@ -257,7 +257,7 @@ TEST_F(MeasurementDialogTest, LinkProblemsEmptyTheTablesAndSayWhy) {
     EXPECT_FALSE(Graphs().Graph(0).Scale(0).hasData);
     EXPECT_EQ(Graphs().Graph(0).nameText, "");
     sim.server.Faults().Clear();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == kEngineIdle; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == EngineState::Idle; }));
 
     const struct {
         int comPort;
@@ -268,7 +268,7 @@ TEST_F(MeasurementDialogTest, LinkProblemsEmptyTheTablesAndSayWhy) {
     };
     engine.channel.SetPortResolver([](int) { return std::string("/nonexistent/tty"); });
     for (const auto& c : cases) {
-        engine.linkType = 0;
+        engine.linkType = LinkType::Serial;
         engine.comPort = c.comPort;
         page->OnKey(VK_F2);
         EXPECT_TRUE(ProcessEventsUntil([&] { return Channels().EmptyText() == c.text; }))
@@ -281,13 +281,18 @@ TEST_F(MeasurementDialogTest, LeavingThePageStopsThePollAndComingBackStartsIt) {
     Open();
     ASSERT_TRUE(ProcessEventsUntil([&] { return Channels().ItemCount() == 8; }));
     page->setEnabled(false);
-    EXPECT_EQ(engine.engineState, kEngineIdle);  // stopped before the page let go
+    // Stopped before the page let go: the poll's thread has ended, so no point can follow.
+    EXPECT_FALSE(engine.WorkerRunning());
+    EXPECT_EQ(engine.engineState, EngineState::Idle);
     EXPECT_EQ(engine.linkState, Ready);
     EXPECT_EQ(Channels().ItemCount(), 0);
+    // What the poll posted before it ended starts nothing again.
     std::vector<SensorCalibrationLoopMeasurementsPoint> before;
     std::vector<SensorCalibrationLoopMeasurementsPoint> after;
     engine.CopyLoopMeasurements(kMaxLoopPoints, before);
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(engine.WorkerRunning());
+    EXPECT_EQ(engine.engineState, EngineState::Idle);
     engine.CopyLoopMeasurements(kMaxLoopPoints, after);
     EXPECT_EQ(after.size(), before.size());
 
@@ -298,7 +303,7 @@ TEST_F(MeasurementDialogTest, LeavingThePageStopsThePollAndComingBackStartsIt) {
 
 // Both layouts open on the measurement page, which polls at once.
 TEST_F(MeasurementDialogTest, MainWindowOpensOnTheMeasurementPage) {
-    for (const int linkType : {0, 1}) {
+    for (const LinkType linkType : {LinkType::Serial, LinkType::Network}) {
         SettingsScope windowScope;
         Settings& settings = windowScope.settings;
         settings.linkType = linkType;
@@ -307,10 +312,10 @@ TEST_F(MeasurementDialogTest, MainWindowOpensOnTheMeasurementPage) {
         settings.ipAddress = kLoopback;
         settings.tcpPort = sim.tcp->Port();
         settings.unitId = sim.registers.Unit();
-        if (linkType == 0) {
+        if (linkType == LinkType::Serial) {
             sim.Serve(engine, true);
         }
-        engine.engineState = kEngineOff;  // as at start-up: the window brings the engine up
+        engine.engineState = EngineState::Off;  // as at start-up: the window brings the engine up
         MeasurementDialog* shown = nullptr;
         PageSet pages;
         pages.Set(PageKind::Measurement, [&](QWidget* parent) -> std::unique_ptr<TabPage> {

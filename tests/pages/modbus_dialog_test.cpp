@@ -240,7 +240,7 @@ TEST_F(ModbusDialogTest, ADateTheInstrumentCannotHoldBlocksTheWrite) {
     page->ControlAs<QAbstractButton>(kWrite)->click();
     ASSERT_EQ(prompts.messages.size(), 1U);
     EXPECT_EQ(prompts.messages[0].caption, StringText(StringId::kCaptionError));
-    EXPECT_EQ(engine.engineState, kEngineIdle);
+    EXPECT_EQ(engine.engineState, EngineState::Idle);
     EXPECT_EQ(sim.registers.SerialNumber(), sim::InstrumentScenario{}.serialNumber);
 }
 
@@ -302,7 +302,7 @@ TEST_F(ModbusDialogTest, ProfileFileClonesTheSetupToASecondInstrument) {
 }
 
 TEST_F(ModbusDialogTest, MainWindowRoutesF1AndF2ToThePage) {
-    settings.linkType = 1;
+    settings.linkType = LinkType::Network;
     settings.ipAddress = kLoopback;
     settings.tcpPort = engine.tcpPort;
     settings.unitId = engine.unitId;
@@ -312,13 +312,15 @@ TEST_F(ModbusDialogTest, MainWindowRoutesF1AndF2ToThePage) {
     settings.SaveDeviceCommon();
     ModbusDialog* shown = OpenInMainWindow(PageKind::Modbus, 1);  // the network layout's tab
     ASSERT_NE(shown, nullptr);
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&] { return engine.engineState == kEngineIdle && shown->WriteGrid().deviceDataRead; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        return engine.engineState == EngineState::Idle && shown->WriteGrid().deviceDataRead;
+    }));
 
     shown->WriteGrid().ClearReadColumn();
     PressKey(VK_F2);
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&] { return engine.engineState == kEngineIdle && shown->WriteGrid().deviceDataRead; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        return engine.engineState == EngineState::Idle && shown->WriteGrid().deviceDataRead;
+    }));
     EXPECT_FALSE(shown->WriteGrid().ItemText(kSerialRow, kReadColumn).isEmpty());
 
     const uint32_t clockBefore = sim.registers.Clock();

@@ -71,7 +71,7 @@ protected:
 // the ambient temperature offered; the values follow the loop.
 TEST_F(MoreloopSetTest, ElchemDialogOfAnOxygenSensorPollsTheAdcFromTheStart) {
     ASSERT_TRUE(engine.ReadSensorSettings(0));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == kEngineIdle; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == EngineState::Idle; }));
     DialogWindow& dialog = Open(MoreloopKind::Elchem);
     TakePosted();
     EXPECT_EQ(page.received, std::vector<Message>{kRestartAndSeries});

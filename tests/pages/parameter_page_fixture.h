@@ -114,7 +114,7 @@ protected:
     // The read has ended and the page has taken its end (its read button is back).
     void WaitRead() {
         ASSERT_TRUE(ProcessEventsUntil([&] {
-            return engine.engineState == kEngineIdle && ReadTaken() &&
+            return engine.engineState == EngineState::Idle && ReadTaken() &&
                    page->Control(parameter_controls::kRead)->isEnabled();
         }));
     }
@@ -251,7 +251,7 @@ protected:
     // Writes blocks to the instrument through the engine, before the page is made.
     void WriteDirectly(const DeviceWriteSet& set) {
         ASSERT_TRUE(engine.WriteDevice(set));
-        ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == kEngineIdle; }));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == EngineState::Idle; }));
     }
 
     // Column 2 and the images of column 1, row by row.

@@ -237,7 +237,7 @@ TEST_F(SensorDialogTest, BothParameterPagesKeepEachOthersEdits) {
         (shown ? *page : static_cast<QWidget&>(device)).setEnabled(false);
         (shown ? static_cast<QWidget&>(device) : *page).setEnabled(true);
         ASSERT_TRUE(ProcessEventsUntil([&] {
-            return engine.engineState == kEngineIdle &&
+            return engine.engineState == EngineState::Idle &&
                    (shown ? device.WriteGrid().deviceDataRead : ReadTaken());
         }));
     };
@@ -431,7 +431,7 @@ TEST_F(SensorDialogTest, UnitsTheAnalyteCannotTakeStopTheWrite) {
         EXPECT_EQ(prompts.messages.back().text, StringText(*c.message));
         EXPECT_EQ(prompts.messages.back().caption, StringText(StringId::kCaptionError));
         EXPECT_EQ(prompts.messages.back().icon, PromptIcon::Error);
-        EXPECT_EQ(engine.engineState, kEngineIdle);
+        EXPECT_EQ(engine.engineState, EngineState::Idle);
         EXPECT_EQ(Passport("UT"), unitBefore);
         EXPECT_EQ(Block(), before);
         Choose(c.unitRow, kPpm);
@@ -449,7 +449,7 @@ TEST_F(SensorDialogTest, AManufacturerTheSensorCannotKeepStopsTheWrite) {
         page->ControlAs<QAbstractButton>(kWrite)->click();
         ASSERT_EQ(prompts.messages.size(), shown + 1) << name.toStdString();
         EXPECT_EQ(prompts.messages.back().text, StringText(StringId::kManufacturerNotSendable));
-        EXPECT_EQ(engine.engineState, kEngineIdle);
+        EXPECT_EQ(engine.engineState, EngineState::Idle);
         EXPECT_EQ(Passport("IM"), before);
     }
 }
@@ -465,7 +465,7 @@ TEST_F(SensorDialogTest, ASerialBeyondEightDigitsIsNeverWritten) {
     EXPECT_EQ(Cell(kSerialRow), "100000000");
     page->ControlAs<QAbstractButton>(kWrite)->click();
     EXPECT_EQ(prompts.messages.back().caption, StringText(StringId::kCaptionError));
-    EXPECT_EQ(engine.engineState, kEngineIdle);
+    EXPECT_EQ(engine.engineState, EngineState::Idle);
     EXPECT_EQ(Passport("IS"), "99999999");
 }
 
@@ -488,7 +488,7 @@ TEST_F(SensorDialogTest, ChannelChangeShowsThatChannelAndRereads) {
 TEST_F(SensorDialogTest, ChannelChangeDuringAReadWaitsForTheNewChannel) {
     Open();
     page->ReadParameters();
-    ASSERT_NE(engine.engineState, kEngineIdle);
+    ASSERT_NE(engine.engineState, EngineState::Idle);
     page->ControlAs<QComboBox>(kChannel)->setCurrentIndex(1);
     bool oldChannelShown = false;
     bool writableBefore = false;
@@ -496,7 +496,7 @@ TEST_F(SensorDialogTest, ChannelChangeDuringAReadWaitsForTheNewChannel) {
         const bool shown = Cell(kSerialRow, kReadColumn) == Passport("IS", 2);
         oldChannelShown |= Cell(kSerialRow, kReadColumn) == Passport("IS", 1);
         writableBefore |= !shown && page->Control(kWrite)->isEnabled();
-        return shown && ReadTaken() && engine.engineState == kEngineIdle &&
+        return shown && ReadTaken() && engine.engineState == EngineState::Idle &&
                page->Control(kRead)->isEnabled();
     };
     EXPECT_TRUE(ProcessEventsUntil(newChannelRead));
@@ -509,9 +509,9 @@ TEST_F(SensorDialogTest, ChannelChangeDuringAReadWaitsForTheNewChannel) {
 TEST_F(SensorDialogTest, LeavingThePageStopsItsReadAndComingBackReadsAgain) {
     Open();
     page->ReadParameters();
-    ASSERT_NE(engine.engineState, kEngineIdle);
+    ASSERT_NE(engine.engineState, EngineState::Idle);
     page->setEnabled(false);
-    EXPECT_EQ(engine.engineState, kEngineIdle);
+    EXPECT_EQ(engine.engineState, EngineState::Idle);
     EXPECT_FALSE(Grid().sensorDataRead);
     page->setEnabled(true);
     WaitRead();
@@ -596,7 +596,7 @@ protected:
 };
 
 TEST_F(SensorMainWindowTest, MainWindowRoutesF1AndF2ToThePage) {
-    settings.linkType = 0;
+    settings.linkType = LinkType::Serial;
     settings.comPort = engine.comPort;
     settings.baudRate = engine.baudRate;
     settings.devicePassword = kTestDeviceCode;
@@ -607,7 +607,7 @@ TEST_F(SensorMainWindowTest, MainWindowRoutesF1AndF2ToThePage) {
     SensorDialog* shown = OpenInMainWindow(PageKind::Sensor, 1);  // the serial layout's tab
     ASSERT_NE(shown, nullptr);
     const auto read = [&] {
-        return engine.engineState == kEngineIdle && shown->WriteGrid().sensorDataRead &&
+        return engine.engineState == EngineState::Idle && shown->WriteGrid().sensorDataRead &&
                shown->WriteGrid().channelDataRead;
     };
     ASSERT_TRUE(ProcessEventsUntil(read));

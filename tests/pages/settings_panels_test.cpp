@@ -51,11 +51,11 @@ public:
             return QObject::event(event);
         }
         const auto* posted = static_cast<PostedMessageEvent*>(event);
-        seen.emplace_back(static_cast<int>(posted->lParam), enabled_());
+        seen.emplace_back(EngineStateOf(posted->lParam), enabled_());
         return true;
     }
 
-    std::vector<std::pair<int, bool>> seen;
+    std::vector<std::pair<EngineState, bool>> seen;
 
 private:
     Engine& engine_;
@@ -79,7 +79,7 @@ protected:
     // then the panel of kind made, shown and enabled as the page does.
     void Open(int channel, SettingsPanelKind kind) {
         ASSERT_TRUE(engine.ReadSensorSettings(channel));
-        ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == kEngineIdle; }));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == EngineState::Idle; }));
         panel = MakeSettingsPanel(kind, nullptr, engine, settings, calibrationPage.handle);
         panel->show();
         panel->setEnabled(true);
@@ -99,9 +99,10 @@ protected:
     // Presses a button of w and waits for the request to end and the button to come back.
     void Press(DialogWindow& w, int button) {
         w.ControlAs<QAbstractButton>(button)->click();
-        ASSERT_NE(engine.engineState, kEngineIdle) << button;  // a request started
-        ASSERT_TRUE(ProcessEventsUntil(
-            [&] { return engine.engineState == kEngineIdle && w.Control(button)->isEnabled(); }));
+        ASSERT_NE(engine.engineState, EngineState::Idle) << button;  // a request started
+        ASSERT_TRUE(ProcessEventsUntil([&] {
+            return engine.engineState == EngineState::Idle && w.Control(button)->isEnabled();
+        }));
     }
     void Press(int button) { Press(Rows(), button); }
 
@@ -228,7 +229,7 @@ TEST_F(SettingsPanelsTest, NoValueOfTheSensorBeforeStays) {
     ASSERT_NE(Stored(kOksikChannel, "RG"), Stored(kElchemChannel, "RG"));
     ASSERT_TRUE(engine.ReadSensorSettings(kOksikChannel));
     ASSERT_TRUE(ProcessEventsUntil([&] {
-        return engine.engineState == kEngineIdle && Rows().Control(kGain.read)->isEnabled();
+        return engine.engineState == EngineState::Idle && Rows().Control(kGain.read)->isEnabled();
     }));
     EXPECT_EQ(Shown(kGain.value), Stored(kOksikChannel, "RG"));
     EXPECT_EQ(Shown(kLoadResistor.value), "");
@@ -256,7 +257,7 @@ TEST_F(SettingsPanelsTest, StabilisationRowSendsFourTextsOrNothing) {
             Type(kStabilisation.input + field, field == empty ? "  " : "3");
         }
         Rows().ControlAs<QAbstractButton>(kStabilisation.write)->click();
-        EXPECT_EQ(engine.engineState, kEngineIdle) << empty;
+        EXPECT_EQ(engine.engineState, EngineState::Idle) << empty;
     }
     EXPECT_EQ(Stored(kPowerChannel, "CP"), "110,9000,210,2");
 }
@@ -285,8 +286,8 @@ TEST_F(SettingsPanelsTest, EmptyOrBlankInputSendsNothing) {
             Type(c.row.input, c.typed);
         }
         Rows().ControlAs<QAbstractButton>(c.row.write)->click();
-        EXPECT_EQ(engine.engineState, kEngineIdle);
-        ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == kEngineIdle; }));
+        EXPECT_EQ(engine.engineState, EngineState::Idle);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == EngineState::Idle; }));
         EXPECT_EQ(Stored(c.channel, c.mnemonic), before);
     }
 }
@@ -337,7 +338,7 @@ TEST_F(SettingsPanelsTest, NumberBoxesTakeTheFormOfTheirSetting) {
             continue;
         }
         Rows().ControlAs<QAbstractButton>(c.row.write)->click();
-        EXPECT_EQ(engine.engineState, kEngineIdle);
+        EXPECT_EQ(engine.engineState, EngineState::Idle);
         EXPECT_EQ(Stored(c.channel, c.mnemonic), before);
         ASSERT_EQ(prompts.messages.size(), messages + 1);
         EXPECT_EQ(prompts.messages.back().text, *c.expected);
@@ -354,28 +355,30 @@ TEST_F(SettingsPanelsTest, ButtonsWaitForTheEndOfAWrite) {
     ASSERT_TRUE(Rows().Control(kGain.write)->isEnabled());
     Choose(kGain.input, 0);
     Press(kGain.write);
-    const std::vector<std::pair<int, bool>> expected = {{kStateWriteInternalSettings, false},
-                                                        {kEngineIdle, true}};
+    // The engine is idle before its notice of the end has reached every window.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return recorder.seen.size() >= 2; }));
+    const std::vector<std::pair<EngineState, bool>> expected = {
+        {EngineState::WriteInternalSettings, false}, {EngineState::Idle, true}};
     EXPECT_EQ(recorder.seen, expected);
     EXPECT_EQ(Stored(kElchemChannel, "RG"), "1");
     // A disabled panel follows the engine no more, and takes the state again on enable.
     panel->setEnabled(false);
-    engine.engineState = kStateReadSensorSettings;
+    engine.engineState = EngineState::ReadSensorSettings;
     panel->setEnabled(true);
     EXPECT_FALSE(Rows().Control(kGain.write)->isEnabled());
-    engine.engineState = kEngineIdle;
+    engine.engineState = EngineState::Idle;
 }
 
 // A request the engine refuses leaves the buttons as the engine's state allows them.
 TEST_F(SettingsPanelsTest, ARefusedRequestRefreshesTheButtons) {
     Open(kBridgeChannel, SettingsPanelKind::TCatBrdg);
     for (const int button : {kBalance.write, kHeater.read}) {
-        engine.engineState = kStateReadSensorSettings;  // a settings read runs
+        engine.engineState = EngineState::ReadSensorSettings;  // a settings read runs
         ASSERT_TRUE(Rows().Control(button)->isEnabled());
         Rows().ControlAs<QAbstractButton>(button)->click();
         EXPECT_FALSE(Rows().Control(button)->isEnabled()) << button;
         EXPECT_FALSE(Rows().Control(kCycleLength.write)->isEnabled()) << button;
-        engine.engineState = kEngineIdle;
+        engine.engineState = EngineState::Idle;
         panel->setEnabled(false);
         panel->setEnabled(true);
     }
@@ -506,7 +509,7 @@ TEST_F(PolynomialTest, WrittenCoefficientsReadBack) {
     // One empty edit: nothing is written.
     poly.SetControlText(kFirstCoefficientEdit + 4 * kCoefficientIdStep, "");
     poly.ControlAs<QAbstractButton>(kPolyWrite)->click();
-    EXPECT_EQ(engine.engineState, kEngineIdle);
+    EXPECT_EQ(engine.engineState, EngineState::Idle);
 }
 
 }  // namespace

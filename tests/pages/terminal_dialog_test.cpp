@@ -61,7 +61,7 @@ protected:
         ASSERT_TRUE(ProcessEventsUntil([&] {
             SensorTerminalLog log;
             engine.CopyTerminalLog(log);
-            return engine.engineState == kEngineIdle &&
+            return engine.engineState == EngineState::Idle &&
                    static_cast<size_t>(Log().ItemCount()) == log.size() &&
                    page->Control(kSend)->isEnabled();
         }));
@@ -220,7 +220,7 @@ TEST_F(TerminalDialogTest, ACommandRunningOrRefusedKeepsTheNextInTheField) {
     engine.channel.SetTiming(slower);
     Type("RRID");
     QTest::keyClick(Edit(), Qt::Key_Return);
-    ASSERT_NE(engine.engineState, kEngineIdle);
+    ASSERT_NE(engine.engineState, EngineState::Idle);
     EXPECT_FALSE(page->Control(kSend)->isEnabled());
     EXPECT_FALSE(page->Control(kClear)->isEnabled());
     EXPECT_TRUE(page->Control(kChannel)->isEnabled());
@@ -230,7 +230,7 @@ TEST_F(TerminalDialogTest, ACommandRunningOrRefusedKeepsTheNextInTheField) {
     ASSERT_EQ(Log().ItemCount(), 1);
     EXPECT_EQ(Row(0).first, "@RRID");
 
-    engine.linkType = -1;  // no connection: the engine refuses
+    engine.linkType = LinkType::None;  // no connection: the engine refuses
     Enter();
     EXPECT_EQ(Edit()->text(), "RRKS");
     EXPECT_EQ(Log().ItemCount(), 1);
@@ -343,7 +343,7 @@ TEST_F(TerminalDialogTest, LinesTheSensorCannotTakeAreRefusedWithAMessage) {
 TEST_F(TerminalDialogTest, TheSerialLayoutsTerminalTab) {
     page.reset();
     SettingsScope scope;
-    scope.settings.linkType = 0;
+    scope.settings.linkType = LinkType::Serial;
     scope.settings.comPort = engine.comPort;
     scope.settings.baudRate = engine.baudRate;
     PageSet pages;
@@ -363,7 +363,7 @@ TEST_F(TerminalDialogTest, TheSerialLayoutsTerminalTab) {
     QTest::keyClicks(edit, "RRKS");
     QTest::keyClick(edit, Qt::Key_Return);
     ASSERT_TRUE(ProcessEventsUntil(
-        [&] { return shown->Log().ItemCount() == 1 && engine.engineState == kEngineIdle; }));
+        [&] { return shown->Log().ItemCount() == 1 && engine.engineState == EngineState::Idle; }));
     EXPECT_EQ(shown->Log().ItemText(0, kReceived), "@RAKS Elchem");
 
     // Leaving the tab asks the instrument for its sensor list again.

@@ -258,8 +258,12 @@ TEST(FaultPlan, EachFaultSpoilsItsOwnNumberOfRequests) {
         EXPECT_EQ(faults[sim::FaultKind::Exception].has_value(), request < 2) << request;
         EXPECT_TRUE(faults[sim::FaultKind::Delay].has_value()) << request;
     }
+    EXPECT_EQ(plan.Met(sim::FaultKind::Exception), 2);
+    EXPECT_EQ(plan.Met(sim::FaultKind::Delay), 4);
+    EXPECT_EQ(plan.Met(sim::FaultKind::NoAnswer), 0);
     plan.Clear();
     EXPECT_FALSE(plan.Take()[sim::FaultKind::Delay].has_value());
+    EXPECT_EQ(plan.Met(sim::FaultKind::Delay), 4);  // what was met stays counted
 }
 
 TEST(FaultPlan, AFaultKeptForARegisterMeetsOnlyItsRequests) {
@@ -271,6 +275,7 @@ TEST(FaultPlan, AFaultKeptForARegisterMeetsOnlyItsRequests) {
     EXPECT_FALSE(plan.Take()[sim::FaultKind::Exception].has_value());
     EXPECT_TRUE(plan.Take(0x3202)[sim::FaultKind::Exception].has_value());
     EXPECT_FALSE(plan.Take(0x3202)[sim::FaultKind::Exception].has_value());  // spent
+    EXPECT_EQ(plan.Met(sim::FaultKind::Exception), 1);  // only the request it spoilt
 
     refusal.after = 1;  // the unlock passes, the lock on the same register is refused
     plan.Inject(refusal);

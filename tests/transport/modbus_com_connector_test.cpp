@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -50,6 +51,41 @@ TEST(ComConnectorOpen, FailsOnMissingDeviceAndUnsupportedRate) {
     ModbusComConnector odd([&](int) { return pty.SlavePath(); });
     EXPECT_FALSE(odd.Open(1, 12345));
     EXPECT_TRUE(odd.Open(1, 9600));  // the failed attempt left nothing behind
+}
+
+// The port's own settings, as the terminal reports them back: the rate asked for both ways,
+// 8 data bits, no parity, one stop bit, no flow control and raw bytes, whatever the port
+// was set to before (here 1200 bit/s, 7 bits, even parity, two stop bits, a cooked line).
+TEST(ComConnectorOpen, SetsTheRateAnd8N1OnThePort) {
+    const struct {
+        int32_t baud;
+        speed_t speed;
+    } cases[] = {{9600, B9600}, {19200, B19200}, {38400, B38400}, {115200, B115200}};
+    for (const auto& c : cases) {
+        PtyPair pty;
+        termios before{};
+        ASSERT_EQ(tcgetattr(pty.Slave(), &before), 0);
+        before.c_cflag =
+            (before.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS7 | PARENB | CSTOPB | CRTSCTS;
+        before.c_iflag |= ICRNL | IXON | INPCK;
+        before.c_lflag |= ICANON | ECHO;
+        before.c_oflag |= OPOST;
+        ASSERT_EQ(cfsetspeed(&before, B1200), 0);
+        ASSERT_EQ(tcsetattr(pty.Slave(), TCSANOW, &before), 0);
+
+        ModbusComConnector connector([&](int) { return pty.SlavePath(); });
+        ASSERT_TRUE(connector.Open(1, c.baud));
+        termios set{};
+        ASSERT_EQ(tcgetattr(pty.Slave(), &set), 0);
+        EXPECT_EQ(cfgetispeed(&set), c.speed) << c.baud;
+        EXPECT_EQ(cfgetospeed(&set), c.speed) << c.baud;
+        EXPECT_EQ(set.c_cflag & CSIZE, static_cast<tcflag_t>(CS8)) << c.baud;
+        EXPECT_EQ(set.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0U) << c.baud;
+        EXPECT_EQ(set.c_cflag & (CREAD | CLOCAL), static_cast<tcflag_t>(CREAD | CLOCAL));
+        EXPECT_EQ(set.c_iflag & (ICRNL | IXON | IXOFF | INPCK | ISTRIP), 0U) << c.baud;
+        EXPECT_EQ(set.c_lflag & (ICANON | ECHO | ISIG), 0U) << c.baud;
+        EXPECT_EQ(set.c_oflag & OPOST, 0U) << c.baud;
+    }
 }
 
 TEST(ComConnectorClosed, WriteAndReadFailPurgeAndCloseDoNothing) {
