@@ -645,7 +645,7 @@ TEST_F(MainWindowTest, TheHistoryFollowsTheInstrumentOfEachLink) {
             return true;
         };
     });
-    const auto idle = [this] { return engine->engineState == kEngineIdle; };
+    const auto idle = [this] { return engine->engineState == EngineState::Idle; };
     const auto calibration = [](std::string point) {
         CalibrationRow row;
         row.channel = 1;
