@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "domain/csv_text.h"
+#include "domain/date_time.h"
 #include "history/history_texts.h"
 #include "resources/string_table.h"
 #include "text/number_text.h"
@@ -162,6 +163,18 @@ std::vector<std::string> PointTexts(const CalibrationRecordPoint& p) {
 }
 
 }  // namespace
+
+std::optional<int64_t> ExpiryDay(std::string_view text) {
+    const auto day = ParseInstrumentDate(text);  // the calendar day, by UTC rules
+    if (!day) {
+        return std::nullopt;
+    }
+    auto utc = static_cast<std::time_t>(*day);
+    std::tm calendar{};
+    gmtime_r(&utc, &calendar);
+    calendar.tm_isdst = -1;
+    return std::mktime(&calendar);
+}
 
 std::optional<double> DeviationPercent(const CalibrationRow& row) {
     const auto reference = WholeDecimalText(row.value);

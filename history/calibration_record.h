@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "history/history_records.h"
@@ -58,6 +59,10 @@ std::optional<CalibrationRecord> BuildCalibrationRecord(const InstrumentSeen& in
 // The deviation of the reading as left from the reference in % of the range, none when a
 // number is missing or the range is empty.
 std::optional<double> DeviationPercent(const CalibrationRow& row);
+
+// A cylinder's expiry typed as "DD.MM.YYYY": the start of that day in the workstation's local
+// time, as the record tells it; nothing for another text.
+std::optional<int64_t> ExpiryDay(std::string_view text);
 
 // UTF-8 CSV by the journals' rules: the record's fields as name;value lines, then the points.
 std::string CalibrationRecordCsv(const CalibrationRecord& record);

@@ -388,16 +388,9 @@ constexpr Entry kEntries[] = {
     {StringId::kConfirmUnstable, "Показания еще не установились. Калибровать все равно?"},
     {StringId::kRecordSaveFailed, "Не удалось записать протокол, прежний файл не изменен:"},
     {StringId::kRecordNothing, "В истории нет калибровок этого канала для протокола"},
-    {StringId::kGasCaption, "Газ и баллон"},
-    {StringId::kGasAnalyte, "Компонент"},
-    {StringId::kGasConcentration, "Концентрация"},
-    {StringId::kGasUnits, "Единицы"},
-    {StringId::kGasCylinder, "Номер или партия баллона"},
-    {StringId::kGasExpires, "Годен до (ДД.ММ.ГГГГ)"},
-    {StringId::kGasTechnician, "Исполнитель"},
     {StringId::kGasBadDate, "Дата годности баллона: ожидается ДД.ММ.ГГГГ"},
-    {StringId::kRecordButton, "Протокол"},
-    {StringId::kRecordLinkLost, "Связь потеряна, калибровка не записана как выполненная"},
+    {StringId::kRecordLinkLost,
+     "Ожидание установившихся показаний прервано: показания после калибровки не записаны"},
 };
 
 constexpr bool SortedById() {

@@ -116,6 +116,13 @@ TEST(CalibrationRecord, HoldsTheNewestChannelsDayWithGasCylinderAndNextDue) {
     EXPECT_FALSE(BuildCalibrationRecord(kInstrument, rows, {3, std::nullopt}).has_value());
 }
 
+TEST(CalibrationRecord, AnExpiryIsTheLocalDayTyped) {
+    EXPECT_EQ(ExpiryDay("10.03.2026"), Noon(2026, 3, 10) - 12 * 3600);
+    for (const char* text : {"31.02.2026", "10.3.2026", "2026-03-10", ""}) {
+        EXPECT_FALSE(ExpiryDay(text).has_value()) << text;
+    }
+}
+
 TEST(CalibrationRecord, CsvHoldsTheFieldsAndPointsAndHtmlEscapesText) {
     auto entry = Entry(Noon(2026, 3, 10), 1, "C2", "50", "52");
     entry.calibration.cylinder = "A<1>;\"2\"";
