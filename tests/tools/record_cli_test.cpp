@@ -57,6 +57,9 @@ RunResult Record(const std::filesystem::path& history, const std::vector<std::st
 }
 
 TEST(TarvikCliRecord, ThePdfAndCsvHoldTheInstrumentReadingsCylinderAndNextDue) {
+#ifndef TARVIK_CLI_WRITES_PDF
+    GTEST_SKIP() << "a build without the desktop layers writes no PDF";
+#endif
     TempDir dir;
     const auto file = dir / "history.sqlite";
     RecordCalibration(file);
