@@ -241,14 +241,6 @@ void SensorModbusInterface::ReadSensorSettings() {
     if (IsOpticalType(typeCode) && !ReadEntry(SensorCmd::RRLE, &SensorData::LE)) {
         return;
     }
-    // The analyte, units and range of the passport: the calibration page judges the reading's
-    // stability in % of the range and keeps them with each calibration point.
-    using C = SensorCmd;
-    using D = SensorData;
-    if (!ReadEntry(C::RRCA, &D::CA) || !ReadEntry(C::RRUT, &D::UT) || !ReadEntry(C::RRCH, &D::CH) ||
-        !ReadEntry(C::RRCL, &D::CL)) {
-        return;
-    }
     Finish();
 }
 

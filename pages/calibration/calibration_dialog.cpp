@@ -92,16 +92,6 @@ int64_t NowMs() {
         .count();
 }
 
-// The range of the sensor on a channel as the engine knows it now.
-SensorRange RangeSnapshot(Engine& engine, int channel) {
-    TCsLock lock(engine.dataLock);
-    const auto index = static_cast<size_t>(channel);
-    const SensorData sensor = engine.channelIndex == channel ? engine.sensorData : SensorData{};
-    const RawBlock block =
-        engine.deviceData.channelValid[index] ? engine.deviceData.channelBlocks[index] : RawBlock{};
-    return SensorRangeOf(sensor, block);
-}
-
 bool IsConcentrationPoint(int32_t kind) {
     return kind == kFirstCalibrationPointKind || kind == kSecondCalibrationPointKind;
 }
@@ -112,7 +102,7 @@ std::string StabilityText(const Stability& stability) {
             return std::string(StringText(StringId::kStabilityStable));
         case StabilityVerdict::Unstable: {
             const double drift = stability.driftPercentPerMinute;
-            return std::string(StringText(StringId::kStabilityUnstable)) + ", " +
+            return std::string(StringText(StringId::kStabilityUnstable)) + "\n" +
                    std::string(StringText(StringId::kStabilityDrift)) + " " +
                    (drift > 0 ? "+" : "") + FormatFixed(drift, kDriftDecimals) + " " +
                    std::string(StringText(StringId::kStabilityPerMinute));
@@ -239,7 +229,7 @@ DialogWindow* CalibrationDialog::CalibrationPanel(CalibrationPanelKind kind) con
 }
 
 void CalibrationDialog::Activate() {
-    NoteMaintenancePeriod();
+    NoteInstrument();
     RefreshControls();
     RefreshTexts();
     RebuildSeries();
@@ -298,6 +288,7 @@ bool CalibrationDialog::OnMessage(uint32_t message, intptr_t wParam, intptr_t lP
             }
             return true;
         case MSG_SENSOR_DATA: {
+            NoteInstrument();
             RefreshTexts();
             SwitchPanels();
             const SensorKind sensor = Sensor();
@@ -659,9 +650,8 @@ void CalibrationDialog::RefreshStability() {
     std::vector<SensorCalibrationLoopMeasurementsPoint> newest;
     engine_.CopyLoopMeasurements(std::min(wanted, kMaxLoopPoints), newest);
     const SensorCalibrationLoopMeasurements points(newest.begin(), newest.end());
-    const Stability stability =
-        AssessStability(SlotValues(points, loop_slot::kConcentration), periodSeconds,
-                        RangeSnapshot(engine_, Channel()).Span(), limits);
+    const Stability stability = AssessStability(SlotValues(points, loop_slot::kConcentration),
+                                                periodSeconds, RangeOfChannel().Span(), limits);
     if (const auto row = witness_.Assess(stability, NowMs())) {
         Record(*row);
     }
@@ -702,9 +692,8 @@ bool CalibrationDialog::BeforePoint(int32_t kind) {
 }
 
 void CalibrationDialog::AfterPoint(CalibrationRow row) {
-    // A settings read leaves the passport's range unread: the instrument's channel tells it.
-    if (const SensorRange range = RangeSnapshot(engine_, Channel());
-        row.rangeHigh.empty() && range.Span() > 0) {
+    // A settings read leaves the passport's range unread: the range as last known tells it.
+    if (const SensorRange range = RangeOfChannel(); row.rangeHigh.empty() && range.Span() > 0) {
         row.analyte = range.analyte;
         row.units = range.units;
         row.rangeLow = ReadingValueText(range.low);
@@ -716,7 +705,7 @@ void CalibrationDialog::AfterPoint(CalibrationRow row) {
         row.cylinderExpires = gas_->expires;
         row.technician = gas_->technician;
     }
-    NoteMaintenancePeriod();
+    NoteInstrument();
     row.maintenanceDays = maintenanceDays_;
     if (const auto done = witness_.PointEnded(std::move(row), NowMs())) {
         Record(*done);
@@ -732,13 +721,32 @@ void CalibrationDialog::EndWitnessing() {
     }
 }
 
-// The page's own reads start afresh and forget the device block: its maintenance period is
-// kept as last read.
-void CalibrationDialog::NoteMaintenancePeriod() {
+// The page's own reads start afresh and forget the device and channel blocks, and the settings
+// read leaves the passport's range unread: the maintenance period and each channel's range are
+// kept as last read (by the measurement poll, a device or a sensor read).
+void CalibrationDialog::NoteInstrument() {
     TCsLock lock(engine_.dataLock);
-    if (engine_.deviceData.deviceBlockValid) {
-        maintenanceDays_ = DeviceBlockWord(engine_.deviceData.deviceBlock, kMaintenancePeriodWord);
+    const DeviceData& device = engine_.deviceData;
+    if (device.deviceBlockValid) {
+        maintenanceDays_ = DeviceBlockWord(device.deviceBlock, kMaintenancePeriodWord);
     }
+    for (size_t channel = 0; channel < kMaxChannels; ++channel) {
+        const bool passport = engine_.channelIndex == static_cast<int>(channel) &&
+                              engine_.sensorData.CH.valid != 0 && engine_.sensorData.CL.valid != 0;
+        if (!passport && !device.channelValid[channel]) {
+            continue;
+        }
+        const SensorRange range = SensorRangeOf(
+            passport ? engine_.sensorData : SensorData{},
+            device.channelValid[channel] ? device.channelBlocks[channel] : RawBlock{});
+        if (range.Span() > 0) {
+            ranges_[channel] = range;
+        }
+    }
+}
+
+SensorRange CalibrationDialog::RangeOfChannel() const {
+    return ranges_[static_cast<size_t>(Channel())].value_or(SensorRange{});
 }
 
 void CalibrationDialog::Record(const CalibrationRow& row) {

@@ -89,7 +89,8 @@ private:
     bool BeforePoint(int32_t kind) override;
     void AfterPoint(CalibrationRow row) override;
     void EndWitnessing();
-    void NoteMaintenancePeriod();
+    void NoteInstrument();
+    SensorRange RangeOfChannel() const;
     void Record(const CalibrationRow& row);
     void SaveRecord();
 
@@ -119,5 +120,6 @@ private:
     // The reference gas of this session: asked before its first point, forgotten when the
     // page is left or the channel changes.
     std::optional<ReferenceGas> gas_;
-    std::optional<int64_t> maintenanceDays_;  // the instrument's, as last read
+    std::optional<int64_t> maintenanceDays_;                       // the instrument's, as last read
+    std::array<std::optional<SensorRange>, kMaxChannels> ranges_;  // each channel's, as last read
 };

@@ -110,11 +110,18 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    // The instrument the history's records belong to, as the main window identifies it.
+    // The instrument the history's records belong to, as the main window identifies it, and
+    // its blocks as the measurement page's poll leaves them.
     void Identify(ServiceHistory& history) {
         ASSERT_TRUE(engine.ReadDevice());
         ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == kEngineIdle; }));
         ASSERT_TRUE(history.Instrument(engine).has_value());
+        ASSERT_TRUE(engine.StartMeasurements());
+        ASSERT_TRUE(ProcessEventsUntil([&] {
+            TCsLock lock(engine.dataLock);
+            return engine.deviceData.deviceBlockValid && engine.deviceData.channelValid[kElchem];
+        }));
+        engine.StopCurrent();
     }
 
     bool Visible(DialogWindow* panel) { return panel->isVisible() && panel->isEnabled(); }
@@ -441,7 +448,7 @@ TEST_F(CalibrationDialogTest, APointKeepsTheReadingAsFoundAndAsLeftWithTheGas) {
     QObject::connect(&drift, &QTimer::timeout, [&] { sim.now = sim.now + 3; });
     drift.start(50);
     ASSERT_TRUE(ProcessEventsUntil([&] { return verdict() == StabilityVerdict::Unstable; }));
-    EXPECT_TRUE(shown().starts_with("нестабильно, дрейф ")) << shown();
+    EXPECT_TRUE(shown().starts_with("нестабильно\nдрейф ")) << shown();
     DialogWindow& cv = *page->CalibrationPanel(CalibrationPanelKind::Cv);
     prompts.messageAnswers.push_back(IDCANCEL);
     cv.SetControlText(kC2Edit, QStringLiteral("70"));
