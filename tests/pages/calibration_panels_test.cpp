@@ -114,13 +114,13 @@ TEST_F(CalibrationPanelTest, CalibrationSendsTheTypedNumberAndNothingForBlanks) 
         WaitIdle();
         EXPECT_EQ(SimValue(kElchemChannel, "C1"), c.sent);
         EXPECT_EQ(cv.ControlText(kC1Value).toStdString(), c.sent);
-        // The page let the point go and got its row back, with the sensor's range.
+        // The page let the point go and got its row back, with the sensor's type.
         EXPECT_EQ(hooks.asked.back(), kFirstCalibrationPointKind);
         ASSERT_FALSE(hooks.rows.empty());
         EXPECT_EQ(hooks.rows.back().point, "C1");
         EXPECT_EQ(hooks.rows.back().value, c.sent);
         EXPECT_EQ(hooks.rows.back().result, "written");
-        EXPECT_FALSE(hooks.rows.back().rangeHigh.empty());
+        EXPECT_EQ(hooks.rows.back().sensorType, "Elchem");
     }
     EXPECT_EQ(hooks.rows.size(), 2U);
     EXPECT_TRUE(page.received.empty());
