@@ -254,7 +254,9 @@ std::string CalibrationRecordHtml(const CalibrationRecord& record) {
         html += "<tr><td>" + Escaped(StringText(name)) + "</td><td><b>" + Escaped(value) +
                 "</b></td></tr>";
     }
-    html += "</table><p></p><table border=\"1\" cellspacing=\"0\" cellpadding=\"4\"><tr>";
+    html +=
+        "</table><p></p><table border=\"1\" cellspacing=\"0\" cellpadding=\"4\" "
+        "width=\"100%\"><tr>";
     for (const StringId column : kPointColumns) {
         html += "<th>" + Escaped(StringText(column)) + "</th>";
     }
