@@ -61,6 +61,8 @@ public:
     VaultStatus SaveAccessCodes();
     // The file of the key that protects the stored codes.
     const std::string& KeyFile() const { return vault_.KeyFile(); }
+    // The store itself, for the pages' own keys.
+    ISettingsStore& Store() const { return store_; }
     void LoadSensorSerial();
     void SaveSensorSerial();
     void LoadDeviceCommon();

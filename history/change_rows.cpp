@@ -12,12 +12,33 @@
 #include "device/instrument_clock.h"
 #include "device/loop_settings.h"
 #include "device/raw_bytes.h"
+#include "domain/analyte_table.h"
 #include "domain/date_time.h"
 
 namespace {
 
 constexpr const char* kDateFormat = "%d.%m.%Y";
 constexpr const char* kClockFormat = "%d.%m.%Y %H:%M:%S";
+
+// The analyte's formula for the CAS number the sensor tells; the number itself when unknown.
+std::string AnalyteName(const std::string& cas) {
+    for (const AnalyteEntry& analyte : AnalyteTable) {
+        if (!cas.empty() && analyte.cas == cas) {
+            return std::string(analyte.formula);
+        }
+    }
+    return cas;
+}
+
+// The units as shown for the code the sensor tells; the code itself when unknown.
+std::string UnitName(const std::string& code) {
+    for (const UnitEntry& unit : UnitTable) {
+        if (!code.empty() && unit.codeName == code) {
+            return std::string(unit.text);
+        }
+    }
+    return code;
+}
 
 std::string ResultText(WriteStatus status) {
     switch (status) {
@@ -226,12 +247,21 @@ std::optional<std::string> CalibrationPointOf(int32_t kind) {
 
 CalibrationRow CalibrationOf(int32_t channel, const SensorData& sensor, std::string point,
                              std::string value, bool accepted) {
-    return {channel + 1,
-            sensor.KS.valid != 0 ? sensor.KS.texts[0] : std::string(),
-            sensor.IS.valid != 0 ? sensor.IS.texts[0] : std::string(),
-            std::move(point),
-            std::move(value),
-            accepted ? "written" : "failed"};
+    const auto text = [](const PlainEntry& entry) {
+        return entry.valid != 0 ? entry.texts[0] : std::string();
+    };
+    CalibrationRow row;
+    row.channel = channel + 1;
+    row.sensorType = text(sensor.KS);
+    row.sensorSerial = text(sensor.IS);
+    row.point = std::move(point);
+    row.value = std::move(value);
+    row.result = accepted ? "written" : "failed";
+    row.analyte = AnalyteName(text(sensor.CA));
+    row.units = UnitName(text(sensor.UT));
+    row.rangeLow = text(sensor.CL);
+    row.rangeHigh = text(sensor.CH);
+    return row;
 }
 
 std::optional<InstrumentSeen> InstrumentOf(const DeviceData& data, std::string link) {

@@ -41,6 +41,25 @@ struct CalibrationRow {
     std::string point;  // C1, C2, V1, V2, S1, S2, temperature, factory-save, factory-load
     std::string value;
     std::string result;
+    // The reading before the point was sent (as found) and once the sensor had settled after
+    // it (as left), in the sensor's units, each with its state: "stable", "unstable" (taken
+    // on the engineer's word) or "not-settled" (the wait ran out); none when not watched.
+    std::optional<std::string> asFound;
+    std::string asFoundState;
+    std::optional<std::string> asLeft;
+    std::string asLeftState;
+    // The sensor's analyte, units and range as read before the point.
+    std::string analyte;
+    std::string units;
+    std::string rangeLow;
+    std::string rangeHigh;
+    // The reference gas and its cylinder, and who calibrated.
+    std::string gas;  // analyte, concentration and unit as entered
+    std::string cylinder;
+    std::optional<int64_t> cylinderExpires;  // the day, workstation seconds
+    std::string technician;
+    // The instrument's maintenance period in days, from which the next calibration is due.
+    std::optional<int64_t> maintenanceDays;
 };
 
 // The three journals of the instrument.

@@ -73,6 +73,21 @@ CREATE TABLE journal_records(
     UNIQUE(instrument_id, journal, words));
 CREATE INDEX journal_records_by_time ON journal_records(instrument_id, journal, time);
 )",
+    R"(
+ALTER TABLE calibrations ADD COLUMN as_found TEXT;
+ALTER TABLE calibrations ADD COLUMN as_found_state TEXT NOT NULL DEFAULT '';
+ALTER TABLE calibrations ADD COLUMN as_left TEXT;
+ALTER TABLE calibrations ADD COLUMN as_left_state TEXT NOT NULL DEFAULT '';
+ALTER TABLE calibrations ADD COLUMN analyte TEXT NOT NULL DEFAULT '';
+ALTER TABLE calibrations ADD COLUMN units TEXT NOT NULL DEFAULT '';
+ALTER TABLE calibrations ADD COLUMN range_low TEXT NOT NULL DEFAULT '';
+ALTER TABLE calibrations ADD COLUMN range_high TEXT NOT NULL DEFAULT '';
+ALTER TABLE calibrations ADD COLUMN gas TEXT NOT NULL DEFAULT '';
+ALTER TABLE calibrations ADD COLUMN cylinder TEXT NOT NULL DEFAULT '';
+ALTER TABLE calibrations ADD COLUMN cylinder_expires INTEGER;
+ALTER TABLE calibrations ADD COLUMN technician TEXT NOT NULL DEFAULT '';
+ALTER TABLE calibrations ADD COLUMN maintenance_days INTEGER;
+)",
 };
 
 bool Execute(sqlite3* db, const std::string& sql) {

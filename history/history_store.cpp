@@ -234,18 +234,35 @@ bool HistoryStore::RecordCalibration(std::optional<int64_t> session,
         if (!id) {
             return false;
         }
-        SqlStatement insert(db_,
-                            "INSERT INTO calibrations(time, session_id, instrument_id, channel, "
-                            "sensor_type, sensor_serial, point, value, result, source) "
-                            "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
-        insert.Bind(1, time).Bind(3, *id).Bind(4, int64_t{calibration.channel});
+        SqlStatement insert(
+            db_,
+            "INSERT INTO calibrations(time, session_id, instrument_id, channel, sensor_type, "
+            "sensor_serial, point, value, result, source, as_found, as_found_state, as_left, "
+            "as_left_state, analyte, units, range_low, range_high, gas, cylinder, "
+            "cylinder_expires, technician, maintenance_days) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, "
+            "?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23)");
+        const CalibrationRow& c = calibration;
+        insert.Bind(1, time).Bind(3, *id).Bind(4, int64_t{c.channel});
         session ? insert.Bind(2, *session) : insert.BindNull(2);
-        insert.Bind(5, std::string_view(calibration.sensorType))
-            .Bind(6, std::string_view(calibration.sensorSerial))
-            .Bind(7, std::string_view(calibration.point))
-            .Bind(8, std::string_view(calibration.value))
-            .Bind(9, std::string_view(calibration.result))
-            .Bind(10, source);
+        insert.Bind(5, std::string_view(c.sensorType))
+            .Bind(6, std::string_view(c.sensorSerial))
+            .Bind(7, std::string_view(c.point))
+            .Bind(8, std::string_view(c.value))
+            .Bind(9, std::string_view(c.result))
+            .Bind(10, source)
+            .Bind(11, c.asFound)
+            .Bind(12, std::string_view(c.asFoundState))
+            .Bind(13, c.asLeft)
+            .Bind(14, std::string_view(c.asLeftState))
+            .Bind(15, std::string_view(c.analyte))
+            .Bind(16, std::string_view(c.units))
+            .Bind(17, std::string_view(c.rangeLow))
+            .Bind(18, std::string_view(c.rangeHigh))
+            .Bind(19, std::string_view(c.gas))
+            .Bind(20, std::string_view(c.cylinder))
+            .Bind(22, std::string_view(c.technician));
+        c.cylinderExpires ? insert.Bind(21, *c.cylinderExpires) : insert.BindNull(21);
+        c.maintenanceDays ? insert.Bind(23, *c.maintenanceDays) : insert.BindNull(23);
         return insert.Run();
     });
 }
@@ -337,18 +354,38 @@ std::vector<CalibrationEntry> HistoryStore::Calibrations(const HistoryFilter& fi
         db_,
         "SELECT calibrations.id, calibrations.time, instruments.serial, calibrations.channel, "
         "calibrations.sensor_type, calibrations.sensor_serial, calibrations.point, "
-        "calibrations.value, calibrations.result, calibrations.source FROM calibrations JOIN "
-        "instruments ON instruments.id = calibrations.instrument_id" +
+        "calibrations.value, calibrations.result, calibrations.source, calibrations.as_found, "
+        "calibrations.as_found_state, calibrations.as_left, calibrations.as_left_state, "
+        "calibrations.analyte, calibrations.units, calibrations.range_low, "
+        "calibrations.range_high, calibrations.gas, calibrations.cylinder, "
+        "calibrations.cylinder_expires, calibrations.technician, calibrations.maintenance_days "
+        "FROM calibrations JOIN instruments ON instruments.id = calibrations.instrument_id" +
             Where(filter, "calibrations") + " ORDER BY calibrations.id DESC LIMIT ?4");
     BindFilter(select, filter);
     while (select.Step() == SQLITE_ROW) {
-        rows.push_back(
-            {.id = select.Int(0),
-             .time = select.Int(1),
-             .serial = select.Text(2),
-             .calibration = {static_cast<int32_t>(select.Int(3)), select.Text(4), select.Text(5),
-                             select.Text(6), select.Text(7), select.Text(8)},
-             .source = select.Text(9)});
+        rows.push_back({.id = select.Int(0),
+                        .time = select.Int(1),
+                        .serial = select.Text(2),
+                        .calibration = {.channel = static_cast<int32_t>(select.Int(3)),
+                                        .sensorType = select.Text(4),
+                                        .sensorSerial = select.Text(5),
+                                        .point = select.Text(6),
+                                        .value = select.Text(7),
+                                        .result = select.Text(8),
+                                        .asFound = select.OptionalText(10),
+                                        .asFoundState = select.Text(11),
+                                        .asLeft = select.OptionalText(12),
+                                        .asLeftState = select.Text(13),
+                                        .analyte = select.Text(14),
+                                        .units = select.Text(15),
+                                        .rangeLow = select.Text(16),
+                                        .rangeHigh = select.Text(17),
+                                        .gas = select.Text(18),
+                                        .cylinder = select.Text(19),
+                                        .cylinderExpires = select.OptionalInt(20),
+                                        .technician = select.Text(21),
+                                        .maintenanceDays = select.OptionalInt(22)},
+                        .source = select.Text(9)});
     }
     return rows;
 }

@@ -171,7 +171,8 @@ int RunDeviceCommand(DeviceSession& session, const CliOptions& options, std::ost
 
 }  // namespace
 
-int RunCliCommand(const CliOptions& options, std::ostream& out, std::ostream& err) {
+int RunCliCommand(const CliOptions& options, std::ostream& out, std::ostream& err,
+                  const RecordPdfWriter& pdf) {
     if (options.command == CliCommand::ProfileShow || options.command == CliCommand::ProfileCheck) {
         return Profile(options, out, err);
     }
@@ -180,6 +181,9 @@ int RunCliCommand(const CliOptions& options, std::ostream& out, std::ostream& er
     }
     if (options.command == CliCommand::History) {
         return RunHistoryCommand(options, out, err);
+    }
+    if (options.command == CliCommand::CalibrationRecord) {
+        return RunRecordCommand(options, pdf, out, err);
     }
     if (options.serialPath) {
         AdviseOnSerialDevice(*options.serialPath, err);

@@ -126,7 +126,8 @@ const std::map<std::string, ArgumentParser>& OptionParsers() {
 
 bool NeedsLink(CliCommand command) {
     return command != CliCommand::ProfileShow && command != CliCommand::ProfileCheck &&
-           command != CliCommand::Fleet && command != CliCommand::History;
+           command != CliCommand::Fleet && command != CliCommand::History &&
+           command != CliCommand::CalibrationRecord;
 }
 
 }  // namespace
@@ -147,7 +148,8 @@ std::string ParseCliCommand(const std::vector<std::string>& words, CliOptions& o
         o.profileFile = words[2];
     } else if (std::string error;
                ParseSensorCommand(words, o, error) || ParseProfileCommand(words, o, error) ||
-               ParseFleetCommand(words, o, error) || ParseHistoryCommand(words, o, error)) {
+               ParseFleetCommand(words, o, error) || ParseHistoryCommand(words, o, error) ||
+               ParseRecordCommand(words, o, error)) {
         return error;
     } else {
         return "bad command: " + name;
@@ -273,6 +275,15 @@ Commands:
                        as a CSV file
   history journal events|measurements|averages --serial S [--csv FILE]
                        every archived record of the instrument's journal, newest first
+  calibration-record --serial S [--channel N] [--since YYYY-MM-DD] [--tolerance P]
+                [--pdf FILE] [--csv FILE]
+                       the calibration record of the instrument from the service
+                       history, as an A4 PDF and/or a CSV file: the sensor, each
+                       point's reference, as found, as left, deviation in % of range
+                       and pass/fail within P % (default 5), the gas, cylinder,
+                       technician and next due date; the newest calibration's channel
+                       and day unless given; a file that cannot be written keeps its
+                       old content
 
 Every write, calibration step and journal read is recorded in the service history.
 

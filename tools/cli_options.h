@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "history/calibration_record.h"
+
 enum class CliCommand {
     ReadDevice,
     WriteDevice,
@@ -24,6 +26,7 @@ enum class CliCommand {
     ApplyProfile,
     Fleet,
     History,
+    CalibrationRecord,
 };
 
 // The command line of tarvik-cli.
@@ -74,6 +77,10 @@ struct CliOptions {
     std::string historyList;
     std::optional<std::string> historySerial;
     std::optional<int64_t> historySince;
+    // calibration-record: the channel 1..8, the PDF file and the tolerance in % of range.
+    std::optional<int32_t> recordChannel;
+    std::optional<std::string> pdfPath;
+    double tolerancePercent = kDefaultTolerancePercent;
     bool help = false;
 };
 

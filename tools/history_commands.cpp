@@ -5,9 +5,12 @@
 #include <ostream>
 
 #include "domain/csv_text.h"
+#include "history/calibration_record.h"
 #include "history/history_store.h"
 #include "history/history_texts.h"
 #include "history/journal_archive.h"
+#include "resources/string_table.h"
+#include "text/typed_number.h"
 #include "text/whole_number.h"
 #include "tools/cli_commands.h"
 #include "tools/cli_history.h"
@@ -22,6 +25,7 @@ constexpr int64_t kLastYear = 9999;
 constexpr int64_t kMonths = 12;
 constexpr int64_t kDays = 31;
 constexpr size_t kDateLength = 10;  // YYYY-MM-DD
+constexpr int64_t kChannels = 8;
 
 // The start of the day YYYY-MM-DD in the workstation's local time.
 std::optional<int64_t> DayStart(const std::string& text) {
@@ -115,6 +119,13 @@ void WriteCalibrations(JsonWriter& json, std::span<const CalibrationEntry> rows)
             .Field("point", c.point)
             .Field("value", c.value)
             .Field("result", c.result)
+            .Field("asFound", c.asFound)
+            .Field("asFoundState", c.asFoundState)
+            .Field("asLeft", c.asLeft)
+            .Field("asLeftState", c.asLeftState)
+            .Field("gas", c.gas)
+            .Field("cylinder", c.cylinder)
+            .Field("technician", c.technician)
             .Field("source", row.source)
             .EndObject();
     }
@@ -140,7 +151,114 @@ std::string WriteList(JsonWriter& json, HistoryStore& store, const CliOptions& o
     return CalibrationsCsv(rows);
 }
 
+void ParseRecordOption(const std::vector<std::string>& words, size_t& i, CliOptions& o,
+                       std::string& error) {
+    const std::string& option = words[i];
+    const std::string& value = words[++i];
+    if (option == "--serial") {
+        o.historySerial = value;
+    } else if (option == "--channel") {
+        const auto channel = WholeNumber(value, 1, kChannels);
+        o.recordChannel = channel ? std::optional(static_cast<int32_t>(*channel)) : std::nullopt;
+        error = channel ? "" : "bad --channel " + value + ", expected 1..8";
+    } else if (option == "--since") {
+        o.historySince = DayStart(value);
+        error = o.historySince ? "" : "bad --since " + value + ", expected YYYY-MM-DD";
+    } else if (option == "--tolerance") {
+        const auto percent = TypedNumber(value, NumberKind::kFraction);
+        o.tolerancePercent = percent.value_or(0);
+        error =
+            percent && *percent > 0 ? "" : "bad --tolerance " + value + ", expected a % above 0";
+    } else if (option == "--pdf") {
+        o.pdfPath = value;
+    } else if (option == "--csv") {
+        o.csvPath = value;
+    } else {
+        error = "bad calibration-record option " + option;
+    }
+}
+
 }  // namespace
+
+bool ParseRecordCommand(const std::vector<std::string>& words, CliOptions& o, std::string& error) {
+    if (words[0] != "calibration-record") {
+        return false;
+    }
+    o.command = CliCommand::CalibrationRecord;
+    for (size_t i = 1; i < words.size() && error.empty(); ++i) {
+        if (i + 1 == words.size() || words[i + 1].empty()) {
+            error = "bad calibration-record option " + words[i];
+        } else {
+            ParseRecordOption(words, i, o, error);
+        }
+    }
+    if (error.empty() && (!o.historySerial || (!o.pdfPath && !o.csvPath))) {
+        error = "calibration-record needs --serial S and --pdf FILE or --csv FILE";
+    }
+    return true;
+}
+
+namespace {
+
+// Writes the record's files; false when one could not be written.
+bool WriteRecordFiles(JsonWriter& json, const CalibrationRecord& record, const CliOptions& o,
+                      const RecordPdfWriter& pdf, std::ostream& err) {
+    bool written = true;
+    if (o.pdfPath) {
+        const bool done = pdf && pdf(CalibrationRecordHtml(record), *o.pdfPath);
+        if (!pdf) {
+            err << "tarvik-cli: this build writes no PDF\n";
+        }
+        json.Key("pdf").BeginObject().Field("file", *o.pdfPath).Field("written", done).EndObject();
+        written = done;
+    }
+    if (o.csvPath) {
+        const bool done =
+            SaveCsvFile(std::filesystem::path(*o.csvPath), CalibrationRecordCsv(record));
+        json.Key("csv").BeginObject().Field("file", *o.csvPath).Field("written", done).EndObject();
+        written = written && done;
+    }
+    return written;
+}
+
+}  // namespace
+
+int RunRecordCommand(const CliOptions& o, const RecordPdfWriter& pdf, std::ostream& out,
+                     std::ostream& err) {
+    const auto path = HistoryPath(o);
+    if (!path) {
+        err << "tarvik-cli: calibration-record needs a history file, not --no-history\n";
+        return kExitUsage;
+    }
+    HistoryStore store(*path, HistoryStore::Mode::Read);
+    const auto instruments = store.Instruments({o.historySerial, {}, {}, {}});
+    const auto rows = store.Calibrations({o.historySerial, o.historySince, {}, {}});
+    const auto record =
+        instruments.empty()
+            ? std::nullopt
+            : BuildCalibrationRecord(instruments.front().seen, rows,
+                                     {o.recordChannel, o.historySince, o.tolerancePercent});
+    JsonWriter json;
+    json.BeginObject()
+        .Field("operation", "calibration-record")
+        .Field("serial", *o.historySerial)
+        .Field("readable", store.Readable());
+    if (!record) {
+        err << "tarvik-cli: " << StringText(StringId::kRecordNothing) << '\n';
+        out << json.Field("points", int64_t{0}).EndObject().Text() << '\n';
+        return kExitNotFinished;
+    }
+    json.Field("channel", record->channel)
+        .Field("points", static_cast<int64_t>(record->points.size()))
+        .Field("nextDue", record->nextDue);
+    const bool written = WriteRecordFiles(json, *record, o, pdf, err);
+    if (!written) {
+        err << "tarvik-cli: " << StringText(StringId::kRecordSaveFailed) << ' '
+            << o.pdfPath.value_or(o.csvPath.value_or("")) << '\n';
+    }
+    out << json.EndObject().Text() << '\n';
+    return written ? kExitFinished : kExitNotFinished;
+}
 
 bool ParseHistoryCommand(const std::vector<std::string>& words, CliOptions& o, std::string& error) {
     if (words[0] != "history" || words.size() < 2) {

@@ -1,23 +1,36 @@
 #include "pages/calibration/calibration_dialog.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <chrono>
+#include <cmath>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "app/service_history.h"
+#include "config/settings.h"
+#include "config/settings_store.h"
 #include "device/engine.h"
+#include "device/loop_point.h"
+#include "device/register_map.h"
 #include "device/sensor_data.h"
+#include "domain/csv_text.h"
+#include "history/calibration_record.h"
 #include "history/change_rows.h"
+#include "history/history_store.h"
 #include "pages/page_states.h"
 #include "platform/hot_key_filter.h"
 #include "platform/prompts.h"
 #include "platform/utf8_text.h"
+#include "record/record_pdf.h"
 #include "resources/dialogs/calibration_layout.h"
 #include "resources/string_table.h"
 #include "resources/window_messages.h"
+#include "text/number_text.h"
+#include "text/typed_number.h"
 
 namespace {
 
@@ -33,12 +46,72 @@ const FileRequest kLoopFileRequest{.save = true,
                                    .extension = "csv",
                                    .filter = "CSV files (*.csv);;All files (*.*)",
                                    .overwritePrompt = true};
+const FileRequest kRecordFileRequest{.save = true,
+                                     .caption = {},
+                                     .defaultName = "calibration.pdf",
+                                     .extension = "pdf",
+                                     .filter = "PDF files (*.pdf);;CSV files (*.csv)",
+                                     .overwritePrompt = true};
 const FileRequest kTraceFileRequest{.save = true,
                                     .caption = {},
                                     .defaultName = "log.txt",
                                     .extension = "txt",
                                     .filter = "Text files (*.txt);;All files (*.*)",
                                     .overwritePrompt = true};
+
+// The settings of the reading's watch and of the record: section "Calibration", a window and a
+// wait in ms, limits and the tolerance in % of the range as typed numbers.
+constexpr const char* kCalibrationSection = "Calibration";
+constexpr int kDriftDecimals = 2;
+const QColor kStableColour(0x7c, 0xd9, 0x7c);
+const QColor kUnstableColour(0xff, 0xbf, 0x40);
+
+double TypedSetting(const ISettingsStore& store, std::string_view key, double fallback) {
+    const auto value =
+        TypedNumber(store.ReadString(kCalibrationSection, key, ""), NumberKind::kFraction);
+    return value && *value > 0 ? *value : fallback;
+}
+
+WitnessLimits LimitsOf(const ISettingsStore& store) {
+    WitnessLimits limits;
+    StabilityLimits& stability = limits.stability;
+    stability.windowSeconds = store.ReadInt(kCalibrationSection, "StabilityWindowMs",
+                                            static_cast<int>(stability.windowSeconds * 1000)) /
+                              1000.0;
+    stability.driftPercentPerMinute =
+        TypedSetting(store, "DriftLimit", stability.driftPercentPerMinute);
+    stability.spreadPercent = TypedSetting(store, "SpreadLimit", stability.spreadPercent);
+    limits.settleLimitMs =
+        store.ReadInt(kCalibrationSection, "SettleLimitMs", static_cast<int>(limits.settleLimitMs));
+    return limits;
+}
+
+int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool IsConcentrationPoint(int32_t kind) {
+    return kind == kFirstCalibrationPointKind || kind == kSecondCalibrationPointKind;
+}
+
+std::string StabilityText(const Stability& stability) {
+    switch (stability.verdict) {
+        case StabilityVerdict::Stable:
+            return std::string(StringText(StringId::kStabilityStable));
+        case StabilityVerdict::Unstable: {
+            const double drift = stability.driftPercentPerMinute;
+            return std::string(StringText(StringId::kStabilityUnstable)) + "\n" +
+                   std::string(StringText(StringId::kStabilityDrift)) + " " +
+                   (drift > 0 ? "+" : "") + FormatFixed(drift, kDriftDecimals) + " " +
+                   std::string(StringText(StringId::kStabilityPerMinute));
+        }
+        case StabilityVerdict::TooFew:
+            break;
+    }
+    return std::string(StringText(StringId::kStabilityWaiting));
+}
 
 // What the engine holds of the sensor on a channel; nothing when it last read another one.
 SensorData SensorSnapshot(Engine& engine, int channel) {
@@ -78,7 +151,8 @@ void ReportFileError(QWidget* page, const std::string& path, int error) {
 CalibrationDialog::CalibrationDialog(QWidget* parent, Settings& settings, Engine& engine)
     : TabPage(kCalibrationDialogTemplate, parent, DeferBuild{}),
       engine_(engine),
-      settings_(settings) {
+      settings_(settings),
+      witness_(LimitsOf(settings.Store())) {
     BuildControls();
     extras_ = std::make_unique<MoreloopSet>(engine_, Handle());
 }
@@ -137,11 +211,13 @@ void CalibrationDialog::OnInitDialog() {
     }
     const QRect calibrationRect = Control(kCalibrationPlace)->geometry();
     for (size_t kind = 0; kind < kCalibrationPanels; ++kind) {
-        calibrationPanels_[kind] =
-            MakeCalibrationPanel(static_cast<CalibrationPanelKind>(kind), this, engine_, Handle());
+        calibrationPanels_[kind] = MakeCalibrationPanel(static_cast<CalibrationPanelKind>(kind),
+                                                        this, engine_, Handle(), *this);
         calibrationPanels_[kind]->setGeometry(calibrationRect);
     }
     graph_.Create(this, graphRect_);
+    ControlAs<QLabel>(kStability)->setAutoFillBackground(true);
+    ShowStability({});
 }
 
 DialogWindow* CalibrationDialog::SettingsPanel(SettingsPanelKind kind) const {
@@ -153,6 +229,7 @@ DialogWindow* CalibrationDialog::CalibrationPanel(CalibrationPanelKind kind) con
 }
 
 void CalibrationDialog::Activate() {
+    NoteInstrument();
     RefreshControls();
     RefreshTexts();
     RebuildSeries();
@@ -168,6 +245,8 @@ void CalibrationDialog::Activate() {
 // sensor list again, as after the other sensor pages.
 void CalibrationDialog::Deactivate() {
     engine_.Unregister(Handle());
+    EndWitnessing();
+    gas_.reset();
     engine_.StopCurrent();
     if (engine_.channel.TraceOpen()) {
         engine_.channel.CloseTrace();
@@ -207,8 +286,12 @@ bool CalibrationDialog::OnMessage(uint32_t message, intptr_t wParam, intptr_t lP
         case MSG_LINK_STATE:
             // A calibration point handed to the loop or taken by it holds the factory buttons.
             RefreshControls();
+            if (engine_.linkState == LinkError || engine_.linkState == OpenFailed) {
+                EndWitnessing();
+            }
             return true;
         case MSG_SENSOR_DATA: {
+            NoteInstrument();
             RefreshTexts();
             SwitchPanels();
             const SensorKind sensor = Sensor();
@@ -219,6 +302,7 @@ bool CalibrationDialog::OnMessage(uint32_t message, intptr_t wParam, intptr_t lP
         }
         case MSG_MEASUREMENTS:
             RefreshPoints();
+            RefreshStability();
             return true;
         case MSG_LOOP_OPTIONS:
             if (IsActive() && (wParam & kLoopOptionsRestart) != 0) {
@@ -288,6 +372,9 @@ void CalibrationDialog::OnCommand(int id) {
         case kFactoryLoad:
             Factory(false);
             break;
+        case kRecord:
+            SaveRecord();
+            break;
         default:  // Enter and ESC never close the page
             break;
     }
@@ -295,6 +382,8 @@ void CalibrationDialog::OnCommand(int id) {
 
 void CalibrationDialog::OnChange(int id) {
     if (id == kChannel) {
+        EndWitnessing();
+        gas_.reset();
         ReadSettings();
     } else if (id == kPollPeriod || id == kCyclePeriod) {
         RestartLoop();
@@ -554,4 +643,150 @@ void CalibrationDialog::ReportFactoryOutcome() {
 bool CalibrationDialog::EngineOnPageChannel() const {
     TCsLock lock(engine_.dataLock);
     return engine_.channelIndex == Channel();
+}
+
+void CalibrationDialog::RefreshStability() {
+    const StabilityLimits& limits = witness_.Limits().stability;
+    const LoopChoice choice = Choice();
+    const double periodSeconds =
+        (choice.cyclic ? choice.cyclePeriodMs : choice.pollPeriodMs) / 1000.0;
+    const auto wanted = static_cast<size_t>(std::ceil(limits.windowSeconds / periodSeconds)) + 2;
+    std::vector<SensorCalibrationLoopMeasurementsPoint> newest;
+    engine_.CopyLoopMeasurements(std::min(wanted, kMaxLoopPoints), newest);
+    const SensorCalibrationLoopMeasurements points(newest.begin(), newest.end());
+    const Stability stability = AssessStability(SlotValues(points, loop_slot::kConcentration),
+                                                periodSeconds, RangeOfChannel().Span(), limits);
+    if (const auto row = witness_.Assess(stability, NowMs())) {
+        Record(*row);
+    }
+    ShowStability(stability);
+}
+
+void CalibrationDialog::ShowStability(const Stability& stability) {
+    auto* label = ControlAs<QLabel>(kStability);
+    label->setText(Utf8(StabilityText(stability)));
+    QPalette colours = palette();
+    if (stability.verdict != StabilityVerdict::TooFew) {
+        colours.setColor(QPalette::Window, stability.verdict == StabilityVerdict::Stable
+                                               ? kStableColour
+                                               : kUnstableColour);
+        colours.setColor(QPalette::WindowText, Qt::black);
+    }
+    label->setPalette(colours);
+}
+
+// Before a session's first point the reference gas is asked for; a concentration point taken
+// while the reading has not settled is confirmed first.
+bool CalibrationDialog::BeforePoint(int32_t kind) {
+    if (!gas_) {
+        gas_ = AskReferenceGas(this, settings_.Store());
+        if (!gas_) {
+            return false;
+        }
+    }
+    const bool watched = IsConcentrationPoint(kind);
+    if (watched && witness_.Current().verdict != StabilityVerdict::Stable &&
+        ShowMessage(this, StringText(StringId::kConfirmUnstable),
+                    StringText(StringId::kCaptionWarning), PromptIcon::Warning,
+                    PromptButtons::OkCancel) != IDOK) {
+        return false;
+    }
+    witness_.TakeAsFound(watched);
+    return true;
+}
+
+void CalibrationDialog::AfterPoint(CalibrationRow row) {
+    // A settings read leaves the passport's range unread: the range as last known tells it.
+    if (const SensorRange range = RangeOfChannel(); row.rangeHigh.empty() && range.Span() > 0) {
+        row.analyte = range.analyte;
+        row.units = range.units;
+        row.rangeLow = ReadingValueText(range.low);
+        row.rangeHigh = ReadingValueText(range.high);
+    }
+    if (gas_) {
+        row.gas = gas_->GasText();
+        row.cylinder = gas_->cylinder;
+        row.cylinderExpires = gas_->expires;
+        row.technician = gas_->technician;
+    }
+    NoteInstrument();
+    row.maintenanceDays = maintenanceDays_;
+    if (const auto done = witness_.PointEnded(std::move(row), NowMs())) {
+        Record(*done);
+    }
+}
+
+// A point still waiting for its reading as left is recorded without it, and the engineer told.
+void CalibrationDialog::EndWitnessing() {
+    if (const auto row = witness_.Interrupt()) {
+        Record(*row);
+        ShowMessage(this, StringText(StringId::kRecordLinkLost),
+                    StringText(StringId::kCaptionWarning), PromptIcon::Warning);
+    }
+}
+
+// The page's own reads start afresh and forget the device and channel blocks, and the settings
+// read leaves the passport's range unread: the maintenance period and each channel's range are
+// kept as last read (by the measurement poll, a device or a sensor read).
+void CalibrationDialog::NoteInstrument() {
+    TCsLock lock(engine_.dataLock);
+    const DeviceData& device = engine_.deviceData;
+    if (device.deviceBlockValid) {
+        maintenanceDays_ = DeviceBlockWord(device.deviceBlock, kMaintenancePeriodWord);
+    }
+    for (size_t channel = 0; channel < kMaxChannels; ++channel) {
+        const bool passport = engine_.channelIndex == static_cast<int>(channel) &&
+                              engine_.sensorData.CH.valid != 0 && engine_.sensorData.CL.valid != 0;
+        if (!passport && !device.channelValid[channel]) {
+            continue;
+        }
+        const SensorRange range = SensorRangeOf(
+            passport ? engine_.sensorData : SensorData{},
+            device.channelValid[channel] ? device.channelBlocks[channel] : RawBlock{});
+        if (range.Span() > 0) {
+            ranges_[channel] = range;
+        }
+    }
+}
+
+SensorRange CalibrationDialog::RangeOfChannel() const {
+    return ranges_[static_cast<size_t>(Channel())].value_or(SensorRange{});
+}
+
+void CalibrationDialog::Record(const CalibrationRow& row) {
+    if (ServiceHistory* history = ServiceHistory::Current()) {
+        history->RecordCalibration(engine_, row);
+    }
+}
+
+// The record of the page's channel from the history: a PDF, or CSV for a name ending ".csv".
+void CalibrationDialog::SaveRecord() {
+    ServiceHistory* history = ServiceHistory::Current();
+    const auto instrument = history != nullptr ? history->Instrument(engine_) : std::nullopt;
+    std::optional<CalibrationRecord> record;
+    if (instrument && history->Path()) {
+        history->Flush();  // the points just taken are in the file
+        HistoryStore store(*history->Path(), HistoryStore::Mode::Read);
+        const auto rows = store.Calibrations({instrument->serial, {}, {}, {}});
+        record = BuildCalibrationRecord(
+            *instrument, rows,
+            {static_cast<int32_t>(Channel() + 1), std::nullopt,
+             TypedSetting(settings_.Store(), "Tolerance", kDefaultTolerancePercent)});
+    }
+    if (!record) {
+        ShowMessage(this, StringText(StringId::kRecordNothing),
+                    StringText(StringId::kCaptionWarning), PromptIcon::Warning);
+        return;
+    }
+    const auto path = CurrentPrompts().File(this, kRecordFileRequest);
+    if (!path) {
+        return;
+    }
+    const bool saved = path->ends_with(".csv")
+                           ? SaveCsvFile(*path, CalibrationRecordCsv(*record))
+                           : WriteRecordPdf(CalibrationRecordHtml(*record), *path);
+    if (!saved) {
+        ShowMessage(this, std::string(StringText(StringId::kRecordSaveFailed)) + "\n" + *path,
+                    StringText(StringId::kCaptionError), PromptIcon::Error);
+    }
 }

@@ -11,6 +11,9 @@
 #include "app/tab_page.h"
 #include "graph/graph_wnd.h"
 #include "pages/calibration/calibration_rules.h"
+#include "pages/calibration/point_witness.h"
+#include "pages/calibration/reference_gas_dialog.h"
+#include "pages/calibration_panels/calibration_point_hooks.h"
 #include "pages/sensor_settings/intlog_graph_frame.h"
 
 class Engine;
@@ -21,8 +24,10 @@ class Settings;
 // sensor's settings; the calibration loop then polls what the page and its
 // additional-parameters dialog ask for and the graph shows its newest points. The sensor
 // type chooses the settings panel and the calibration panel shown; the page also switches
-// the command trace, the loop file and the sensor's factory settings.
-class CalibrationDialog : public TabPage {
+// the command trace, the loop file and the sensor's factory settings. It tells whether the
+// reading has settled, records each calibration point with the reading as found and as left
+// and the reference gas, and saves the calibration record.
+class CalibrationDialog : public TabPage, private CalibrationPointHooks {
 public:
     CalibrationDialog(QWidget* parent, Settings& settings, Engine& engine);
     ~CalibrationDialog() override;
@@ -42,6 +47,7 @@ public:
     DialogWindow* CalibrationPanel(CalibrationPanelKind kind) const;
     const QString& HeaderShown() const { return header_; }
     int HeatingOffset() const { return heatingOffsetMs_; }
+    const Stability& ReadingStability() const { return witness_.Current(); }
 
 protected:
     QWidget* CreateCustomControl(const ControlTemplate& control) override;
@@ -76,6 +82,16 @@ private:
     void Factory(bool save);
     void ReportFactoryOutcome();
     bool EngineOnPageChannel() const;
+    // Whether the reading has settled, from the loop's newest points.
+    void RefreshStability();
+    void ShowStability(const Stability& stability);
+    bool BeforePoint(int32_t kind) override;
+    void AfterPoint(CalibrationRow row) override;
+    void EndWitnessing();
+    void NoteInstrument();
+    SensorRange RangeOfChannel() const;
+    void Record(const CalibrationRow& row);
+    void SaveRecord();
 
     Engine& engine_;
     Settings& settings_;
@@ -99,4 +115,10 @@ private:
     // The factory operation started from here and not yet ended: true for saving.
     std::optional<bool> factorySave_;
     QPointer<IntlogGraphFrame> intlogGraph_;
+    PointWitness witness_;
+    // The reference gas of this session: asked before its first point, forgotten when the
+    // page is left or the channel changes.
+    std::optional<ReferenceGas> gas_;
+    std::optional<int64_t> maintenanceDays_;                       // the instrument's, as last read
+    std::array<std::optional<SensorRange>, kMaxChannels> ranges_;  // each channel's, as last read
 };

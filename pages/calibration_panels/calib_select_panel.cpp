@@ -8,10 +8,10 @@ using namespace calibration_panels;
 CalibSelectPanel::CalibSelectPanel(const DialogTemplate& layout,
                                    const CalibValuePanelData& byConcentration,
                                    const CalibValuePanelData& byTemperature, QWidget* parent,
-                                   Engine& engine, WindowHandle page)
+                                   Engine& engine, WindowHandle page, CalibrationPointHooks& hooks)
     : DialogWindow(layout, parent, Kind::Child) {
-    hosted_ = {new CalibValuePanel(byConcentration, this, engine, page),
-               new CalibValuePanel(byTemperature, this, engine, page)};
+    hosted_ = {new CalibValuePanel(byConcentration, this, engine, page, hooks),
+               new CalibValuePanel(byTemperature, this, engine, page, hooks)};
     const QPoint place = Control(kPlace)->pos();
     for (CalibValuePanel* panel : hosted_) {
         panel->move(place);

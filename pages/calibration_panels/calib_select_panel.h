@@ -9,7 +9,7 @@ class CalibSelectPanel : public DialogWindow {
 public:
     CalibSelectPanel(const DialogTemplate& layout, const CalibValuePanelData& byConcentration,
                      const CalibValuePanelData& byTemperature, QWidget* parent, Engine& engine,
-                     WindowHandle page);
+                     WindowHandle page, CalibrationPointHooks& hooks);
 
     void OnCommand(int id) override;
 

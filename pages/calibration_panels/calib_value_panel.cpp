@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/service_history.h"
 #include "device/engine.h"
 #include "history/change_rows.h"
 #include "pages/page_contract.h"
@@ -45,11 +44,12 @@ const TakenEntry* TakenEntryOf(int32_t kind) {
 }  // namespace
 
 CalibValuePanel::CalibValuePanel(const CalibValuePanelData& panel, QWidget* parent, Engine& engine,
-                                 WindowHandle page)
+                                 WindowHandle page, CalibrationPointHooks& hooks)
     : DialogWindow(*panel.layout, parent, Kind::Child),
       data_(panel),
       engine_(engine),
-      page_(page) {}
+      page_(page),
+      hooks_(hooks) {}
 
 CalibValuePanel::~CalibValuePanel() {
     engine_.Unregister(Handle());
@@ -142,6 +142,9 @@ void CalibValuePanel::Send(const SendButton& button) {
                     StringText(StringId::kCaptionWarning), PromptIcon::Warning);
         return;
     }
+    if (CalibrationPointOf(button.kind) && !hooks_.BeforePoint(button.kind)) {
+        return;
+    }
     InternalWriteRequest request;
     request.kind = button.kind;
     request.text1 = number->front();
@@ -199,12 +202,10 @@ void CalibValuePanel::ConcludeAwaited() {
     }
 }
 
-// A calibration point sent is kept in the service history with its result.
+// A calibration point sent goes to the page with its result, to be kept in the history.
 void CalibValuePanel::RecordCalibration(int32_t kind, const SensorData& sensor, bool accepted) {
-    ServiceHistory* history = ServiceHistory::Current();
-    const auto point = CalibrationPointOf(kind);
-    if (history != nullptr && point) {
-        history->RecordCalibration(
-            engine_, CalibrationOf(engine_.channelIndex, sensor, *point, sentValue_, accepted));
+    if (const auto point = CalibrationPointOf(kind)) {
+        hooks_.AfterPoint(
+            CalibrationOf(engine_.channelIndex, sensor, *point, sentValue_, accepted));
     }
 }

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "pages/calibration_panels/calibration_point_hooks.h"
 #include "pages/sensor_entry_text.h"
 #include "platform/dialog_window.h"
 
@@ -40,11 +41,12 @@ struct CalibValuePanelData {
 
 // A calibration panel: the sensor's values as last read, each with its read button, and
 // the edits whose texts go to the sensor as coefficients or calibration references. Its
-// buttons follow the engine; a request that cannot start makes the page restart its loop.
+// buttons follow the engine; a request that cannot start makes the page restart its loop. A
+// calibration point goes out and is recorded through the page's hooks.
 class CalibValuePanel : public DialogWindow {
 public:
     CalibValuePanel(const CalibValuePanelData& panel, QWidget* parent, Engine& engine,
-                    WindowHandle page);
+                    WindowHandle page, CalibrationPointHooks& hooks);
     ~CalibValuePanel() override;
 
     bool OnMessage(uint32_t message, intptr_t wParam, intptr_t lParam) override;
@@ -69,6 +71,7 @@ private:
     const CalibValuePanelData& data_;
     Engine& engine_;
     const WindowHandle page_;
+    CalibrationPointHooks& hooks_;
     bool active_ = false;
     // The send on its way to the sensor, as a request of its own or as the calibration loop's
     // next point.

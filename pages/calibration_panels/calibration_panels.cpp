@@ -71,20 +71,22 @@ constexpr CalibValuePanelData kCalibIntdlgTemTCatpwr{&kCalibTemTCatpwrTemplate, 
 }  // namespace
 
 std::unique_ptr<DialogWindow> MakeCalibrationPanel(CalibrationPanelKind kind, QWidget* parent,
-                                                   Engine& engine, WindowHandle page) {
+                                                   Engine& engine, WindowHandle page,
+                                                   CalibrationPointHooks& hooks) {
     std::unique_ptr<DialogWindow> panel;
     switch (kind) {
         case CalibrationPanelKind::Cv:
-            panel = std::make_unique<CalibValuePanel>(kCalibIntdlgCv, parent, engine, page);
+            panel = std::make_unique<CalibValuePanel>(kCalibIntdlgCv, parent, engine, page, hooks);
             break;
         case CalibrationPanelKind::Semi:
             panel = std::make_unique<CalibSelectPanel>(kCalibSelectSemiTemplate, kCalibIntdlgSemi,
-                                                       kCalibIntdlgTemSemi, parent, engine, page);
+                                                       kCalibIntdlgTemSemi, parent, engine, page,
+                                                       hooks);
             break;
         case CalibrationPanelKind::TCatpwr:
-            panel =
-                std::make_unique<CalibSelectPanel>(kCalibSelectTCatpwrTemplate, kCalibIntdlgTCatpwr,
-                                                   kCalibIntdlgTemTCatpwr, parent, engine, page);
+            panel = std::make_unique<CalibSelectPanel>(kCalibSelectTCatpwrTemplate,
+                                                       kCalibIntdlgTCatpwr, kCalibIntdlgTemTCatpwr,
+                                                       parent, engine, page, hooks);
             break;
     }
     panel->Create();

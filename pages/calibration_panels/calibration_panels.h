@@ -4,6 +4,7 @@
 
 #include "platform/window_handles.h"
 
+class CalibrationPointHooks;
 class DialogWindow;
 class Engine;
 class QWidget;
@@ -17,6 +18,7 @@ enum class CalibrationPanelKind {
 
 // Makes the panel of a kind as a child of parent, created hidden and disabled; the page
 // places, shows and enables it. A request of the panel that cannot start posts
-// MSG_LOOP_RESTART to page.
+// MSG_LOOP_RESTART to page; calibration points go out through the page's hooks.
 std::unique_ptr<DialogWindow> MakeCalibrationPanel(CalibrationPanelKind kind, QWidget* parent,
-                                                   Engine& engine, WindowHandle page);
+                                                   Engine& engine, WindowHandle page,
+                                                   CalibrationPointHooks& hooks);

@@ -10,7 +10,9 @@ using namespace control_style;
 
 // The channel and the sensor's header on top, its settings panel below them and its
 // calibration panel at the bottom; the loop's options, its graph and the file, trace and
-// factory buttons on the right. The hidden places only lend their rectangles.
+// factory buttons on the right. The hidden places only lend their rectangles. Below the graph on
+// the right, clear of the additional quantities' window that opens at the graph's bottom left,
+// whether the reading has settled and the calibration record.
 constexpr ControlTemplate kCalibrationControls[] = {
     {kUnnumbered, Static, "Канал", 7, 15, 22, 8},
     {kChannel, DropDownList, "1\n2\n3\n4\n5\n6\n7\n8", 31, 12, 30, 13},
@@ -33,7 +35,9 @@ constexpr ControlTemplate kCalibrationControls[] = {
     {kToFile, CheckBox, "В файл", 345, 56, 50, 12},
     {kTrace, Button, "Лог", 399, 56, 60, 12},
     {kReread, Button, "Перечитать все (F2)", 573, 56, 90, 12},
-    {kGraphPlace, Static, "graph place", 345, 70, 318, 240, kHidden},
+    {kGraphPlace, Static, "graph place", 345, 70, 318, 206, kHidden},
+    {kStability, Static, "", 567, 279, 96, 18, kBorder | kCenter | kMultiline},
+    {kRecord, Button, "Протокол калибровки", 567, 300, 96, 13},
     {kUnnumbered, Static, "Заводские настройки", 567, 318, 96, 8, kCenter},
     {kFactorySave, Button, "Сохранить", 567, 330, 96, 13},
     {kFactoryLoad, Button, "Загрузить", 567, 347, 96, 13},

@@ -26,6 +26,8 @@ inline constexpr int kHeatingLess = 1162;
 inline constexpr int kHeatingMore = 1163;
 inline constexpr int kHeatingOffset = 1164;
 inline constexpr int kHeatingLabel = 1165;
+inline constexpr int kStability = 1600;  // whether the reading has settled
+inline constexpr int kRecord = 1601;     // "Протокол калибровки"
 }  // namespace calibration_dialog
 
 extern const DialogTemplate kCalibrationDialogTemplate;

@@ -39,6 +39,7 @@ inline constexpr int IDD_INTDLG_ELCHEM_POLY = 207;
 inline constexpr int IDD_INTDLG_OKSIK = 208;
 inline constexpr int IDD_TIMER = 209;
 inline constexpr int IDD_HISTORY = 1403;
+inline constexpr int IDD_REFERENCE_GAS = 1600;
 
 // Command ids every dialog shares.
 inline constexpr int IDOK = 1;

@@ -63,8 +63,14 @@ TEST(HistoryStore, AnEmptyFileGetsTheWholeSchemaAndKeepsWhatIsRecorded) {
         const std::vector<ChangeRow> changes = {Change("standard-period", "10", "20"),
                                                 {3, "CH", std::nullopt, "50.0", "failed"}};
         EXPECT_TRUE(store.RecordChanges(session, kInstrument, 200, changes, "test"));
-        EXPECT_TRUE(store.RecordCalibration(
-            session, kInstrument, 300, {1, "Elchem", "23010101", "C1", "10.5", "written"}, "test"));
+        CalibrationRow calibration;
+        calibration.channel = 1;
+        calibration.sensorType = "Elchem";
+        calibration.sensorSerial = "23010101";
+        calibration.point = "C1";
+        calibration.value = "10.5";
+        calibration.result = "written";
+        EXPECT_TRUE(store.RecordCalibration(session, kInstrument, 300, calibration, "test"));
     }
     EXPECT_EQ(FileVersion(file), kHistorySchemaVersion);
     HistoryStore reopened(file, HistoryStore::Mode::Read);
@@ -89,10 +95,7 @@ TEST(HistoryStore, AnEmptyFileGetsTheWholeSchemaAndKeepsWhatIsRecorded) {
 
 // A file of version 1, as the first tool with a history left it: instruments, sessions,
 // changes and calibrations, no journal archive.
-TEST(HistoryStore, AFileOfVersionOneIsBroughtUpToDateKeepingItsRows) {
-    TempDir dir;
-    const auto file = dir / "history.sqlite";
-    RunSql(file, R"(
+constexpr const char* kVersionOneSql = R"(
 CREATE TABLE instruments(id INTEGER PRIMARY KEY, serial TEXT NOT NULL UNIQUE,
     version_text TEXT NOT NULL DEFAULT '', firmware INTEGER NOT NULL DEFAULT 0,
     first_seen INTEGER NOT NULL, last_seen INTEGER NOT NULL, link TEXT NOT NULL DEFAULT '',
@@ -109,20 +112,103 @@ CREATE TABLE calibrations(id INTEGER PRIMARY KEY, time INTEGER NOT NULL,
     instrument_id INTEGER NOT NULL REFERENCES instruments(id), channel INTEGER NOT NULL,
     sensor_type TEXT NOT NULL, sensor_serial TEXT NOT NULL, point TEXT NOT NULL,
     value TEXT NOT NULL, result TEXT NOT NULL, source TEXT NOT NULL);
-INSERT INTO instruments(serial, first_seen, last_seen, change_count) VALUES('TM000001', 5, 5, 1);
+INSERT INTO instruments(serial, first_seen, last_seen, change_count, calibration_count)
+    VALUES('TM000001', 5, 5, 1, 1);
 INSERT INTO changes(time, instrument_id, item, old_value, new_value, result, source)
     VALUES(5, 1, 'serial', 'TM000000', 'TM000001', 'written', 'old tool');
-PRAGMA user_version = 1;)");
-    HistoryStore store(file, HistoryStore::Mode::Write);
-    ASSERT_TRUE(store.Writable());
-    EXPECT_EQ(FileVersion(file), kHistorySchemaVersion);
-    const auto old = store.Changes(Filter("TM000001"));
-    ASSERT_EQ(old.size(), 1U);
-    EXPECT_EQ(old[0].change.newValue, "TM000001");
-    const InstrumentSeen instrument{"TM000001", "", 0, ""};
-    const std::vector<ArchivedRecord> records = {Event(1000, 1)};
-    EXPECT_EQ(store.ArchiveJournal(instrument, HistoryJournal::Events, records, 10), 1);
-    EXPECT_EQ(store.Counts("TM000001").events, 1);
+INSERT INTO calibrations(time, instrument_id, channel, sensor_type, sensor_serial, point, value,
+    result, source) VALUES(5, 1, 2, 'Elchem', '23010101', 'C2', '50', 'written', 'old tool');
+PRAGMA user_version = 1;)";
+
+// Version 2 added the journal archive to it.
+constexpr const char* kVersionTwoSql = R"(
+CREATE TABLE journal_records(id INTEGER PRIMARY KEY,
+    instrument_id INTEGER NOT NULL REFERENCES instruments(id), journal INTEGER NOT NULL,
+    time INTEGER NOT NULL, words BLOB NOT NULL, archived INTEGER NOT NULL,
+    UNIQUE(instrument_id, journal, words));
+PRAGMA user_version = 2;)";
+
+TEST(HistoryStore, AFileOfAnEarlierVersionIsBroughtUpToDateKeepingItsRows) {
+    for (const int version : {1, 2}) {
+        SCOPED_TRACE(version);
+        TempDir dir;
+        const auto file = dir / "history.sqlite";
+        RunSql(file, kVersionOneSql);
+        if (version == 2) {
+            RunSql(file, kVersionTwoSql);
+        }
+        ASSERT_EQ(FileVersion(file), version);
+        HistoryStore store(file, HistoryStore::Mode::Write);
+        ASSERT_TRUE(store.Writable());
+        EXPECT_EQ(FileVersion(file), kHistorySchemaVersion);
+        const auto old = store.Changes(Filter("TM000001"));
+        ASSERT_EQ(old.size(), 1U);
+        EXPECT_EQ(old[0].change.newValue, "TM000001");
+        const auto calibrations = store.Calibrations(Filter("TM000001"));
+        ASSERT_EQ(calibrations.size(), 1U);
+        EXPECT_EQ(calibrations[0].calibration.value, "50");
+        EXPECT_FALSE(calibrations[0].calibration.asFound.has_value());
+        EXPECT_FALSE(calibrations[0].calibration.cylinderExpires.has_value());
+        EXPECT_EQ(calibrations[0].calibration.gas, "");
+        const InstrumentSeen instrument{"TM000001", "", 0, ""};
+        const std::vector<ArchivedRecord> records = {Event(1000, 1)};
+        EXPECT_EQ(store.ArchiveJournal(instrument, HistoryJournal::Events, records, 10), 1);
+        EXPECT_EQ(store.Counts("TM000001").events, 1);
+    }
+}
+
+TEST(HistoryStore, ACalibrationKeepsItsReadingsGasCylinderAndTechnician) {
+    TempDir dir;
+    const auto file = dir / "history.sqlite";
+    CalibrationRow row{.channel = 1,
+                       .sensorType = "Elchem",
+                       .sensorSerial = "23010101",
+                       .point = "C2",
+                       .value = "50",
+                       .result = "written",
+                       .asFound = "47.5",
+                       .asFoundState = "unstable",
+                       .asLeft = "50.1",
+                       .asLeftState = "not-settled",
+                       .analyte = "CO",
+                       .units = "ppm",
+                       .rangeLow = "0",
+                       .rangeHigh = "200",
+                       .gas = "CO 50 ppm",
+                       .cylinder = "Б-1234",
+                       .cylinderExpires = 1800000000,
+                       .technician = "Иванов И. И.",
+                       .maintenanceDays = 180};
+    {
+        HistoryStore store(file, HistoryStore::Mode::Write);
+        ASSERT_TRUE(store.RecordCalibration(std::nullopt, kInstrument, 300, row, "test"));
+        row.asFound.reset();
+        row.cylinderExpires.reset();
+        row.maintenanceDays.reset();
+        ASSERT_TRUE(store.RecordCalibration(std::nullopt, kInstrument, 301, row, "test"));
+    }
+    HistoryStore store(file, HistoryStore::Mode::Read);
+    const auto rows = store.Calibrations({});
+    ASSERT_EQ(rows.size(), 2U);
+    const CalibrationRow& full = rows[1].calibration;
+    EXPECT_EQ(full.asFound, "47.5");
+    EXPECT_EQ(full.asFoundState, "unstable");
+    EXPECT_EQ(full.asLeft, "50.1");
+    EXPECT_EQ(full.asLeftState, "not-settled");
+    EXPECT_EQ(full.analyte, "CO");
+    EXPECT_EQ(full.units, "ppm");
+    EXPECT_EQ(full.rangeLow, "0");
+    EXPECT_EQ(full.rangeHigh, "200");
+    EXPECT_EQ(full.gas, "CO 50 ppm");
+    EXPECT_EQ(full.cylinder, "Б-1234");
+    EXPECT_EQ(full.cylinderExpires, 1800000000);
+    EXPECT_EQ(full.technician, "Иванов И. И.");
+    EXPECT_EQ(full.maintenanceDays, 180);
+    const CalibrationRow& bare = rows[0].calibration;
+    EXPECT_FALSE(bare.asFound.has_value());
+    EXPECT_EQ(bare.asLeft, "50.1");
+    EXPECT_FALSE(bare.cylinderExpires.has_value());
+    EXPECT_FALSE(bare.maintenanceDays.has_value());
 }
 
 // Two reads of a wrapped ring that moved on between them: the archive holds the union, each

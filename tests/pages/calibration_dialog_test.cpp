@@ -5,18 +5,24 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 
+#include "app/service_history.h"
 #include "device/engine_requests.h"
+#include "history/history_store.h"
 #include "pages/calibration_panels/calib_select_panel.h"
 #include "platform/hot_key_filter.h"
 #include "resources/dialogs/calibration_layout.h"
 #include "resources/dialogs/calibration_panels_layout.h"
 #include "resources/dialogs/moreloop_layouts.h"
+#include "resources/dialogs/reference_gas_layout.h"
 #include "tests/pages/panel_fixture.h"
+#include "tests/temp_dir.h"
+#include "text/number_text.h"
 
 namespace {
 
@@ -35,7 +41,19 @@ size_t LineCount(const std::string& text) {
 
 class CalibrationDialogTest : public testing::Test, protected SimulatedEngine {
 protected:
-    CalibrationDialogTest() : SimulatedEngine({"Semi", "Elchem", "SemiCycl", "TcatBrdg"}) {}
+    // The reference gas is entered whenever it is asked for.
+    CalibrationDialogTest() : SimulatedEngine({"Semi", "Elchem", "SemiCycl", "TcatBrdg"}) {
+        namespace gas = reference_gas_dialog;
+        prompts.dialogScripts[IDD_REFERENCE_GAS] = [](DialogWindow& dialog) {
+            dialog.SetControlText(gas::kAnalyte, QStringLiteral("CO"));
+            dialog.SetControlText(gas::kConcentration, QStringLiteral("70,0"));
+            dialog.SetControlText(gas::kUnits, QStringLiteral("ppm"));
+            dialog.SetControlText(gas::kCylinder, QStringLiteral("Б-77031"));
+            dialog.SetControlText(gas::kExpires, QStringLiteral("31.12.2099"));
+            dialog.SetControlText(gas::kTechnician, QStringLiteral("Петров"));
+            dialog.OnCommand(IDOK);
+        };
+    }
 
     // The page shown on a channel, its settings read and its loop started.
     void Open(int channel = kSemi) {
@@ -90,6 +108,20 @@ protected:
         dialog->ControlAs<QAbstractButton>(id)->click();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
+    }
+
+    // The instrument the history's records belong to, as the main window identifies it, and
+    // its blocks as the measurement page's poll leaves them.
+    void Identify(ServiceHistory& history) {
+        ASSERT_TRUE(engine.ReadDevice());
+        ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == kEngineIdle; }));
+        ASSERT_TRUE(history.Instrument(engine).has_value());
+        ASSERT_TRUE(engine.StartMeasurements());
+        ASSERT_TRUE(ProcessEventsUntil([&] {
+            TCsLock lock(engine.dataLock);
+            return engine.deviceData.deviceBlockValid && engine.deviceData.channelValid[kElchem];
+        }));
+        engine.StopCurrent();
     }
 
     bool Visible(DialogWindow* panel) { return panel->isVisible() && panel->isEnabled(); }
@@ -360,6 +392,8 @@ TEST_F(CalibrationDialogTest, AWaitingPointOutlivesLoopSettingsAndIsToldWhenLost
     points.SetControlText(kC1Edit, "0");
     points.ControlAs<QAbstractButton>(kCalibrateC1)->click();
     ASSERT_TRUE(engine.IsLoopPointPending());
+    ASSERT_EQ(prompts.messages.size(), 1U);  // the reading had not settled: confirmed
+    EXPECT_EQ(prompts.messages[0].text, "Показания еще не установились. Калибровать все равно?");
     ASSERT_TRUE(ProcessEventsUntil([&] { return !Enabled(kFactorySave); }));
     EXPECT_FALSE(Enabled(kFactoryLoad));
 
@@ -380,16 +414,121 @@ TEST_F(CalibrationDialogTest, AWaitingPointOutlivesLoopSettingsAndIsToldWhenLost
     }
     EXPECT_EQ(Loop().cyclePeriod, 20000);
     EXPECT_EQ(engine.engineState, EngineState::CalibrationLoop);
-    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(prompts.messages.size(), 1U);
 
     Click(kCyclic);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !prompts.messages.empty(); }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return prompts.messages.size() > 1; }));
     EXPECT_EQ(
-        prompts.messages[0].text,
+        prompts.messages[1].text,
         "Калибровка не выполнена: цикл с нагревом остановлен раньше, чем точка ушла в сенсор");
     EXPECT_FALSE(engine.IsLoopPointPending());
     EXPECT_TRUE(points.Control(kCalibrateC2)->isEnabled());
     EXPECT_TRUE(Enabled(kFactorySave));
+}
+
+// A reading that drifts is told unstable, and a point is then confirmed first; once it has
+// settled the point goes out, and the history gets the reading as found before it, the reading
+// as left once it settled again, the reference gas and the cylinder. The record then holds them.
+TEST_F(CalibrationDialogTest, APointKeepsTheReadingAsFoundAndAsLeftWithTheGas) {
+    using namespace calibration_panels;
+    scope.store.WriteInt("Calibration", "StabilityWindowMs", 1000);
+    scope.store.WriteInt("Calibration", "SettleLimitMs", 10000);
+    TempDir dir;
+    ServiceHistory history(dir / "history.sqlite");
+    Identify(history);
+    sim.now = 20;
+    Open(kElchem);
+    Combo(kPollPeriod)->setCurrentIndex(0);  // 100 ms
+    WaitLoop();
+    const auto verdict = [&] { return page->ReadingStability().verdict; };
+    const auto shown = [&] { return page->ControlText(kStability).toStdString(); };
+
+    // The gas swings: a few seconds of it pass with every point.
+    QTimer drift;
+    QObject::connect(&drift, &QTimer::timeout, [&] { sim.now = sim.now + 3; });
+    drift.start(50);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return verdict() == StabilityVerdict::Unstable; }));
+    EXPECT_TRUE(shown().starts_with("нестабильно\nдрейф ")) << shown();
+    DialogWindow& cv = *page->CalibrationPanel(CalibrationPanelKind::Cv);
+    prompts.messageAnswers.push_back(IDCANCEL);
+    cv.SetControlText(kC2Edit, QStringLiteral("70"));
+    cv.ControlAs<QAbstractButton>(kCalibrateC2)->click();
+    ASSERT_EQ(prompts.messages.size(), 1U);
+    EXPECT_EQ(engine.engineState, kStateCalibrationLoop);  // not sent
+    EXPECT_EQ(prompts.modals.size(), 1U);                  // the gas was asked for once
+
+    drift.stop();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return verdict() == StabilityVerdict::Stable; }));
+    EXPECT_EQ(shown(), "стабильно");
+    const double found = page->ReadingStability().mean;
+    cv.ControlAs<QAbstractButton>(kCalibrateC2)->click();
+    EXPECT_EQ(prompts.messages.size(), 1U);  // settled: nothing to confirm
+    EXPECT_EQ(prompts.modals.size(), 1U);    // the session's gas is kept
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        history.Flush();
+        return !HistoryStore(dir / "history.sqlite", HistoryStore::Mode::Read)
+                    .Calibrations({})
+                    .empty();
+    }));
+    const auto rows =
+        HistoryStore(dir / "history.sqlite", HistoryStore::Mode::Read).Calibrations({});
+    ASSERT_EQ(rows.size(), 1U);
+    const CalibrationRow& row = rows[0].calibration;
+    EXPECT_EQ(row.point, "C2");
+    EXPECT_EQ(row.value, "70");
+    EXPECT_EQ(row.result, "written");
+    ASSERT_TRUE(row.asFound.has_value());
+    EXPECT_NEAR(ParseDoubleText(*row.asFound), found, 1e-3);
+    EXPECT_EQ(row.asFoundState, "stable");
+    ASSERT_TRUE(row.asLeft.has_value());
+    EXPECT_NEAR(ParseDoubleText(*row.asLeft), 70, 0.05);  // the line now goes through 70
+    EXPECT_EQ(row.asLeftState, "stable");
+    EXPECT_EQ(row.gas, "CO 70.0 ppm");
+    EXPECT_EQ(row.cylinder, "Б-77031");
+    EXPECT_EQ(row.technician, "Петров");
+    EXPECT_TRUE(row.cylinderExpires.has_value());
+    EXPECT_TRUE(row.maintenanceDays.has_value());
+
+    const std::string pdf = PathOf("record.pdf");
+    prompts.fileAnswers.push_back(pdf);
+    Click(kRecord);
+    EXPECT_EQ(prompts.messages.size(), 1U);
+    EXPECT_GT(std::filesystem::file_size(pdf), 1000U);
+    const std::string csv = PathOf("record.csv");
+    prompts.fileAnswers.push_back(csv);
+    Click(kRecord);
+    EXPECT_NE(FileText(csv).find(";C2;70;"), std::string::npos) << FileText(csv);
+    EXPECT_NE(FileText(csv).find("Б-77031"), std::string::npos);
+}
+
+// A point that waits for its reading as left when the page is left is recorded without one,
+// and the engineer is told.
+TEST_F(CalibrationDialogTest, LeavingWhileAPointSettlesRecordsItWithoutAReadingAsLeft) {
+    using namespace calibration_panels;
+    scope.store.WriteInt("Calibration", "StabilityWindowMs", 1000);
+    TempDir dir;
+    ServiceHistory history(dir / "history.sqlite");
+    Identify(history);
+    Open(kElchem);
+    Combo(kPollPeriod)->setCurrentIndex(0);
+    WaitLoop();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return page->ReadingStability().verdict == StabilityVerdict::Stable; }));
+    DialogWindow& cv = *page->CalibrationPanel(CalibrationPanelKind::Cv);
+    cv.SetControlText(kC2Edit, QStringLiteral("70"));
+    cv.ControlAs<QAbstractButton>(kCalibrateC2)->click();
+    WaitLoop();
+    page->setEnabled(false);
+    ASSERT_EQ(prompts.messages.size(), 1U);
+    EXPECT_EQ(prompts.messages[0].text,
+              "Ожидание установившихся показаний прервано: показания после калибровки не записаны");
+    history.Flush();
+    const auto rows =
+        HistoryStore(dir / "history.sqlite", HistoryStore::Mode::Read).Calibrations({});
+    ASSERT_EQ(rows.size(), 1U);
+    EXPECT_TRUE(rows[0].calibration.asFound.has_value());
+    EXPECT_FALSE(rows[0].calibration.asLeft.has_value());
+    EXPECT_EQ(rows[0].calibration.asLeftState, "interrupted");
 }
 
 // The heater log needs the sensor to itself: its tab ends cyclic heating as well.

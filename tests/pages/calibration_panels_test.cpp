@@ -20,6 +20,19 @@ constexpr int kSemiChannel = 1;
 constexpr int kCvButtons[] = {kReadC1, kReadC2, kCalibrateC1, kCalibrateC2,
                               kReadV1, kReadV2, kWriteV1,     kWriteV2};
 
+// The page's side of a calibration point: the points it lets go and the rows it gets back.
+struct RecordingHooks : CalibrationPointHooks {
+    bool BeforePoint(int32_t kind) override {
+        asked.push_back(kind);
+        return send;
+    }
+    void AfterPoint(CalibrationRow row) override { rows.push_back(std::move(row)); }
+
+    bool send = true;
+    std::vector<int32_t> asked;
+    std::vector<CalibrationRow> rows;
+};
+
 class CalibrationPanelTest : public testing::Test, protected SimulatedEngine {
 protected:
     CalibrationPanelTest() : SimulatedEngine({"Elchem", "Semi", "TcatPWR", "Oksik"}) {}
@@ -28,7 +41,7 @@ protected:
     DialogWindow& Open(CalibrationPanelKind kind, int channel) {
         EXPECT_TRUE(engine.ReadSensorSettings(channel));
         WaitIdle();
-        panel = MakeCalibrationPanel(kind, nullptr, engine, page.handle);
+        panel = MakeCalibrationPanel(kind, nullptr, engine, page.handle, hooks);
         panel->show();
         panel->setEnabled(true);
         return *panel;
@@ -64,6 +77,7 @@ protected:
     }
 
     PostedMessages page;
+    RecordingHooks hooks;
     std::unique_ptr<DialogWindow> panel;
 };
 
@@ -100,8 +114,29 @@ TEST_F(CalibrationPanelTest, CalibrationSendsTheTypedNumberAndNothingForBlanks) 
         WaitIdle();
         EXPECT_EQ(SimValue(kElchemChannel, "C1"), c.sent);
         EXPECT_EQ(cv.ControlText(kC1Value).toStdString(), c.sent);
+        // The page let the point go and got its row back, with the sensor's type.
+        EXPECT_EQ(hooks.asked.back(), kFirstCalibrationPointKind);
+        ASSERT_FALSE(hooks.rows.empty());
+        EXPECT_EQ(hooks.rows.back().point, "C1");
+        EXPECT_EQ(hooks.rows.back().value, c.sent);
+        EXPECT_EQ(hooks.rows.back().result, "written");
+        EXPECT_EQ(hooks.rows.back().sensorType, "Elchem");
     }
+    EXPECT_EQ(hooks.rows.size(), 2U);
     EXPECT_TRUE(page.received.empty());
+}
+
+// A point the page holds back (no gas given, an unstable reading not confirmed) is not sent.
+TEST_F(CalibrationPanelTest, APointThePageHoldsBackIsNotSent) {
+    DialogWindow& cv = Open(CalibrationPanelKind::Cv, kElchemChannel);
+    hooks.send = false;
+    const std::string before = SimValue(kElchemChannel, "C2");
+    Press(cv, kCalibrateC2, kC2Edit, "70");
+    EXPECT_EQ(engine.engineState, kEngineIdle);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(SimValue(kElchemChannel, "C2"), before);
+    EXPECT_EQ(hooks.asked, std::vector<int32_t>{kSecondCalibrationPointKind});
+    EXPECT_TRUE(hooks.rows.empty());
 }
 
 // A calibration at C1 and at C2 moves the sensor's V1 and V2 to its signal at those

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+
+#include "history/history_records.h"
+
+// What the calibration page does around a calibration point that a panel sends: before it,
+// the reference gas and the reading as found (false: the point is not sent); after it, the
+// point's row for the service history.
+class CalibrationPointHooks {
+public:
+    virtual ~CalibrationPointHooks() = default;
+    virtual bool BeforePoint(int32_t kind) = 0;
+    virtual void AfterPoint(CalibrationRow row) = 0;
+};
