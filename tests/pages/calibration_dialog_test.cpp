@@ -114,7 +114,7 @@ protected:
     // its blocks as the measurement page's poll leaves them.
     void Identify(ServiceHistory& history) {
         ASSERT_TRUE(engine.ReadDevice());
-        ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == kEngineIdle; }));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == EngineState::Idle; }));
         ASSERT_TRUE(history.Instrument(engine).has_value());
         ASSERT_TRUE(engine.StartMeasurements());
         ASSERT_TRUE(ProcessEventsUntil([&] {
@@ -454,8 +454,8 @@ TEST_F(CalibrationDialogTest, APointKeepsTheReadingAsFoundAndAsLeftWithTheGas) {
     cv.SetControlText(kC2Edit, QStringLiteral("70"));
     cv.ControlAs<QAbstractButton>(kCalibrateC2)->click();
     ASSERT_EQ(prompts.messages.size(), 1U);
-    EXPECT_EQ(engine.engineState, kStateCalibrationLoop);  // not sent
-    EXPECT_EQ(prompts.modals.size(), 1U);                  // the gas was asked for once
+    EXPECT_EQ(engine.engineState, EngineState::CalibrationLoop);  // not sent
+    EXPECT_EQ(prompts.modals.size(), 1U);                         // the gas was asked for once
 
     drift.stop();
     ASSERT_TRUE(ProcessEventsUntil([&] { return verdict() == StabilityVerdict::Stable; }));

@@ -132,7 +132,7 @@ TEST_F(CalibrationPanelTest, APointThePageHoldsBackIsNotSent) {
     hooks.send = false;
     const std::string before = SimValue(kElchemChannel, "C2");
     Press(cv, kCalibrateC2, kC2Edit, "70");
-    EXPECT_EQ(engine.engineState, kEngineIdle);
+    EXPECT_EQ(engine.engineState, EngineState::Idle);
     QCoreApplication::processEvents();
     EXPECT_EQ(SimValue(kElchemChannel, "C2"), before);
     EXPECT_EQ(hooks.asked, std::vector<int32_t>{kSecondCalibrationPointKind});
