@@ -10,6 +10,7 @@
 #include "history/history_texts.h"
 #include "resources/string_table.h"
 #include "text/number_text.h"
+#include "text/plain_text.h"
 
 namespace {
 
@@ -111,29 +112,6 @@ std::string ExpiresText(std::optional<int64_t> expires, int64_t calibrated) {
         text += " (" + Text(StringId::kRecordExpired) + ")";
     }
     return text;
-}
-
-std::string Escaped(std::string_view text) {
-    std::string escaped;
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                escaped += "&amp;";
-                break;
-            case '<':
-                escaped += "&lt;";
-                break;
-            case '>':
-                escaped += "&gt;";
-                break;
-            case '"':
-                escaped += "&quot;";
-                break;
-            default:
-                escaped += c;
-        }
-    }
-    return escaped;
 }
 
 // The record's fields in the order they are printed.
@@ -248,28 +226,29 @@ std::string CalibrationRecordCsv(const CalibrationRecord& record) {
 }
 
 std::string CalibrationRecordHtml(const CalibrationRecord& record) {
-    std::string html = "<html><body><h2>" + Escaped(Text(StringId::kRecordTitle)) +
+    std::string html = "<html><body><h2>" + HtmlEscaped(Text(StringId::kRecordTitle)) +
                        "</h2><table cellspacing=\"0\" cellpadding=\"3\">";
     for (const auto& [name, value] : Fields(record)) {
-        html += "<tr><td>" + Escaped(StringText(name)) + "</td><td><b>" + Escaped(value) +
+        html += "<tr><td>" + HtmlEscaped(StringText(name)) + "</td><td><b>" + HtmlEscaped(value) +
                 "</b></td></tr>";
     }
     html +=
         "</table><p></p><table border=\"1\" cellspacing=\"0\" cellpadding=\"4\" "
         "width=\"100%\"><tr>";
     for (const StringId column : kPointColumns) {
-        html += "<th>" + Escaped(StringText(column)) + "</th>";
+        html += "<th>" + HtmlEscaped(StringText(column)) + "</th>";
     }
     html += "</tr>";
     for (const CalibrationRecordPoint& point : record.points) {
         html += "<tr>";
         for (const std::string& text : PointTexts(point)) {
-            html += "<td>" + Escaped(text) + "</td>";
+            html += "<td>" + HtmlEscaped(text) + "</td>";
         }
         html += "</tr>";
     }
-    html += "</table><p></p><p>" + Escaped(Text(StringId::kRecordTechnician)) + ": " +
-            Escaped(record.technician) + "</p><p>" + Escaped(Text(StringId::kRecordSignature)) +
+    html += "</table><p></p><p>" + HtmlEscaped(Text(StringId::kRecordTechnician)) + ": " +
+            HtmlEscaped(record.technician) + "</p><p>" +
+            HtmlEscaped(Text(StringId::kRecordSignature)) +
             ": ______________________________</p></body></html>";
     return html;
 }

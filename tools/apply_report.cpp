@@ -1,6 +1,7 @@
 #include "tools/apply_report.h"
 
 #include "resources/string_table.h"
+#include "text/plain_text.h"
 
 namespace {
 
@@ -102,32 +103,6 @@ void WriteApplyItems(JsonWriter& json, const std::vector<commissioning::ApplyIte
             .EndObject();
     }
     json.EndArray();
-}
-
-std::string HtmlEscaped(std::string_view text) {
-    std::string escaped;
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                escaped += "&amp;";
-                break;
-            case '<':
-                escaped += "&lt;";
-                break;
-            case '>':
-                escaped += "&gt;";
-                break;
-            case '"':
-                escaped += "&quot;";
-                break;
-            case '\'':
-                escaped += "&#39;";
-                break;
-            default:
-                escaped += c;
-        }
-    }
-    return escaped;
 }
 
 std::string ReportHtml(const std::string& title, const std::vector<InstrumentReport>& reports) {

@@ -26,4 +26,3 @@ std::string ScopeText(int channel);
 // A page an engineer can print: a table per instrument, the items that were not as wanted
 // highlighted. Every text from outside is escaped.
 std::string ReportHtml(const std::string& title, const std::vector<InstrumentReport>& reports);
-std::string HtmlEscaped(std::string_view text);
