@@ -48,7 +48,9 @@ int64_t DayStartOf(int64_t seconds) {
 }
 
 std::string Signed(double value) {
-    return (value > 0 ? "+" : "") + FormatFixed(value, kDeviationDecimals);
+    std::string text = value > 0 ? "+" : "";
+    text += FormatFixed(value, kDeviationDecimals);
+    return text;
 }
 
 std::string ReadingText(const std::optional<std::string>& value, const std::string& state) {
@@ -71,7 +73,7 @@ std::string VerdictOf(const CalibrationRow& row, std::optional<double> deviation
     if (row.result != "written") {
         return Text(StringId::kRecordRefused);
     }
-    if (!IsConcentrationPoint(row) || !deviation) {
+    if (!deviation) {
         return {};
     }
     const bool pass = row.asLeftState != "not-settled" && std::abs(*deviation) <= tolerance;
@@ -80,7 +82,10 @@ std::string VerdictOf(const CalibrationRow& row, std::optional<double> deviation
 
 CalibrationRecordPoint PointOf(const CalibrationEntry& entry, double tolerance) {
     const CalibrationRow& row = entry.calibration;
-    const auto deviation = IsConcentrationPoint(row) ? DeviationPercent(row) : std::nullopt;
+    std::optional<double> deviation;
+    if (IsConcentrationPoint(row)) {
+        deviation = DeviationPercent(row);
+    }
     return {WorkstationTimeText(entry.time),
             row.point,
             row.value,
