@@ -122,10 +122,11 @@ function(tarvik_add_fuzz name)
     endif()
 endfunction()
 
-# tarvik_add_manual_page_test(<program target> LABELS <layer> ...)
-# Checks the program's manual page in packaging/man against its --help and --version.
+# tarvik_add_manual_page_test(<program target> [COMPLETION <file>] LABELS <layer> ...)
+# Checks the program's manual page in packaging/man against its --help and --version, and
+# its bash completion (a file in packaging), when it has one, against its --help.
 function(tarvik_add_manual_page_test program)
-    cmake_parse_arguments(M "" "" "LABELS" ${ARGN})
+    cmake_parse_arguments(M "" "COMPLETION" "LABELS" ${ARGN})
     tarvik_test_selected(selected ${M_LABELS})
     if(NOT selected)
         return()
@@ -134,6 +135,12 @@ function(tarvik_add_manual_page_test program)
         COMMAND bash "${PROJECT_SOURCE_DIR}/tests/packaging/check_manual_page"
             "$<TARGET_FILE:${program}>" "${PROJECT_SOURCE_DIR}/packaging/man/${program}.1")
     set_tests_properties(manual_page_${program} PROPERTIES LABELS "${M_LABELS}")
+    if(M_COMPLETION)
+        add_test(NAME completion_${program}
+            COMMAND bash "${PROJECT_SOURCE_DIR}/tests/packaging/check_completion"
+                "$<TARGET_FILE:${program}>" "${PROJECT_SOURCE_DIR}/packaging/${M_COMPLETION}")
+        set_tests_properties(completion_${program} PROPERTIES LABELS "${M_LABELS}")
+    endif()
 endfunction()
 
 # tarvik_add_include_fence_test(<target> OWN <header> FOREIGN <header> LABELS <layer> ...)
