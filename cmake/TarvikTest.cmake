@@ -122,6 +122,14 @@ function(tarvik_add_fuzz name)
     endif()
 endfunction()
 
+# A check of a file for users against the program's --help: tests/packaging/<script>.
+function(tarvik_add_help_check name script program file labels)
+    add_test(NAME ${name}_${program}
+        COMMAND bash "${PROJECT_SOURCE_DIR}/tests/packaging/${script}"
+            "$<TARGET_FILE:${program}>" "${file}")
+    set_tests_properties(${name}_${program} PROPERTIES LABELS "${labels}")
+endfunction()
+
 # tarvik_add_manual_page_test(<program target> [COMPLETION <file>] LABELS <layer> ...)
 # Checks the program's manual page in packaging/man against its --help and --version, and
 # its bash completion (a file in packaging), when it has one, against its --help.
@@ -131,15 +139,11 @@ function(tarvik_add_manual_page_test program)
     if(NOT selected)
         return()
     endif()
-    add_test(NAME manual_page_${program}
-        COMMAND bash "${PROJECT_SOURCE_DIR}/tests/packaging/check_manual_page"
-            "$<TARGET_FILE:${program}>" "${PROJECT_SOURCE_DIR}/packaging/man/${program}.1")
-    set_tests_properties(manual_page_${program} PROPERTIES LABELS "${M_LABELS}")
+    tarvik_add_help_check(manual_page check_manual_page ${program}
+        "${PROJECT_SOURCE_DIR}/packaging/man/${program}.1" "${M_LABELS}")
     if(M_COMPLETION)
-        add_test(NAME completion_${program}
-            COMMAND bash "${PROJECT_SOURCE_DIR}/tests/packaging/check_completion"
-                "$<TARGET_FILE:${program}>" "${PROJECT_SOURCE_DIR}/packaging/${M_COMPLETION}")
-        set_tests_properties(completion_${program} PROPERTIES LABELS "${M_LABELS}")
+        tarvik_add_help_check(completion check_completion ${program}
+            "${PROJECT_SOURCE_DIR}/packaging/${M_COMPLETION}" "${M_LABELS}")
     endif()
 endfunction()
 
