@@ -63,6 +63,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TARVIK_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The dialogs' and the calibration record's font, and Russian file dialogs and message box
+# buttons: without them the tool runs, with another font and Qt's English buttons.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, qt6-translations-l10n")
 # The synopsis is the summary; CPack indents this text under it and marks the empty line.
 set(CPACK_PACKAGE_DESCRIPTION
     "Configures, calibrates and watches a Tarvik-M stationary gas-detection

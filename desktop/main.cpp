@@ -5,6 +5,7 @@
 #include "app/tarvik_mc_setup_app.h"
 #include "pages/work_pages.h"
 #include "platform/fonts.h"
+#include "platform/toolkit_language.h"
 #include "text/program_version.h"
 
 namespace {
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     InstallFontSubstitutes();
+    InstallToolkitTranslation(application);
     std::string error;
     const auto options = ParseCommandLine(QApplication::arguments(), error);
     if (!options) {
