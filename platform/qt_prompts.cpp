@@ -1,6 +1,7 @@
 #include "platform/qt_prompts.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 #include "platform/dialog_window.h"
@@ -60,7 +61,7 @@ int QtPrompts::Message(QWidget* parent, const MessageRequest& request) {
 }
 
 std::optional<std::string> QtPrompts::File(QWidget* parent, const FileRequest& request) {
-    QFileDialog dialog(parent, Utf8(request.caption), QString(), Utf8(request.filter));
+    QFileDialog dialog(parent, Utf8(request.caption), lastFolder_, Utf8(request.filter));
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(Utf8(request.extension));
@@ -71,7 +72,9 @@ std::optional<std::string> QtPrompts::File(QWidget* parent, const FileRequest& r
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
-    return dialog.selectedFiles().front().toStdString();
+    const QString chosen = dialog.selectedFiles().front();
+    lastFolder_ = QFileInfo(chosen).absolutePath();
+    return chosen.toStdString();
 }
 
 int QtPrompts::RunModal(DialogWindow& dialog) {
