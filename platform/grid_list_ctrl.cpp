@@ -15,7 +15,6 @@
 #include <cmath>
 #include <map>
 
-#include "platform/grid_model.h"
 #include "platform/number_field.h"
 #include "platform/prompts.h"
 #include "platform/utf8_text.h"
@@ -185,7 +184,7 @@ private:
 }  // namespace
 
 GridListCtrl::GridListCtrl(QWidget* parent)
-    : QTableView(parent), model_(new GridModel(*this)), handle_(window_handles::Add(this)) {
+    : QTableView(parent), model_(new GridModel(this, *this)), handle_(window_handles::Add(this)) {
     setModel(model_);
     setItemDelegate(new GridDelegate(*this));
     setSelectionBehavior(SelectRows);

@@ -11,8 +11,7 @@
 
 #include "device/message_poster.h"
 #include "platform/grid_column_trait.h"
-
-class GridModel;
+#include "platform/grid_model.h"
 
 // The report grid under every table of the tool: a hidden label column 0 and visible
 // columns numbered from 1, each with a trait that decides how its cells are edited; cell
@@ -20,7 +19,7 @@ class GridModel;
 // there are no rows; sorting by cell text on the columns that allow it; optional refusal of
 // selection. Derived grids style cells and take edits through the three hooks, and may
 // receive posted messages through their own window handle.
-class GridListCtrl : public QTableView {
+class GridListCtrl : public QTableView, public GridCellLook {
 public:
     explicit GridListCtrl(QWidget* parent = nullptr);
     ~GridListCtrl() override;
@@ -39,7 +38,7 @@ public:
     void SetImageList(std::vector<QPixmap> images);
     int CheckBoxImage(bool checked) const;
     bool IsCheckBoxImage(int image) const;
-    QPixmap ImageAt(int image) const;
+    QPixmap ImageAt(int image) const override;
 
     int InsertItem(int row, const QString& label = {});
     void DeleteAllItems();
@@ -72,10 +71,10 @@ public:
     void EditCell(int row, int column);
 
     // Hooks called while drawing and editing.
-    virtual std::optional<QColor> OnCellBackground(int /*row*/, int /*column*/) const {
+    std::optional<QColor> OnCellBackground(int /*row*/, int /*column*/) const override {
         return std::nullopt;
     }
-    virtual std::optional<QFont> OnCellFont(int /*row*/, int /*column*/) const {
+    std::optional<QFont> OnCellFont(int /*row*/, int /*column*/) const override {
         return std::nullopt;
     }
     // The editor's result (the text, the chosen list index or the new image index); true
@@ -87,7 +86,7 @@ public:
     // message says what the cell expects.
     virtual void OnNumberRefused(int /*row*/, int /*column*/) {}
     // The trait of one cell; the column's by default.
-    virtual const GridColumnTrait* CellTrait(int row, int column) const;
+    const GridColumnTrait* CellTrait(int row, int column) const override;
 
     // Messages posted to the grid's handle.
     virtual bool OnMessage(uint32_t /*message*/, intptr_t /*wParam*/, intptr_t /*lParam*/) {

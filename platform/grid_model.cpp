@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/grid_list_ctrl.h"
-
-GridModel::GridModel(GridListCtrl& grid) : QAbstractTableModel(&grid), grid_(grid) {}
+GridModel::GridModel(QObject* grid, const GridCellLook& look)
+    : QAbstractTableModel(grid), look_(look) {}
 
 int GridModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
@@ -26,15 +25,15 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
             return Text(row, column);
         case Qt::DecorationRole: {
             const int image = Image(row, column);
-            return image < 0 ? QVariant() : QVariant(grid_.ImageAt(image));
+            return image < 0 ? QVariant() : QVariant(look_.ImageAt(image));
         }
         case Qt::BackgroundRole:
-            if (const auto colour = grid_.OnCellBackground(row, column)) {
+            if (const auto colour = look_.OnCellBackground(row, column)) {
                 return *colour;
             }
             return {};
         case Qt::FontRole:
-            if (const auto font = grid_.OnCellFont(row, column)) {
+            if (const auto font = look_.OnCellFont(row, column)) {
                 return *font;
             }
             return {};
@@ -56,7 +55,7 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
         return Qt::NoItemFlags;
     }
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (const GridColumnTrait* trait = grid_.CellTrait(index.row(), index.column());
+    if (const GridColumnTrait* trait = look_.CellTrait(index.row(), index.column());
         trait != nullptr && !trait->TogglesCheckBox()) {
         flags |= Qt::ItemIsEditable;
     }

@@ -1,19 +1,36 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QColor>
+#include <QFont>
+#include <QPixmap>
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
-class GridListCtrl;
+#include "platform/grid_column_trait.h"
+
+// How the cells of a grid's rows look and whether they are edited: answered by the grid that
+// shows them, which derived grids style.
+class GridCellLook {
+public:
+    virtual QPixmap ImageAt(int image) const = 0;
+    virtual std::optional<QColor> OnCellBackground(int row, int column) const = 0;
+    virtual std::optional<QFont> OnCellFont(int row, int column) const = 0;
+    virtual const GridColumnTrait* CellTrait(int row, int column) const = 0;
+
+protected:
+    ~GridCellLook() = default;
+};
 
 // The rows of a grid: per cell a text and an image index (-1: none), per row a user value.
 // Column 0 is the grid's hidden label column. While a bulk change is open, rows come and
 // go without a signal each and the views are told once when it closes.
 class GridModel : public QAbstractTableModel {
 public:
-    // Owned by its grid as a child object.
-    explicit GridModel(GridListCtrl& grid);
+    // Owned by its grid as a child object; look is the grid.
+    GridModel(QObject* grid, const GridCellLook& look);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -53,7 +70,7 @@ private:
 
     void CellChanged(int row, int column);
 
-    const GridListCtrl& grid_;
+    const GridCellLook& look_;
     std::vector<QString> titles_;
     std::vector<Row> rows_;
     int bulkDepth_ = 0;
