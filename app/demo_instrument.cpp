@@ -4,6 +4,16 @@ namespace {
 
 constexpr uint32_t kLoopback = 0x7F000001;
 constexpr int kDemoBaudRate = 115200;
+// Long enough to watch the reading come in, short enough that it settles within a minute.
+constexpr double kDemoSettlingSeconds = 12;
+
+// The demo's sensors see a gas that settles once the instrument turns to their channel, as a
+// reference gas does, so that the calibration page shows the reading settle.
+sim::SimOptions DemoInstrumentOptions() {
+    sim::SimOptions options;
+    options.settlingGasSeconds = kDemoSettlingSeconds;
+    return options;
+}
 
 sim::SimOptions SecondInstrumentOptions() {
     sim::SimOptions options;
@@ -14,7 +24,7 @@ sim::SimOptions SecondInstrumentOptions() {
 }  // namespace
 
 DemoInstrument::DemoInstrument(bool tcp) : tcp_(tcp) {
-    units_[0] = std::make_unique<Unit>(sim::SimOptions{});
+    units_[0] = std::make_unique<Unit>(DemoInstrumentOptions());
     units_[1] = std::make_unique<Unit>(SecondInstrumentOptions());
 }
 

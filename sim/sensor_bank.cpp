@@ -14,11 +14,11 @@ constexpr uint8_t kDefaultUnitAddress = 1;
 }  // namespace
 
 SensorBank::SensorBank(const std::vector<std::string>& types, const SimAccessCodes& codes,
-                       SimClock clock)
+                       SimClock clock, SimGas gas)
     : unitAddress_([] { return kDefaultUnitAddress; }) {
     int channel = 1;
     for (const std::string& type : types) {
-        sensors_.emplace_back(type, channel++, codes, clock);
+        sensors_.emplace_back(type, channel++, codes, clock, gas);
     }
 }
 
@@ -64,7 +64,10 @@ std::string SensorBank::SelectChannel(const SensorText& text, std::string_view l
         channel > sensors_.size()) {
         return {};
     }
-    selected_ = channel - 1;
+    if (selected_ != channel - 1) {
+        selected_ = channel - 1;
+        sensors_[selected_].ApplyGas();
+    }
     return std::string(text.answer) + kTextBlank + std::string(number);
 }
 

@@ -16,13 +16,14 @@ class ModbusServer;
 // The sensors of the simulated instrument, one per channel, and the instrument's side of
 // the text protocol: "@MWCH n" selects channel n (1-based, answered "@MACH n"), "@RRID"
 // answers the instrument's unit address, every other line goes to the selected sensor.
-// A channel number outside the bank gets no answer. Safe to call from the link's thread
+// A channel number outside the bank gets no answer; turning to another channel applies the gas
+// to its sensor afresh. Safe to call from the link's thread
 // while a test inspects it.
 class SensorBank {
 public:
     // One sensor per type name, channel 1 first.
     SensorBank(const std::vector<std::string>& types, const SimAccessCodes& codes,
-               SimClock clock = SteadySimClock());
+               SimClock clock = SteadySimClock(), SimGas gas = {});
 
     // The answer to one text line (a trailing CR LF is ignored); empty for no answer.
     std::string Answer(std::string_view line);

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "sim/instrument_registers.h"
+#include "text/typed_number.h"
 #include "text/whole_number.h"
 
 namespace sim {
@@ -216,6 +217,18 @@ std::string ParseSensorCodes(const std::string& text, SimOptions& options) {
     return {};
 }
 
+constexpr double kShortestSettling = 0.1;
+constexpr double kLongestSettling = 3600;
+
+std::string ParseSettlingGas(const std::string& text, SimOptions& options) {
+    const auto seconds = TypedNumber(text, NumberKind::kFraction);
+    if (!seconds || *seconds < kShortestSettling || *seconds > kLongestSettling) {
+        return "bad --settling-gas " + text + ", expected 0.1..3600 seconds";
+    }
+    options.settlingGasSeconds = *seconds;
+    return {};
+}
+
 std::string ParseScenario(const std::string& text, SimOptions& options) {
     if (text != "demo" && text != "quiet") {
         return "bad --scenario " + text + ", expected demo or quiet";
@@ -251,13 +264,21 @@ std::string ParseDeviceCode(const std::string& text, SimOptions& options) {
 
 const std::map<std::string, ArgumentParser>& WithArgument() {
     static const std::map<std::string, ArgumentParser> parsers = {
-        {"--tcp", ParsePort},          {"--unit", ParseUnit},
-        {"--baud", ParseBaud},         {"--turnaround", ParseTurnaround},
-        {"--fill", ParseFill},         {"--fault", ParseFault},
-        {"--journal", ParseJournal},   {"--quiet-gap", ParseGap},
-        {"--sensors", ParseSensors},   {"--sensor-codes", ParseSensorCodes},
-        {"--scenario", ParseScenario}, {"--firmware", ParseFirmware},
-        {"--channels", ParseChannels}, {"--device-code", ParseDeviceCode},
+        {"--tcp", ParsePort},
+        {"--unit", ParseUnit},
+        {"--baud", ParseBaud},
+        {"--turnaround", ParseTurnaround},
+        {"--fill", ParseFill},
+        {"--fault", ParseFault},
+        {"--journal", ParseJournal},
+        {"--quiet-gap", ParseGap},
+        {"--sensors", ParseSensors},
+        {"--sensor-codes", ParseSensorCodes},
+        {"--scenario", ParseScenario},
+        {"--firmware", ParseFirmware},
+        {"--channels", ParseChannels},
+        {"--device-code", ParseDeviceCode},
+        {"--settling-gas", ParseSettlingGas},
     };
     return parsers;
 }
@@ -365,6 +386,12 @@ Simulated Tarvik-M instrument, Modbus side. Runs until SIGINT or SIGTERM.
   --sensor-codes MANUFACTURER:CALIBRATION
                        access codes the sensors accept (default: the tool's
                        built-in codes)
+  --settling-gas SECONDS
+                       the gas no longer swings: it starts 5 % of the range above
+                       its mean, again whenever the instrument turns to a sensor's
+                       channel from another, and approaches the mean with this time
+                       constant (0.1..3600); with 12 the reading settles within
+                       about a minute
   --help               this text
   --version            the program's version
 )";

@@ -52,6 +52,8 @@ struct SimOptions {
     // The access codes the sensors accept; the tool's built-in codes when not given.
     std::optional<std::string> manufacturerCode;
     std::optional<std::string> calibrationCode;
+    // The time constant in seconds of a gas that settles instead of swinging.
+    std::optional<double> settlingGasSeconds;
     bool help = false;
 };
 

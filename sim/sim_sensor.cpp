@@ -1,5 +1,6 @@
 #include "sim/sim_sensor.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <numbers>
@@ -30,7 +31,8 @@ constexpr double kNormalTemperature = 20.0;
 constexpr double kDefaultHeaterTarget = 300.0;
 constexpr double kDefaultPwmMax = 800.0;
 constexpr double kDefaultHeaterR20 = 10.0;
-constexpr double kGasPeriod = 120.0;  // seconds of one swing of the gas the sensor sees
+constexpr double kGasPeriod = 120.0;     // seconds of one swing of the gas the sensor sees
+constexpr double kSettlingStart = 0.05;  // a settling gas starts this part of the range off
 
 std::string Fixed(double value, int decimals) {
     return FormatFixed(value, decimals);
@@ -108,11 +110,16 @@ SimClock SteadySimClock() {
     };
 }
 
-SimSensor::SimSensor(std::string_view typeName, int channel, SimAccessCodes codes, SimClock clock)
-    : profile_(ProfileForType(typeName)), codes_(std::move(codes)), clock_(std::move(clock)) {
+SimSensor::SimSensor(std::string_view typeName, int channel, SimAccessCodes codes, SimClock clock,
+                     SimGas gas)
+    : profile_(ProfileForType(typeName)),
+      codes_(std::move(codes)),
+      clock_(std::move(clock)),
+      gas_(gas) {
     const int analyte = AnalyteIndex(profile_.analyte);
     const AnalyteRange& range =
         AnalyteTable[static_cast<size_t>(analyte)].ranges[static_cast<size_t>(profile_.range)];
+    gasOffset_ = kSettlingStart * (range.high - range.low);
     char serial[16];
     std::snprintf(serial, sizeof serial, "%08d", kSerialBase + channel);
     values_ = {{"IS", serial},
@@ -148,6 +155,10 @@ SimSensor::SimSensor(std::string_view typeName, int channel, SimAccessCodes code
 std::string SimSensor::Value(std::string_view mnemonic) const {
     const auto found = values_.find(mnemonic);
     return found == values_.end() ? std::string() : found->second;
+}
+
+void SimSensor::ApplyGas() {
+    appliedAt_ = clock_();
 }
 
 std::string SimSensor::Answer(std::string_view line) {
@@ -312,6 +323,10 @@ double SimSensor::Number(std::string_view mnemonic) const {
 }
 
 double SimSensor::Gas() const {
+    if (gas_.settlingSeconds) {
+        const double elapsed = std::max(clock_() - appliedAt_, 0.0);
+        return profile_.gasMean + gasOffset_ * std::exp(-elapsed / *gas_.settlingSeconds);
+    }
     return profile_.gasMean + profile_.gasSwing * Wave(clock_(), kGasPeriod);
 }
 

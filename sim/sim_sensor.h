@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,19 +31,31 @@ struct SimAccessCodes {
     std::string calibration;
 };
 
+// How the gas a sensor sees moves: by default it swings around the profile's mean; with a
+// settling time it starts off the mean when applied (from the start, and each time the
+// instrument turns to the sensor's channel from another) and approaches it exponentially with
+// that time constant, as after a reference gas reaches the sensor.
+struct SimGas {
+    std::optional<double> settlingSeconds;
+};
+
 // One simulated gas sensor answering the text protocol: a request line in, an answer line
 // out, no I/O. A write with a wrong or missing access code is answered with
 // kSimAccessDenied. Requests the sensor's type does not know stay without answer, except
 // the readings that have an error form, which answer it.
 class SimSensor {
 public:
-    SimSensor(std::string_view typeName, int channel, SimAccessCodes codes, SimClock clock);
+    SimSensor(std::string_view typeName, int channel, SimAccessCodes codes, SimClock clock,
+              SimGas gas = {});
 
     // The answer to one request line (without CR LF); empty when the sensor stays silent.
     std::string Answer(std::string_view line);
 
     // A stored parameter's text (passport, calibration point, internal setting), or empty.
     std::string Value(std::string_view mnemonic) const;
+
+    // A settling gas is applied afresh now: it starts off its mean again.
+    void ApplyGas();
 
 private:
     using Args = std::vector<std::string>;
@@ -72,6 +85,9 @@ private:
     const SimSensorProfile& profile_;
     SimAccessCodes codes_;
     SimClock clock_;
+    SimGas gas_;
+    double gasOffset_ = 0;  // of a settling gas when applied, in the sensor's units
+    double appliedAt_ = 0;  // on the clock
     std::map<std::string, std::string, std::less<>> values_;
     std::map<std::string, std::string, std::less<>> factory_;
     int logRecord_ = 0;

@@ -90,7 +90,7 @@ SimulatedInstrument::SimulatedInstrument(const SimOptions& options, SimClock clo
         const SimAccessCodes codes{
             options.manufacturerCode.value_or(std::string(build_defaults::kManufacturerCode)),
             options.calibrationCode.value_or(std::string(build_defaults::kCalibrationCode))};
-        sensors_.emplace(types, codes, clock);
+        sensors_.emplace(types, codes, clock, SimGas{options.settlingGasSeconds});
         ServeSensors(*server_, *sensors_);
     }
 }

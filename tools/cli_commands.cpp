@@ -8,6 +8,7 @@
 #include "config/ini_file_store.h"
 #include "device/write_outcome.h"
 #include "resources/string_table.h"
+#include "tools/calibrate_command.h"
 #include "tools/cli_history.h"
 #include "tools/device_json.h"
 #include "tools/device_session.h"
@@ -164,6 +165,8 @@ int RunDeviceCommand(DeviceSession& session, const CliOptions& options, std::ost
             return WriteDevice(session, options.assignments, out, err);
         case CliCommand::Poll:
             return RunPoll(session, options, out, err);
+        case CliCommand::Calibrate:
+            return RunCalibrate(session, options, out, err);
         default:
             return ReadDevice(session, out);
     }

@@ -38,6 +38,9 @@ std::string SourceText(const CliOptions& o) {
             break;
         case CliCommand::ApplyProfile:
             return text + " apply-profile " + o.profileFile;
+        case CliCommand::Calibrate:
+            return text + " calibrate " + std::to_string(o.sensorChannel + 1) + " " +
+                   o.calibrate.point + " " + o.calibrate.value;
         default:
             return text;
     }
@@ -132,6 +135,12 @@ void CliHistory::RecordInternalWrite(DeviceSession& session, int32_t channel,
         writer_.RecordCalibration(
             *instrument, CalibrationOf(channel, sensorBefore_, *point, request.text1, accepted),
             source_);
+    }
+}
+
+void CliHistory::RecordCalibration(DeviceSession& session, const CalibrationRow& row) {
+    if (const auto instrument = Instrument(session)) {
+        writer_.RecordCalibration(*instrument, row, source_);
     }
 }
 

@@ -43,6 +43,8 @@ public:
                            const WriteStatusTable& status, const DeviceData& deviceBefore = {});
     void RecordInternalWrite(DeviceSession& session, int32_t channel,
                              const InternalWriteRequest& request, bool accepted);
+    // A calibration point as calibrate watched it.
+    void RecordCalibration(DeviceSession& session, const CalibrationRow& row);
     void ArchiveJournal(DeviceSession& session, HistoryJournal journal, const JournalRing& ring);
 
     // Notes the instrument as seen when the command came to know it.

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "text/whole_number.h"
+#include "tools/calibrate_command.h"
 #include "tools/fleet_command.h"
 #include "tools/history_commands.h"
 #include "tools/poll_command.h"
@@ -149,7 +150,7 @@ std::string ParseCliCommand(const std::vector<std::string>& words, CliOptions& o
     } else if (std::string error;
                ParseSensorCommand(words, o, error) || ParseProfileCommand(words, o, error) ||
                ParseFleetCommand(words, o, error) || ParseHistoryCommand(words, o, error) ||
-               ParseRecordCommand(words, o, error)) {
+               ParseRecordCommand(words, o, error) || ParseCalibrateCommand(words, o, error)) {
         return error;
     } else {
         return "bad command: " + name;
@@ -284,6 +285,24 @@ Commands:
                        technician and next due date; the newest calibration's channel
                        and day unless given; a file that cannot be written keeps its
                        old content
+  calibrate CH c1|c2|v1|v2|s1|s2|temp VALUE [--gas TEXT] [--cylinder TEXT]
+                [--expires DD.MM.YYYY] [--technician TEXT] [--wait-stable S]
+                [--period MS] [--window S] [--settle S]
+                       calibrates the sensor on channel CH at one point with the
+                       reference VALUE ("12,5" or "12.5"; temp: the temperature of
+                       the heater resistances) as the calibration page does: runs the
+                       calibration loop every MS ms (default 1000), waits up to S s
+                       (--wait-stable, default 120) for the concentration to settle
+                       and keeps it as found (marked unstable when it did not), sends
+                       the point, keeps the reading as left once it has settled again
+                       (marked not settled after --settle S, default 120), records it
+                       in the service history with the gas, cylinder, expiry and
+                       technician, and prints the point, reference, as found, as left,
+                       their states and whether the sensor accepted it; c1 and c2 are
+                       watched, the other points are sent at once. The reading has
+                       settled when over the last --window S s (default 30) it drifts
+                       at most 1 % of the range a minute and spreads at most 0.5 %.
+                       Exit 0 only when the sensor accepted the point
 
 Every write, calibration step and journal read is recorded in the service history.
 

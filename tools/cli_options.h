@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "history/calibration_record.h"
+#include "history/point_witness.h"
 
 enum class CliCommand {
     ReadDevice,
@@ -27,6 +28,21 @@ enum class CliCommand {
     Fleet,
     History,
     CalibrationRecord,
+    Calibrate,
+};
+
+// calibrate: the point and its reference value as the sensor takes it, the reference gas as
+// the calibration page asks for it, and how the reading is watched around the point.
+struct CalibrateOptions {
+    std::string point;  // c1, c2, v1, v2, s1, s2 or temp
+    std::string value;
+    std::string gas;
+    std::string cylinder;
+    std::optional<int64_t> cylinderExpires;  // the day, workstation seconds
+    std::string technician;
+    int32_t waitStableSeconds = 120;  // at most, for the reading as found to settle
+    int32_t periodMs = 1000;          // of the calibration loop
+    WitnessLimits limits;
 };
 
 // The command line of tarvik-cli.
@@ -81,6 +97,7 @@ struct CliOptions {
     std::optional<int32_t> recordChannel;
     std::optional<std::string> pdfPath;
     double tolerancePercent = kDefaultTolerancePercent;
+    CalibrateOptions calibrate;
     bool help = false;
 };
 

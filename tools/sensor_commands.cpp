@@ -69,17 +69,6 @@ void ParseJournalOptions(const std::vector<std::string>& words, CliOptions& o, s
     }
 }
 
-// Channels are numbered 1..8 on the command line.
-bool ParseChannel(const std::string& word, CliOptions& o, std::string& error) {
-    const auto channel = WholeNumber(word, 1, kMaxChannels);
-    if (!channel) {
-        error = "bad channel " + word + ", expected 1..8";
-        return false;
-    }
-    o.sensorChannel = static_cast<int32_t>(*channel - 1);
-    return true;
-}
-
 bool ParseNumberOperand(const std::string& word, int64_t last, const char* what, CliOptions& o,
                         std::string& error) {
     const auto number = WholeNumber(word, 0, last);
@@ -89,18 +78,6 @@ bool ParseNumberOperand(const std::string& word, int64_t last, const char* what,
     }
     o.sensorNumber = static_cast<int32_t>(*number);
     return true;
-}
-
-// One value of write-internal as it goes on the wire ("12,5" as 12.5), or nothing when it is
-// no number of its kind or beyond what the sensor holds (a 32-bit float; a channel 1..8).
-std::optional<std::string> InternalValue(const std::string& text, const InternalWriteForm& form) {
-    const auto number = TypedNumberText(text, form.number);
-    const auto value = TypedNumber(text, form.number);
-    if (!number || !value || std::fabs(*value) > std::numeric_limits<float>::max() ||
-        (form.kind == kChannelKind && !WholeNumber(*number, 1, kMaxChannels))) {
-        return std::nullopt;
-    }
-    return number;
 }
 
 // Every value of the kind, each by the rule for typed numbers of its field, so that a typing
@@ -236,6 +213,26 @@ CellRule RuleOf(const CliOptions& o) {
 }
 
 }  // namespace
+
+bool ParseChannel(const std::string& word, CliOptions& o, std::string& error) {
+    const auto channel = WholeNumber(word, 1, kMaxChannels);
+    if (!channel) {
+        error = "bad channel " + word + ", expected 1..8";
+        return false;
+    }
+    o.sensorChannel = static_cast<int32_t>(*channel - 1);
+    return true;
+}
+
+std::optional<std::string> InternalValue(const std::string& text, const InternalWriteForm& form) {
+    const auto number = TypedNumberText(text, form.number);
+    const auto value = TypedNumber(text, form.number);
+    if (!number || !value || std::fabs(*value) > std::numeric_limits<float>::max() ||
+        (form.kind == kChannelKind && !WholeNumber(*number, 1, kMaxChannels))) {
+        return std::nullopt;
+    }
+    return number;
+}
 
 bool WriteJournalRecords(JsonWriter& json, const JournalRing& ring, const CliOptions& o,
                          const std::string& csvPath) {

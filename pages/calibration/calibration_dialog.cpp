@@ -30,7 +30,6 @@
 #include "resources/string_table.h"
 #include "resources/window_messages.h"
 #include "text/number_text.h"
-#include "text/typed_number.h"
 
 namespace {
 
@@ -59,32 +58,9 @@ const FileRequest kTraceFileRequest{.save = true,
                                     .filter = "Text files (*.txt);;All files (*.*)",
                                     .overwritePrompt = true};
 
-// The settings of the reading's watch and of the record: section "Calibration", a window and a
-// wait in ms, limits and the tolerance in % of the range as typed numbers.
-constexpr const char* kCalibrationSection = "Calibration";
 constexpr int kDriftDecimals = 2;
 const QColor kStableColour(0x7c, 0xd9, 0x7c);
 const QColor kUnstableColour(0xff, 0xbf, 0x40);
-
-double TypedSetting(const ISettingsStore& store, std::string_view key, double fallback) {
-    const auto value =
-        TypedNumber(store.ReadString(kCalibrationSection, key, ""), NumberKind::kFraction);
-    return value && *value > 0 ? *value : fallback;
-}
-
-WitnessLimits LimitsOf(const ISettingsStore& store) {
-    WitnessLimits limits;
-    StabilityLimits& stability = limits.stability;
-    stability.windowSeconds = store.ReadInt(kCalibrationSection, "StabilityWindowMs",
-                                            static_cast<int>(stability.windowSeconds * 1000)) /
-                              1000.0;
-    stability.driftPercentPerMinute =
-        TypedSetting(store, "DriftLimit", stability.driftPercentPerMinute);
-    stability.spreadPercent = TypedSetting(store, "SpreadLimit", stability.spreadPercent);
-    limits.settleLimitMs =
-        store.ReadInt(kCalibrationSection, "SettleLimitMs", static_cast<int>(limits.settleLimitMs));
-    return limits;
-}
 
 int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -152,7 +128,7 @@ CalibrationDialog::CalibrationDialog(QWidget* parent, Settings& settings, Engine
     : TabPage(kCalibrationDialogTemplate, parent, DeferBuild{}),
       engine_(engine),
       settings_(settings),
-      witness_(LimitsOf(settings.Store())) {
+      witness_(WitnessLimitsOf(settings.Store())) {
     BuildControls();
     extras_ = std::make_unique<MoreloopSet>(engine_, Handle());
 }
@@ -771,7 +747,7 @@ void CalibrationDialog::SaveRecord() {
         record = BuildCalibrationRecord(
             *instrument, rows,
             {static_cast<int32_t>(Channel() + 1), std::nullopt,
-             TypedSetting(settings_.Store(), "Tolerance", kDefaultTolerancePercent)});
+             CalibrationSetting(settings_.Store(), "Tolerance", kDefaultTolerancePercent)});
     }
     if (!record) {
         ShowMessage(this, StringText(StringId::kRecordNothing),

@@ -11,7 +11,7 @@
 #include "app/tab_page.h"
 #include "graph/graph_wnd.h"
 #include "pages/calibration/calibration_rules.h"
-#include "pages/calibration/point_witness.h"
+#include "history/point_witness.h"
 #include "pages/calibration/reference_gas_dialog.h"
 #include "pages/calibration_panels/calibration_point_hooks.h"
 #include "pages/sensor_settings/intlog_graph_frame.h"

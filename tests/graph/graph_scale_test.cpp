@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "tests/graph/graph_points.h"
+#include "tests/device/loop_points.h"
 
 namespace {
 

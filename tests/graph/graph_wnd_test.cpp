@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "tests/graph/graph_points.h"
+#include "tests/device/loop_points.h"
 
 namespace {
 

@@ -50,6 +50,7 @@ TEST(SimOptions, ChoosesTheInstrumentUnlessFillsAskForPlainMemory) {
     EXPECT_TRUE(byDefault.demo);
     EXPECT_TRUE(byDefault.extendedFirmware);
     EXPECT_FALSE(byDefault.channels.has_value());
+    EXPECT_FALSE(byDefault.settlingGasSeconds.has_value());
 
     const auto chosen =
         sim::ParseSimOptions({"--tcp", "0", "--scenario", "quiet", "--firmware", "short",
@@ -59,6 +60,14 @@ TEST(SimOptions, ChoosesTheInstrumentUnlessFillsAskForPlainMemory) {
     EXPECT_FALSE(chosen.options.extendedFirmware);
     EXPECT_EQ(chosen.options.channels, 3U);
     EXPECT_EQ(chosen.options.deviceCode, "Abcd0001");
+
+    // The time constant is a number as typed in a field, a decimal comma too.
+    for (const auto& [text, seconds] :
+         {std::pair{"12", 12.0}, std::pair{"0,5", 0.5}, std::pair{"2.5", 2.5}}) {
+        const auto settling = sim::ParseSimOptions({"--tcp", "0", "--settling-gas", text});
+        ASSERT_EQ(settling.error, "") << text;
+        EXPECT_EQ(settling.options.settlingGasSeconds, seconds) << text;
+    }
 
     EXPECT_TRUE(sim::ParseSimOptions({"--tcp", "0", "--fill", "0:1"}).options.plain);
     EXPECT_TRUE(sim::ParseSimOptions({"--tcp", "0", "--plain"}).options.plain);
@@ -104,6 +113,9 @@ TEST(SimOptions, RefusesWhatItCannotServe) {
         {"--rtu", "--baud", "fast"},
         {"--rtu", "--turnaround", "-1"},
         {"--rtu", "--turnaround"},
+        {"--tcp", "0", "--settling-gas", "0"},
+        {"--tcp", "0", "--settling-gas", "3601"},
+        {"--tcp", "0", "--settling-gas", "soon"},
     };
     for (const auto& args : refused) {
         std::string joined;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "device/reading_stability.h"
 #include "modbus/text_fields.h"
 #include "sim/sensor_bank.h"
 #include "text/plain_text.h"
@@ -20,8 +21,9 @@ const SimAccessCodes kCodes{"24681357", "135790"};
 // A bank on a clock the test sets, so that every reading is reproducible.
 class SensorBankTest : public ::testing::Test {
 protected:
-    SensorBank MakeBank(const std::vector<std::string>& types) {
-        return SensorBank(types, kCodes, [this] { return now_.load(); });
+    SensorBank MakeBank(const std::vector<std::string>& types, sim::SimGas gas = {}) {
+        return SensorBank(
+            types, kCodes, [this] { return now_.load(); }, gas);
     }
     std::atomic<double> now_{0.0};
 };
@@ -126,6 +128,44 @@ TEST_F(SensorBankTest, ReadingsMoveWithTheClockAndRepeatAtTheSameTime) {
     now_ = 20.0;
     EXPECT_NE(bank.Answer("@RRDW"), first);
     EXPECT_NE(bank.Answer("@RRDT"), "");
+}
+
+// A settling gas starts off its mean and comes in without a swing: the reading moves one way
+// only, and within about a minute of a 12 s time constant it holds still by the calibration
+// page's limits (a 30 s window). It starts over when the instrument turns to the channel from
+// another, not when the channel is chosen again.
+TEST_F(SensorBankTest, ASettlingGasComesInAndHoldsStillWithinAMinute) {
+    constexpr double kPeriod = 0.5;
+    for (const char* type : {"Elchem", "Oksik", "OptoMIP", "Semi", "TcatPWR"}) {
+        SCOPED_TRACE(type);
+        SensorBank bank = MakeBank({type, type}, {.settlingSeconds = 12});
+        const double range = Number(bank.Value(1, "CH")) - Number(bank.Value(1, "CL"));
+        const auto reading = [&](double t) {
+            now_ = t;
+            return Number(Rest(bank.Answer("@RRDT"), "@RADT"));
+        };
+        const double settled = reading(1000);
+        std::vector<double> values;
+        for (double t = 0; t <= 60; t += kPeriod) {
+            values.push_back(reading(t));
+        }
+        EXPECT_NEAR(std::abs(values.front() - settled) / range, 0.05, 0.005);
+        for (size_t i = 1; i < values.size(); ++i) {
+            ASSERT_LE(std::abs(values[i] - settled), std::abs(values[i - 1] - settled)) << i;
+        }
+        const auto verdict = [&](size_t points) {
+            return AssessStability(std::span(values).first(points), kPeriod, range, {}).verdict;
+        };
+        EXPECT_EQ(verdict(61), StabilityVerdict::Unstable);  // the first 30 s
+        EXPECT_EQ(verdict(values.size()), StabilityVerdict::Stable);
+
+        now_ = 100;
+        EXPECT_EQ(bank.Answer("@MWCH 1"), "@MACH 1");
+        EXPECT_NEAR(reading(100), settled, range * 0.001);
+        EXPECT_EQ(bank.Answer("@MWCH 2"), "@MACH 2");
+        EXPECT_EQ(bank.Answer("@MWCH 1"), "@MACH 1");
+        EXPECT_NEAR(reading(100), values.front(), range * 0.001);
+    }
 }
 
 // Calibrating at two points makes the sensor read those concentrations at those moments.

@@ -253,6 +253,66 @@ TEST(CliOptions, ReadsTheSensorWriteAndHeaterLogCommands) {
     }
 }
 
+// The reference goes out as the sensor takes it, by the rule of typed numbers; the gas and the
+// watch of the reading come from the options, the defaults where none is given.
+TEST(CliOptions, ReadsTheCalibrateCommand) {
+    const auto plain = ParseCliOptions({"--tcp", "127.0.0.1:502", "calibrate", "2", "c1", " 0 "});
+    ASSERT_EQ(plain.error, "");
+    const CalibrateOptions& byDefault = plain.options.calibrate;
+    EXPECT_EQ(plain.options.command, CliCommand::Calibrate);
+    EXPECT_EQ(plain.options.sensorChannel, 1);
+    EXPECT_EQ(byDefault.point, "c1");
+    EXPECT_EQ(byDefault.value, "0");
+    EXPECT_EQ(byDefault.waitStableSeconds, 120);
+    EXPECT_EQ(byDefault.limits.stability.windowSeconds, WitnessLimits{}.stability.windowSeconds);
+    EXPECT_EQ(byDefault.limits.settleLimitMs, WitnessLimits{}.settleLimitMs);
+    EXPECT_FALSE(byDefault.cylinderExpires.has_value());
+
+    const auto full = ParseCliOptions({"--tcp",         "127.0.0.1:502",
+                                       "calibrate",     "8",
+                                       "temp",          "21,5",
+                                       "--gas",         "CO 25 ppm",
+                                       "--cylinder",    "A-17",
+                                       "--expires",     "31.12.2027",
+                                       "--technician",  "Petrov",
+                                       "--wait-stable", "40",
+                                       "--period",      "200",
+                                       "--window",      "5",
+                                       "--settle",      "60"});
+    ASSERT_EQ(full.error, "");
+    const CalibrateOptions& c = full.options.calibrate;
+    EXPECT_EQ(full.options.sensorChannel, 7);
+    EXPECT_EQ(c.point, "temp");
+    EXPECT_EQ(c.value, "21.5");
+    EXPECT_EQ(c.gas, "CO 25 ppm");
+    EXPECT_EQ(c.cylinder, "A-17");
+    EXPECT_EQ(c.cylinderExpires, ExpiryDay("31.12.2027"));
+    EXPECT_EQ(c.technician, "Petrov");
+    EXPECT_EQ(c.waitStableSeconds, 40);
+    EXPECT_EQ(c.periodMs, 200);
+    EXPECT_EQ(c.limits.stability.windowSeconds, 5);
+    EXPECT_EQ(c.limits.settleLimitMs, 60000);
+
+    const std::vector<std::vector<std::string>> refused = {
+        {"calibrate", "1", "c1"},
+        {"calibrate", "0", "c1", "5"},
+        {"calibrate", "1", "c3", "5"},
+        {"calibrate", "1", "C1", "5"},
+        {"calibrate", "1", "c1", "5,5,5"},
+        {"calibrate", "1", "c1", "five"},
+        {"calibrate", "1", "c1", "5", "--gas"},
+        {"calibrate", "1", "c1", "5", "--expires", "2027-12-31"},
+        {"calibrate", "1", "c1", "5", "--wait-stable", "0"},
+        {"calibrate", "1", "c1", "5", "--period", "10"},
+        {"calibrate", "1", "c1", "5", "--window", "1.5"},
+        {"calibrate", "1", "c1", "5", "--colour", "red"},
+    };
+    for (auto args : refused) {
+        args.insert(args.begin(), {"--tcp", "127.0.0.1:502"});
+        EXPECT_NE(ParseCliOptions(args).error, "") << Joined(args);
+    }
+}
+
 TEST(CliOptions, ReadsTheJournalFileOptions) {
     const auto csv = ParseCliOptions({"--tcp", "127.0.0.1:502", "read-journal", "measurements",
                                       "--only-exceedances", "--csv", "me.csv"});

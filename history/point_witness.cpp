@@ -1,15 +1,39 @@
-#include "pages/calibration/point_witness.h"
+#include "history/point_witness.h"
 
 #include <utility>
 
+#include "config/settings_store.h"
 #include "text/number_text.h"
+#include "text/typed_number.h"
 
 namespace {
 
 constexpr int kReadingDigits = 6;
 constexpr double kMsPerSecond = 1000;
+constexpr const char* kCalibrationSection = "Calibration";
 
 }  // namespace
+
+double CalibrationSetting(const ISettingsStore& store, std::string_view key, double fallback) {
+    const auto value =
+        TypedNumber(store.ReadString(kCalibrationSection, key, ""), NumberKind::kFraction);
+    return value && *value > 0 ? *value : fallback;
+}
+
+WitnessLimits WitnessLimitsOf(const ISettingsStore& store) {
+    WitnessLimits limits;
+    StabilityLimits& stability = limits.stability;
+    stability.windowSeconds =
+        store.ReadInt(kCalibrationSection, "StabilityWindowMs",
+                      static_cast<int>(stability.windowSeconds * kMsPerSecond)) /
+        kMsPerSecond;
+    stability.driftPercentPerMinute =
+        CalibrationSetting(store, "DriftLimit", stability.driftPercentPerMinute);
+    stability.spreadPercent = CalibrationSetting(store, "SpreadLimit", stability.spreadPercent);
+    limits.settleLimitMs =
+        store.ReadInt(kCalibrationSection, "SettleLimitMs", static_cast<int>(limits.settleLimitMs));
+    return limits;
+}
 
 std::string ReadingValueText(double value) {
     return FormatSignificant(value, kReadingDigits);

@@ -1,4 +1,4 @@
-#include "graph/reading_stability.h"
+#include "device/reading_stability.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
-#include "graph/reading_stability.h"
+#include "device/reading_stability.h"
 #include "history/history_records.h"
 
 // How long the reading is watched.
@@ -12,6 +13,16 @@ struct WitnessLimits {
     StabilityLimits stability;
     int64_t settleLimitMs = 120000;  // after a point, at most this long for the reading to settle
 };
+
+class ISettingsStore;
+
+// A positive number of the calibration settings (section "Calibration", typed like a field:
+// "0,5" or "0.5"), else the fallback.
+double CalibrationSetting(const ISettingsStore& store, std::string_view key, double fallback);
+// The limits of the calibration settings: a window and a wait in ms (StabilityWindowMs,
+// SettleLimitMs), the drift and spread limits in % of the range (DriftLimit, SpreadLimit);
+// each the default where not set.
+WitnessLimits WitnessLimitsOf(const ISettingsStore& store);
 
 // The reading around calibration points, free of any window: what the sensor read before a
 // point (as found) and where it settled after it (as left). The page feeds it each new

@@ -1,11 +1,11 @@
-#include "graph/reading_stability.h"
+#include "device/reading_stability.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "tests/graph/graph_points.h"
+#include "tests/device/loop_points.h"
 
 namespace {
 
