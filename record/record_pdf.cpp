@@ -1,5 +1,6 @@
 #include "record/record_pdf.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFont>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -28,9 +29,13 @@ bool WriteRecordPdf(std::string_view html, const std::string& path) {
         writer.setPageMargins(QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
                               QPageLayout::Millimeter);
         writer.setCreator(QStringLiteral("tarvik"));
+        // The text is measured on the writer itself and laid out on its printable area, so
+        // that the table's columns are as wide as what is drawn in them.
         QTextDocument document;
+        document.documentLayout()->setPaintDevice(&writer);
         document.setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), kFontPoints));
         document.setHtml(Utf8(html));
+        document.setPageSize(writer.pageLayout().paintRectPixels(writer.resolution()).size());
         document.print(&writer);  // pages as the text needs them
     }
     return file.commit();

@@ -80,7 +80,9 @@ TEST(TarvikCliRecord, ThePdfAndCsvHoldTheInstrumentReadingsCylinderAndNextDue) {
     for (const std::string& part :
          {std::string("Протокол калибровки"), std::string("TM240017"), std::string("Б-77031"),
           std::string("47.25"), std::string("50.4"), std::string("+0.20"), std::string("годен"),
-          std::string("Петров П. П."), std::string("Следующая калибровка"), due}) {
+          // the table's last column is whole: as wide as its heading, not cut at the margin
+          std::string("Результат"), std::string("Петров П. П."),
+          std::string("Следующая калибровка"), due}) {
         EXPECT_TRUE(Contains(text.output, part)) << part << "\n" << text.output;
     }
     const std::string csvText = FileText(csv);
