@@ -220,6 +220,11 @@ int RunCalibrate(DeviceSession& session, const CliOptions& o, std::ostream& out,
     if (!session.Run([&] { return engine.ReadSensor(o.sensorChannel); })) {
         return LinkLost(err, "while the sensor was read");
     }
+    // The instrument's maintenance period dates the next calibration in the record; a read of
+    // the sensor forgets the instrument's data.
+    if (!session.ReadDevice()) {
+        return LinkLost(err, "while the instrument was read");
+    }
     SensorData sensor;
     {
         TCsLock lock(engine.dataLock);

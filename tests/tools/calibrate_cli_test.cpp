@@ -76,6 +76,8 @@ TEST(TarvikCliCalibrate, RecordsThePointWithTheReadingAsFoundAndAsLeft) {
         EXPECT_EQ(row.cylinder, "A-17");
         EXPECT_EQ(row.technician, "Petrov");
         EXPECT_EQ(row.cylinderExpires, ExpiryDay("31.12.2027"));
+        // The instrument's maintenance period, which dates the next calibration.
+        EXPECT_GT(row.maintenanceDays.value_or(0), 0);
         EXPECT_EQ(row.asFoundState, c.asFoundState);
         ASSERT_TRUE(row.asFound.has_value());
         EXPECT_EQ(row.asLeft.has_value(), c.asLeftState.has_value());
