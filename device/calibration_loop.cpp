@@ -22,7 +22,7 @@ bool SensorModbusInterface::StartCalibrationLoop(const LoopSettings& settings) {
             StopWorker();  // the loop's end reports a point it could not send
         }
         TCsLock lock(dataLock);
-        loopSettings = settings;
+        data_.loopSettings = settings;
         loopFile.Close();
         return true;
     }
@@ -33,12 +33,12 @@ bool SensorModbusInterface::StartCalibrationLoop(const LoopSettings& settings) {
     bool lost = false;
     {
         TCsLock lock(dataLock);
-        loopSettings = settings;
+        data_.loopSettings = settings;
         if (!settings.cyclicMode) {
             lost = LoseLoopPoint();
         }
         if (!loopFile.IsOpen() && settings.writeFile) {
-            loopFileError = loopFile.Open(settings.filePath) ? 0 : loopFile.Error();
+            data_.loopFileError = loopFile.Open(settings.filePath) ? 0 : loopFile.Error();
         } else if (loopFile.IsOpen() && !settings.writeFile) {
             loopFile.Close();
         }
@@ -56,11 +56,11 @@ bool SensorModbusInterface::StartCalibrationLoop(const LoopSettings& settings) {
 bool SensorModbusInterface::UpdateLoopPoint(const InternalWriteRequest& request) {
     {
         TCsLock lock(dataLock);
-        if (linkState != kOpCalibrationLoop || !loopSettings.cyclicMode) {
+        if (linkState != kOpCalibrationLoop || !data_.loopSettings.cyclicMode) {
             return false;
         }
-        loopPoint = request;
-        lostLoopPoint = {};  // a loss nobody took belongs to an earlier point
+        data_.loopPoint = request;
+        data_.lostLoopPoint = {};  // a loss nobody took belongs to an earlier point
     }
     OnLinkState();
     return true;
@@ -68,27 +68,28 @@ bool SensorModbusInterface::UpdateLoopPoint(const InternalWriteRequest& request)
 
 bool SensorModbusInterface::IsLoopPointPending() {
     TCsLock lock(dataLock);
-    return linkState == kOpCalibrationLoop && loopSettings.cyclicMode && loopPoint.kind != 0;
+    return linkState == kOpCalibrationLoop && data_.loopSettings.cyclicMode &&
+           data_.loopPoint.kind != 0;
 }
 
 InternalWriteRequest SensorModbusInterface::TakeLostLoopPoint() {
     TCsLock lock(dataLock);
-    return std::exchange(lostLoopPoint, InternalWriteRequest{});
+    return std::exchange(data_.lostLoopPoint, InternalWriteRequest{});
 }
 
 // The caller holds dataLock. A point the loop can no longer send is kept aside for the view
 // that handed it in; true when there was one.
 bool SensorModbusInterface::LoseLoopPoint() {
-    if (loopPoint.kind == 0) {
+    if (data_.loopPoint.kind == 0) {
         return false;
     }
-    lostLoopPoint = std::exchange(loopPoint, InternalWriteRequest{});
+    data_.lostLoopPoint = std::exchange(data_.loopPoint, InternalWriteRequest{});
     return true;
 }
 
 void SensorModbusInterface::CloseLoopLog() {
     TCsLock lock(dataLock);
-    loopSettings.writeFile = 0;
+    data_.loopSettings.writeFile = 0;
     loopFile.Close();
 }
 
@@ -98,7 +99,7 @@ bool SensorModbusInterface::SendLoopPoint() {
     InternalWriteRequest point;
     {
         TCsLock lock(dataLock);
-        point = loopPoint;
+        point = data_.loopPoint;
     }
     if (point.kind != kFirstCalibrationPointKind && point.kind != kSecondCalibrationPointKind) {
         return true;
@@ -111,7 +112,7 @@ bool SensorModbusInterface::SendLoopPoint() {
     }
     {
         TCsLock lock(dataLock);
-        loopPoint.kind = 0;
+        data_.loopPoint.kind = 0;
     }
     OnLinkState();
     return true;
@@ -161,18 +162,18 @@ void SensorModbusInterface::CloseLoopPointCycle(LoopSettings& settings) {
     {
         TCsLock lock(dataLock);
         if (settings.cyclicRawReading && !settings.pollAdc) {
-            sensorData.DV = {};
+            data_.sensorData.DV = {};
         }
         const SensorCalibrationLoopMeasurementsPoint point =
-            BuildLoopPoint(settings, sensorData, extraValues);
+            BuildLoopPoint(settings, data_.sensorData, data_.extraValues);
         added = HasAnyValue(point);
         if (added) {
             AddLoopMeasurement(point);
-            if (loopSettings.writeFile && loopFile.IsOpen()) {
+            if (data_.loopSettings.writeFile && loopFile.IsOpen()) {
                 loopFile.Write(LoopLogLine(point, std::time(nullptr)));
             }
         }
-        settings = loopSettings;
+        settings = data_.loopSettings;
     }
     if (added) {
         OnMeasurements();
@@ -201,9 +202,10 @@ void SensorModbusInterface::RunLoopCycles(LoopSettings& settings) {
             // The error forms of the readings count for one cycle only.
             TCsLock lock(dataLock);
             for (int32_t* errorValid :
-                 {&sensorData.DT.errorValid, &sensorData.ST.errorValid, &sensorData.TH.errorValid,
-                  &sensorData.RP.errorValid, &sensorData.RH.errorValid, &sensorData.SH.errorValid,
-                  &sensorData.DW.errorValid}) {
+                 {&data_.sensorData.DT.errorValid, &data_.sensorData.ST.errorValid,
+                  &data_.sensorData.TH.errorValid, &data_.sensorData.RP.errorValid,
+                  &data_.sensorData.RH.errorValid, &data_.sensorData.SH.errorValid,
+                  &data_.sensorData.DW.errorValid}) {
                 *errorValid = 0;
             }
         }
@@ -222,7 +224,7 @@ void SensorModbusInterface::CalibrationLoop() {
     LoopSettings settings;
     {
         TCsLock lock(dataLock);
-        settings = loopSettings;
+        settings = data_.loopSettings;
     }
     ClearLoopMeasurements();  // the graphs show this loop's points only
     const bool selected = SelectChannel();

@@ -12,8 +12,8 @@ bool SensorModbusInterface::ReadUnitAddress(bool strict) {
         {
             TCsLock lock(dataLock);
             unitAddressKnown = true;
-            deviceData.unitAddressValue = unitAddress;
-            deviceData.unitAddressValid = true;
+            data_.deviceData.unitAddressValue = unitAddress;
+            data_.deviceData.unitAddressValid = true;
         }
         OnDeviceData();
         return true;
@@ -24,8 +24,8 @@ bool SensorModbusInterface::ReadUnitAddress(bool strict) {
         [&](bool ok) {
             unitAddress = ok ? address : unitAddress;
             unitAddressKnown = ok;
-            deviceData.unitAddressValue = ok ? address : 0;
-            deviceData.unitAddressValid = ok;
+            data_.deviceData.unitAddressValue = ok ? address : 0;
+            data_.deviceData.unitAddressValid = ok;
         });
 }
 
@@ -34,16 +34,16 @@ bool SensorModbusInterface::ReadVersionText() {
     return Request(
         false, [&] { return channel.ReadText3116(unitAddress, text, false); },
         [&](bool ok) {
-            deviceData.versionText = ok ? text : std::string();
-            deviceData.versionTextValid = ok;
+            data_.deviceData.versionText = ok ? text : std::string();
+            data_.deviceData.versionTextValid = ok;
         });
 }
 
 bool SensorModbusInterface::ReadVersionNumber(bool strict) {
     return ReadRegisters(strict, reg::kVersionNumber, reg::kVersionNumberCount,
                          [this](const uint8_t* data) {
-                             deviceData.versionNumber = data ? LoadLe32({data, 4}, 0) : 0;
-                             deviceData.versionNumberValid = data != nullptr;
+                             data_.deviceData.versionNumber = data ? LoadLe32({data, 4}, 0) : 0;
+                             data_.deviceData.versionNumberValid = data != nullptr;
                          });
 }
 
@@ -52,9 +52,9 @@ bool SensorModbusInterface::ReadClockRegister(bool strict) {
     return Request(
         strict, [&] { return channel.ReadDateTime(unitAddress, seconds, strict); },
         [&](bool ok) {
-            deviceData.clock = ok ? seconds : 0;
-            deviceData.clockReadAt = ok ? WorkstationSeconds() : 0;
-            deviceData.clockValid = ok;
+            data_.deviceData.clock = ok ? seconds : 0;
+            data_.deviceData.clockReadAt = ok ? WorkstationSeconds() : 0;
+            data_.deviceData.clockValid = ok;
         });
 }
 
@@ -63,17 +63,17 @@ bool SensorModbusInterface::ReadVerificationDate() {
     return Request(
         false, [&] { return channel.ReadLong3118(unitAddress, seconds, false); },
         [&](bool ok) {
-            deviceData.verificationDate = ok ? seconds : 0;
-            deviceData.verificationDateValid = ok;
+            data_.deviceData.verificationDate = ok ? seconds : 0;
+            data_.deviceData.verificationDateValid = ok;
         });
 }
 
 bool SensorModbusInterface::ReadSerialNumber() {
     return ReadRegisters(
         false, reg::kSerialNumber, reg::kSerialNumberCount, [this](const uint8_t* data) {
-            deviceData.serialNumber =
+            data_.deviceData.serialNumber =
                 data ? register_layout::TextFromRegisters(data, kSerialNumberBytes) : std::string();
-            deviceData.serialNumberValid = data != nullptr;
+            data_.deviceData.serialNumberValid = data != nullptr;
         });
 }
 
@@ -82,26 +82,26 @@ bool SensorModbusInterface::ReadDeviceBlock() {
     return Request(
         false, [&] { return channel.ReadBlock1400(unitAddress, block, false); },
         [&](bool ok) {
-            deviceData.deviceBlock = ok ? block : RawBlock{};
-            deviceData.deviceBlockValid = ok;
+            data_.deviceData.deviceBlock = ok ? block : RawBlock{};
+            data_.deviceData.deviceBlockValid = ok;
         });
 }
 
 bool SensorModbusInterface::ReadChannelBlock(size_t n) {
     return ReadRegisters(false, static_cast<uint16_t>(reg::kChannelBlock + n),
                          reg::kChannelBlockCount, [this, n](const uint8_t* data) {
-                             RawBlock& block = deviceData.channelBlocks[n];
+                             RawBlock& block = data_.deviceData.channelBlocks[n];
                              block = {};
                              if (data) {
                                  std::copy_n(data, kBlockBytes, block.begin());
                              }
-                             deviceData.channelValid[n] = data != nullptr;
+                             data_.deviceData.channelValid[n] = data != nullptr;
                          });
 }
 
 bool SensorModbusInterface::ReadAllChannelBlocks() {
     // Only the worker writes the device block while it runs.
-    const size_t count = ChannelCount(deviceData.deviceBlock);
+    const size_t count = ChannelCount(data_.deviceData.deviceBlock);
     for (size_t n = 0; n < count; ++n) {
         if (!ReadChannelBlock(n)) {
             return false;
@@ -115,8 +115,8 @@ bool SensorModbusInterface::ReadAllChannelBlocks() {
 // local rings, so words that describe no ring the tool can hold count as a failed read.
 bool SensorModbusInterface::ReadJournalDescriptors(bool strict) {
     constexpr uint32_t kShortCapacities[] = {576, 16000, 64};
-    const bool extended =
-        deviceData.versionNumberValid && deviceData.versionNumber > kExtendedJournalVersion;
+    const bool extended = data_.deviceData.versionNumberValid &&
+                          data_.deviceData.versionNumber > kExtendedJournalVersion;
     std::array<uint8_t, 36> bytes{};
     std::array<uint32_t, kJournalDescriptorWords> words{};
     // Each journal's words are judged where that journal is read, so that one damaged
@@ -142,8 +142,8 @@ bool SensorModbusInterface::ReadJournalDescriptors(bool strict) {
             return read;
         },
         [&](bool ok) {
-            deviceData.journalDescriptors = ok ? words : decltype(words){};
-            deviceData.journalDescriptorsValid = ok;
+            data_.deviceData.journalDescriptors = ok ? words : decltype(words){};
+            data_.deviceData.journalDescriptorsValid = ok;
         });
 }
 
@@ -174,16 +174,16 @@ bool SensorModbusInterface::WriteItem(
     DeviceWriteSet values;
     {
         TCsLock lock(dataLock);
-        if (!enabled(deviceWriteValues)) {
+        if (!enabled(data_.deviceWriteValues)) {
             return true;
         }
-        values = deviceWriteValues;
+        values = data_.deviceWriteValues;
     }
     const bool ok = exchange(values);
     {
         TCsLock lock(dataLock);
         store(values, ok);
-        writeStatus[item] = ok ? WriteStatus::Written : WriteStatus::Failed;
+        data_.writeStatus[item] = ok ? WriteStatus::Written : WriteStatus::Failed;
     }
     if (ok) {
         (this->*slot)();
@@ -215,8 +215,8 @@ bool SensorModbusInterface::WriteUnitAddressItem() {
                 return;
             }
             TakeUnitAddress(static_cast<uint8_t>(v.newUnitAddress));
-            deviceData.unitAddressValue = unitAddress;
-            deviceData.unitAddressValid = true;
+            data_.deviceData.unitAddressValue = unitAddress;
+            data_.deviceData.unitAddressValid = true;
         },
         &SensorModbusInterface::OnSensorData);
 }
@@ -231,9 +231,9 @@ bool SensorModbusInterface::WriteClockItem() {
         },
         [&](const DeviceWriteSet&, bool ok) {
             if (ok) {
-                deviceData.clock = seconds;
-                deviceData.clockReadAt = WorkstationSeconds();
-                deviceData.clockValid = true;
+                data_.deviceData.clock = seconds;
+                data_.deviceData.clockReadAt = WorkstationSeconds();
+                data_.deviceData.clockValid = true;
             }
         },
         &SensorModbusInterface::OnDeviceData);
@@ -247,8 +247,8 @@ bool SensorModbusInterface::WriteVerificationDateItem() {
         },
         [this](const DeviceWriteSet& v, bool ok) {
             if (ok) {
-                deviceData.verificationDate = v.verificationDate;
-                deviceData.verificationDateValid = true;
+                data_.deviceData.verificationDate = v.verificationDate;
+                data_.deviceData.verificationDateValid = true;
             }
         },
         &SensorModbusInterface::OnDeviceData);
@@ -266,8 +266,8 @@ bool SensorModbusInterface::WriteSerialNumberItem() {
         },
         [this](const DeviceWriteSet& v, bool ok) {
             if (ok) {
-                deviceData.serialNumber = v.serialNumber.substr(0, kSerialNumberBytes);
-                deviceData.serialNumberValid = true;
+                data_.deviceData.serialNumber = v.serialNumber.substr(0, kSerialNumberBytes);
+                data_.deviceData.serialNumberValid = true;
             }
         },
         &SensorModbusInterface::OnDeviceData);
@@ -285,10 +285,10 @@ bool SensorModbusInterface::WriteDeviceBlockItem() {
                 return;
             }
             TakeUnitAddress(v.deviceBlock[kUnitAddressByte]);
-            deviceData.deviceBlock = v.deviceBlock;
-            deviceData.deviceBlockValid = true;
-            deviceData.unitAddressValue = unitAddress;
-            deviceData.unitAddressValid = true;
+            data_.deviceData.deviceBlock = v.deviceBlock;
+            data_.deviceData.deviceBlockValid = true;
+            data_.deviceData.unitAddressValue = unitAddress;
+            data_.deviceData.unitAddressValid = true;
         },
         &SensorModbusInterface::OnDeviceData);
 }
@@ -318,8 +318,8 @@ bool SensorModbusInterface::WriteChannelItem(size_t n) {
         [this, n](const DeviceWriteSet& v) { return WriteChannelBlock(n, v.channelBlocks[n]); },
         [this, n](const DeviceWriteSet& v, bool ok) {
             if (ok) {
-                deviceData.channelBlocks[n] = v.channelBlocks[n];
-                deviceData.channelValid[n] = true;
+                data_.deviceData.channelBlocks[n] = v.channelBlocks[n];
+                data_.deviceData.channelValid[n] = true;
             }
         },
         &SensorModbusInterface::OnDeviceData);
@@ -387,7 +387,7 @@ bool SensorModbusInterface::WriteCommandRegister(bool strict, uint16_t mask) {
 void SensorModbusInterface::SetClosingStatus(size_t item, bool ok) {
     {
         TCsLock lock(dataLock);
-        writeStatus[item] = ok ? WriteStatus::Written : WriteStatus::Failed;
+        data_.writeStatus[item] = ok ? WriteStatus::Written : WriteStatus::Failed;
     }
     OnWriteStatus();
 }
@@ -426,7 +426,7 @@ bool SensorModbusInterface::WriteDeviceItems(const DeviceWriteSet& values,
 
 // Values about to be written are no longer known until their write succeeds.
 void SensorModbusInterface::InvalidateWrittenDeviceValues(const DeviceWriteSet& values) {
-    DeviceData& data = deviceData;
+    DeviceData& data = data_.deviceData;
     data.unitAddressValid = false;
     data.clockValid &= !values.setClock;
     data.verificationDateValid &= !values.writeVerificationDate;
@@ -443,8 +443,8 @@ void SensorModbusInterface::FailUnattemptedItems(const DeviceWriteSet& values) {
     {
         TCsLock lock(dataLock);
         for (size_t item : EnabledDeviceItems(values)) {
-            if (writeStatus[item] == WriteStatus::NotAttempted) {
-                writeStatus[item] = WriteStatus::Failed;
+            if (data_.writeStatus[item] == WriteStatus::NotAttempted) {
+                data_.writeStatus[item] = WriteStatus::Failed;
             }
         }
     }
@@ -464,7 +464,7 @@ void SensorModbusInterface::WriteDevice() {
     DeviceWriteSet values;
     {
         TCsLock lock(dataLock);
-        values = deviceWriteValues;
+        values = data_.deviceWriteValues;
         InvalidateWrittenDeviceValues(values);
     }
     if (ReadUnitAddress(true) && WriteDeviceHalf(values, false)) {

@@ -23,13 +23,13 @@ constexpr uint16_t kClearBusyArgument = 1;  // high byte of the argument while c
 const SensorModbusInterface::JournalKind& SensorModbusInterface::JournalOf(int opCode) {
     using S = SensorModbusInterface;
     static const JournalKind kKinds[] = {
-        {kOpReadEventJournal, &S::eventRing, kEventsDescriptor, reg::kEventRecords,
+        {kOpReadEventJournal, &EngineData::eventRing, kEventsDescriptor, reg::kEventRecords,
          kEventRecordRegisters, kEventPageRecords, kEventChunk, &S::OnEventJournalState,
          &S::OnEventJournalRecords},
-        {kOpReadMeasurementJournal, &S::measurementRing, kMeasurementsDescriptor,
+        {kOpReadMeasurementJournal, &EngineData::measurementRing, kMeasurementsDescriptor,
          reg::kMeasurementRecords, kMeasurementRecordRegisters, kMeasurementPageRecords,
          kMeasurementChunk, &S::OnMeasurementJournalState, &S::OnMeasurementJournalRecords},
-        {kOpReadAverageJournal, &S::averageRing, kAveragesDescriptor, reg::kAverageRecords,
+        {kOpReadAverageJournal, &EngineData::averageRing, kAveragesDescriptor, reg::kAverageRecords,
          kMeasurementRecordRegisters, kMeasurementPageRecords, kMeasurementChunk,
          &S::OnAverageJournalState, &S::OnAverageJournalRecords},
     };
@@ -56,7 +56,7 @@ bool SensorModbusInterface::StartReadJournal(const JournalKind& kind, bool run) 
     }
     {
         TCsLock lock(dataLock);
-        JournalRing& ring = this->*kind.ring;
+        JournalRing& ring = data_.*kind.ring;
         ResetJournalRing(ring);
         ring.state = {};
     }
@@ -72,7 +72,7 @@ void SensorModbusInterface::FailJournalStart(int opCode) {
     const JournalKind& kind = JournalOf(opCode);
     {
         TCsLock lock(dataLock);
-        JournalRing& ring = this->*kind.ring;
+        JournalRing& ring = data_.*kind.ring;
         ResetJournalRing(ring);
         ring.state = {kJournalFailed, 0, 0};
     }
@@ -94,28 +94,31 @@ bool SensorModbusInterface::StartReadAverageJournal(bool run) {
 
 bool SensorModbusInterface::StartClearJournals(bool events, bool measurements, bool averages) {
     return StartOperation(kOpClearJournals, [&] {
-        journalClearFlags = {events, measurements, averages};
-        writeStatus = {};
+        data_.journalClearFlags = {events, measurements, averages};
+        data_.writeStatus = {};
     });
 }
 
-// The caller holds dataLock.
 void SensorModbusInterface::CopyEventJournal(SensorJournalContent& destination) {
-    CopyJournal(eventRing, destination);
+    TCsLock lock(dataLock);
+    CopyJournal(data_.eventRing, destination);
 }
 
 void SensorModbusInterface::CopyMeasurementJournal(SensorMeJournalContent& destination,
                                                    bool onlyExceedances) {
-    CopyJournal(measurementRing, destination, onlyExceedances);
+    TCsLock lock(dataLock);
+    CopyJournal(data_.measurementRing, destination, onlyExceedances);
 }
 
 void SensorModbusInterface::CopyAverageJournal(SensorMeJournalContent& destination) {
-    CopyJournal(averageRing, destination, false);
+    TCsLock lock(dataLock);
+    CopyJournal(data_.averageRing, destination, false);
 }
 
 bool SensorModbusInterface::Paged() {
     TCsLock lock(dataLock);
-    return deviceData.versionNumberValid && deviceData.versionNumber > kExtendedJournalVersion;
+    return data_.deviceData.versionNumberValid &&
+           data_.deviceData.versionNumber > kExtendedJournalVersion;
 }
 
 // The page base is written only when another page is selected.
@@ -159,7 +162,7 @@ bool SensorModbusInterface::ReadChunk(const JournalKind& kind, uint32_t start, u
     const ModbusStatus status =
         channel.Transact(unitAddress, modbus::kReadInputRegisters, static_cast<uint16_t>(address),
                          quantity, data, length, true);
-    JournalRing& ring = this->*kind.ring;
+    JournalRing& ring = data_.*kind.ring;
     if (status != ModbusStatus::Success || length != 2 * quantity) {
         return FailLink();
     }
@@ -178,13 +181,13 @@ bool SensorModbusInterface::ReadChunk(const JournalKind& kind, uint32_t start, u
 void SensorModbusInterface::EndJournalRead(const JournalKind& kind, int32_t status) {
     {
         TCsLock lock(dataLock);
-        (this->*kind.ring).state.status = status;
+        (data_.*kind.ring).state.status = status;
     }
     (this->*kind.stateSlot)();
 }
 
 void SensorModbusInterface::ReadJournal(const JournalKind& kind) {
-    JournalRing& ring = this->*kind.ring;
+    JournalRing& ring = data_.*kind.ring;
     {
         TCsLock lock(dataLock);
         ring.state = {kJournalReading, 0, 0};
@@ -201,7 +204,7 @@ void SensorModbusInterface::ReadJournal(const JournalKind& kind) {
     bool usable = false;
     {
         TCsLock lock(dataLock);
-        const auto& words = deviceData.journalDescriptors;
+        const auto& words = data_.deviceData.journalDescriptors;
         const size_t w = kind.firstDescriptorWord;
         usable = PrepareJournalRing(ring, words[w], words[w + 1], words[w + 2]);
         ring.state = {usable ? kJournalReading : kJournalFailed, 0,
@@ -242,10 +245,10 @@ bool SensorModbusInterface::PollCommandRegister() {
         const bool read =
             ReadRegisters(true, reg::kCommand, reg::kCommandCount, [&](const uint8_t* data) {
                 if (data) {
-                    std::copy_n(data, 4, commandRegister.begin());
+                    std::copy_n(data, 4, data_.commandRegister.begin());
                 }
-                busy = data && LoadLe16(commandRegister, 0) == command::kClearJournals &&
-                       commandRegister[3] == kClearBusyArgument;
+                busy = data && LoadLe16(data_.commandRegister, 0) == command::kClearJournals &&
+                       data_.commandRegister[3] == kClearBusyArgument;
             });
         if (!read) {
             return false;
@@ -267,7 +270,7 @@ void SensorModbusInterface::ClearJournals() {
     std::array<bool, 3> flags{};
     {
         TCsLock lock(dataLock);
-        flags = journalClearFlags;
+        flags = data_.journalClearFlags;
     }
     uint16_t mask = 0;
     for (size_t journal = 0; journal < flags.size(); ++journal) {
@@ -290,8 +293,8 @@ void SensorModbusInterface::ClearJournals() {
         const JournalKind& kind = JournalOf(codes[journal]);
         {
             TCsLock lock(dataLock);
-            ResetJournalRing(this->*kind.ring);
-            (this->*kind.ring).state = {};
+            ResetJournalRing(data_.*kind.ring);
+            (data_.*kind.ring).state = {};
         }
         (this->*kind.stateSlot)();
         (this->*kind.recordsSlot)();

@@ -11,7 +11,7 @@ bool SensorModbusInterface::ReadEnvironment() {
                                  return;  // the last values stay with their flag
                              }
                              const std::span<const uint8_t> bytes(data, kEnvironmentBytes);
-                             DeviceData& d = deviceData;
+                             DeviceData& d = data_.deviceData;
                              d.chamberTemperature = LoadLeFloat(bytes, env::kChamberTemperature);
                              d.chamberHumidity = LoadLeFloat(bytes, env::kChamberHumidity);
                              d.batteryState = bytes[env::kBatteryState];
@@ -27,25 +27,25 @@ bool SensorModbusInterface::ReadEnvironment() {
 
 // Without channels there is nothing to ask, and the (empty) status counts as read.
 bool SensorModbusInterface::ReadChannelStatus() {
-    const size_t count = ChannelCount(deviceData.deviceBlock);
+    const size_t count = ChannelCount(data_.deviceData.deviceBlock);
     if (count == 0) {
         return Request(
-            true, [] { return true; }, [this](bool) { deviceData.statusValid = true; });
+            true, [] { return true; }, [this](bool) { data_.deviceData.statusValid = true; });
     }
     return ReadRegisters(true, reg::kChannelStatus, reg::kChannelStatusCount,
                          [this, count](const uint8_t* data) {
                              if (data) {
-                                 std::copy_n(data, count, deviceData.channelStatus.begin());
-                                 deviceData.statusValid = true;
+                                 std::copy_n(data, count, data_.deviceData.channelStatus.begin());
+                                 data_.deviceData.statusValid = true;
                              }
                          });
 }
 
 bool SensorModbusInterface::ReadChannelValues() {
-    const size_t count = ChannelCount(deviceData.deviceBlock);
+    const size_t count = ChannelCount(data_.deviceData.deviceBlock);
     if (count == 0) {
         return Request(
-            true, [] { return true; }, [this](bool) { deviceData.valuesValid = true; });
+            true, [] { return true; }, [this](bool) { data_.deviceData.valuesValid = true; });
     }
     return ReadRegisters(
         true, reg::kChannelValues, static_cast<uint16_t>(2 * count),
@@ -54,9 +54,9 @@ bool SensorModbusInterface::ReadChannelValues() {
                 return;
             }
             for (size_t n = 0; n < count; ++n) {
-                deviceData.channelValues[n] = LoadLeFloat({data, 4 * count}, 4 * n);
+                data_.deviceData.channelValues[n] = LoadLeFloat({data, 4 * count}, 4 * n);
             }
-            deviceData.valuesValid = true;
+            data_.deviceData.valuesValid = true;
         });
 }
 
@@ -72,14 +72,18 @@ bool SensorModbusInterface::WaitCycle() {
 void SensorModbusInterface::AddPollPoint() {
     {
         TCsLock lock(dataLock);
-        const SensorCalibrationLoopMeasurementsPoint point = BuildPollPoint(deviceData);
+        const SensorCalibrationLoopMeasurementsPoint point = BuildPollPoint(data_.deviceData);
         if (HasAnyValue(point)) {
             AddLoopMeasurement(point);
         } else {
-            loopMeasurements.clear();  // the graphs restart after a gap
+            data_.loopMeasurements.clear();  // the graphs restart after a gap
         }
     }
     OnMeasurements();
+}
+
+bool SensorModbusInterface::StartPollMeasurements() {
+    return StartOperation(kOpPollMeasurements, [] {});
 }
 
 void SensorModbusInterface::PollMeasurements() {

@@ -14,8 +14,8 @@ SensorModbusInterface::~SensorModbusInterface() {
 void SensorModbusInterface::ClearReadData() {
     unitAddressKnown = false;
     TCsLock lock(dataLock);
-    deviceData = {};
-    writeStatus = {};
+    data_.deviceData = {};
+    data_.writeStatus = {};
 }
 
 bool SensorModbusInterface::ConnectSerial(int32_t port, int32_t baud, bool reset) {
@@ -77,13 +77,13 @@ bool SensorModbusInterface::StartReadDevice() {
         return false;
     }
     unitAddressKnown = false;
-    return StartOperation(kOpReadDevice, [this] { deviceData = {}; });
+    return StartOperation(kOpReadDevice, [this] { data_.deviceData = {}; });
 }
 
 bool SensorModbusInterface::StartWriteDevice(const DeviceWriteSet& values) {
     return StartOperation(kOpWriteDevice, [this, &values] {
-        deviceWriteValues = values;
-        writeStatus = {};
+        data_.deviceWriteValues = values;
+        data_.writeStatus = {};
     });
 }
 
@@ -157,7 +157,7 @@ void SensorModbusInterface::RunWorker() {
 void SensorModbusInterface::ResetWriteStatus() {
     {
         TCsLock lock(dataLock);
-        writeStatus = {};
+        data_.writeStatus = {};
     }
     OnWriteStatus();
 }
@@ -166,12 +166,13 @@ void SensorModbusInterface::MarkWriteFailed(bool sensorItems, bool deviceItems) 
     {
         TCsLock lock(dataLock);
         // Nothing reached the instrument: no clear was refused and no lock left open.
-        const auto deviceFirst = writeStatus.begin() + kSensorWriteItems;
+        const auto deviceFirst = data_.writeStatus.begin() + kSensorWriteItems;
         if (sensorItems) {
-            std::fill(writeStatus.begin(), deviceFirst, WriteStatus::Failed);
+            std::fill(data_.writeStatus.begin(), deviceFirst, WriteStatus::Failed);
         }
         if (deviceItems) {
-            std::fill(deviceFirst, writeStatus.begin() + kJournalClearItem, WriteStatus::Failed);
+            std::fill(deviceFirst, data_.writeStatus.begin() + kJournalClearItem,
+                      WriteStatus::Failed);
         }
     }
     OnWriteStatus();
@@ -179,16 +180,17 @@ void SensorModbusInterface::MarkWriteFailed(bool sensorItems, bool deviceItems) 
 
 void SensorModbusInterface::AddLoopMeasurement(
     const SensorCalibrationLoopMeasurementsPoint& point) {
-    loopMeasurements.push_back(point);
-    while (loopMeasurements.size() > kMaxLoopPoints) {
-        loopMeasurements.pop_front();
+    TCsLock lock(dataLock);
+    data_.loopMeasurements.push_back(point);
+    while (data_.loopMeasurements.size() > kMaxLoopPoints) {
+        data_.loopMeasurements.pop_front();
     }
 }
 
 void SensorModbusInterface::ClearLoopMeasurements() {
     {
         TCsLock lock(dataLock);
-        loopMeasurements.clear();
+        data_.loopMeasurements.clear();
     }
     OnMeasurements();
 }
@@ -197,9 +199,9 @@ size_t SensorModbusInterface::CopyLoopMeasurements(
     size_t count, std::vector<SensorCalibrationLoopMeasurementsPoint>& destination) {
     destination.clear();
     TCsLock lock(dataLock);
-    const size_t copied = std::min(count, loopMeasurements.size());
-    destination.assign(loopMeasurements.end() - static_cast<std::ptrdiff_t>(copied),
-                       loopMeasurements.end());
+    const size_t copied = std::min(count, data_.loopMeasurements.size());
+    destination.assign(data_.loopMeasurements.end() - static_cast<std::ptrdiff_t>(copied),
+                       data_.loopMeasurements.end());
     return copied;
 }
 

@@ -10,6 +10,7 @@
 
 #include "device/device_data.h"
 #include "device/device_timing.h"
+#include "device/engine_data.h"
 #include "device/journal_ring.h"
 #include "device/loop_log_file.h"
 #include "device/loop_measurements.h"
@@ -17,6 +18,7 @@
 #include "device/manual_reset_event.h"
 #include "device/sensor_data.h"
 #include "modbus/critical_section.h"
+#include "modbus/locked.h"
 #include "modbus/modbus_ascii_master.h"
 
 // linkState: the state of the device interface, or the code of the running operation.
@@ -55,7 +57,7 @@ bool ValidChannel(int32_t channelNumber);
 // The model of the one connected instrument. It owns the link, runs one operation at a
 // time on a worker thread, keeps what it read and what is queued for writing in data
 // blocks guarded by dataLock, and reports through the notification slots, which a derived
-// class turns into messages. Views copy the blocks while holding dataLock.
+// class turns into messages. Views copy the blocks through Data(), which holds dataLock.
 //
 // An operation ends finished (linkState Ready with OnLinkState), failed (LinkError with
 // OnLinkState) or aborted through stopEvent (Ready, no notification).
@@ -107,6 +109,8 @@ public:
     bool StartTerminalCommand(int32_t channel, const std::string& text);
     bool StartFactoryLoad(int32_t channel);
     bool StartFactorySave(int32_t channel);
+    bool StartReadIntlog();
+    bool StartPollMeasurements();
 
     // Calibration loop, user-interface thread.
     bool UpdateLoopPoint(const InternalWriteRequest& request);
@@ -119,7 +123,7 @@ public:
     // Copies the records from position skip on; returns how many.
     size_t CopyIntlog(size_t skip, SensorIntlog& destination);
 
-    // Journal snapshots; the caller holds dataLock.
+    // Journal snapshots, taken under dataLock.
     void CopyEventJournal(SensorJournalContent& destination);
     void CopyMeasurementJournal(SensorMeJournalContent& destination, bool onlyExceedances);
     void CopyAverageJournal(SensorMeJournalContent& destination);
@@ -133,7 +137,7 @@ public:
     void ResetWriteStatus();
     void MarkWriteFailed(bool sensorItems, bool deviceItems);
 
-    // The caller holds dataLock.
+    // Keeps the newest kMaxLoopPoints points; takes dataLock.
     void AddLoopMeasurement(const SensorCalibrationLoopMeasurementsPoint& point);
     void ClearLoopMeasurements();
     // The newest points, at most count, oldest first; returns how many.
@@ -142,54 +146,20 @@ public:
 
     void SetTiming(const DeviceTiming& timing) { timing_ = timing; }
 
-    ModbusAsciiMaster channel;
-    bool serialLink = false;  // members from here to commandRegister are guarded by dataLock
-    uint8_t unitAddress = 0;
-    bool unitAddressKnown = false;
-    int32_t channelIndex = 0;
-    std::atomic<int> linkState{Closed};
-    DeviceData deviceData;
-    DeviceWriteSet deviceWriteValues;
-    WriteStatusTable writeStatus{};
-    SensorCalibrationLoopMeasurements loopMeasurements;
-    SensorData sensorData;
-    SensorWriteSet sensorWriteValues;
-    JournalRing eventRing{kEventRecordBytes};
-    JournalRing measurementRing{kMeasurementRecordBytes};
-    JournalRing averageRing{kMeasurementRecordBytes};
-    std::array<bool, 3> journalClearFlags{};  // events, measurements, averages
-    std::array<uint8_t, 4> commandRegister{};
-    LoopSettings loopSettings;
-    // Why the loop file asked for could not be opened (an errno; 0 when it was): the loop
-    // then runs without it.
-    int loopFileError = 0;
-    InternalWriteRequest loopPoint;
-    InternalWriteRequest lostLoopPoint;
-    InternalWriteRequest internalRequest;
-    // Whether the sensor took every value of the last internal-settings write: the
-    // operation finishes also when the sensor refuses.
-    bool internalWriteAccepted = false;
-    int32_t internalParamIndex = 0;
-    std::array<std::string, kExtraValueCount> extraNames;
-    std::array<std::string, kExtraValueCount> extraValues;
-    SensorIntlog intlog;
-    // The channel whose sensor recorded intlog: another sensor's settings read empties it.
-    int32_t intlogChannel = -1;
-    // Whether the sensor accepted the last command that fills no entry (the heater-log start,
-    // the channel selection, the factory commands).
-    bool commandAccepted = false;
-    SensorTerminalLog terminalLog;
-    std::string terminalText;
+    // The only way to what the interface read and queued: the view holds dataLock while it
+    // lives. The lock is recursive, so views nest on one thread.
+    Locked<EngineData> Data() { return Locked<EngineData>(dataLock, data_); }
+    Locked<const EngineData> Data() const { return Locked<const EngineData>(dataLock, data_); }
+
+    ModbusAsciiMaster& Channel() { return channel; }
+    // linkState: the state of the link or the code of the running operation.
+    int LinkStateNow() const { return linkState; }
+    bool UnitAddressKnown() const { return unitAddressKnown; }
     // The journal page last selected in the instrument; -1 after any connect or close.
-    int64_t journalPage = -1;
-    TCriticalSection dataLock;
-    // Read by the worker, changed by the user interface while it may run: both sides go
-    // through dataLock (SetAccessCodes, AccessCode, DeviceCode).
-    std::string devicePassword;
-    std::string manufacturerPassword;
-    std::string calibrationPassword;
+    int64_t JournalPage() const { return journalPage; }
 
     void SetAccessCodes(std::string device, std::string manufacturer, std::string calibration);
+    std::string DeviceCode();
 
 private:
     using Exchange = std::function<bool()>;
@@ -197,6 +167,8 @@ private:
     using Slot = void (SensorModbusInterface::*)();
 
     void ClearReadData();
+    // Starts the worker on operation code once idle after a successful connect; prepare runs
+    // under dataLock before.
     bool StartOperation(int code, const std::function<void()>& prepare);
     void RunWorker();
 
@@ -251,7 +223,6 @@ private:
 
     // Sensor requests.
     std::string AccessCode(SensorCmd cmd);
-    std::string DeviceCode();
     bool SensorRequest(bool strict, const Exchange& exchange, const Store& store);
     bool SelectChannel();
     template <size_t K>
@@ -276,7 +247,7 @@ private:
     // Journal requests.
     struct JournalKind {
         int opCode;
-        JournalRing SensorModbusInterface::*ring;
+        JournalRing EngineData::*ring;
         size_t firstDescriptorWord;  // first, next, capacity follow in that order
         uint16_t windowBase;
         uint16_t registersPerRecord;
@@ -338,6 +309,20 @@ private:
     void ReadIntlog();
     void TerminalCommand();
 
+    ModbusAsciiMaster channel;
+    // Owned by the thread that runs the link: the user interface while no worker runs.
+    bool serialLink = false;
+    uint8_t unitAddress = 0;
+    bool unitAddressKnown = false;
+    int64_t journalPage = -1;
+    std::atomic<int> linkState{Closed};
+    mutable TCriticalSection dataLock;
+    EngineData data_;  // guarded by dataLock
+    // Read by the worker, changed by the user interface while it may run: both sides go
+    // through dataLock (SetAccessCodes, AccessCode, DeviceCode).
+    std::string devicePassword;
+    std::string manufacturerPassword;
+    std::string calibrationPassword;
     std::thread worker;
     DeviceTiming timing_;
     LoopLogFile loopFile;  // guarded by dataLock

@@ -36,7 +36,7 @@ bool SensorModbusInterface::SelectChannel() {
     if (Aborted()) {
         return false;
     }
-    std::string number = std::to_string(static_cast<unsigned>(channelIndex) + 1);
+    std::string number = std::to_string(static_cast<unsigned>(data_.channelIndex) + 1);
     if (!channel.SelectChannel(number, true)) {
         return FailLink();
     }
@@ -57,7 +57,7 @@ bool SensorModbusInterface::ReadEntry(SensorCmd cmd, FieldsEntry<K> SensorData::
                 return channel.ReadFields(cmd, texts, strict);
             }
         },
-        [&](bool ok) { StoreFields(sensorData.*entry, std::move(texts), ok); });
+        [&](bool ok) { StoreFields(data_.sensorData.*entry, std::move(texts), ok); });
 }
 
 // The normal answer whole (split false) or split into its fields, or the error answer.
@@ -72,7 +72,7 @@ bool SensorModbusInterface::ReadEitherEntry(SensorCmd cmd, FieldsErrorEntry<K> S
             return channel.ReadEither(cmd, std::span(texts).first(split ? K : 1), which, false);
         },
         [&](bool ok) {
-            FieldsErrorEntry<K>& e = sensorData.*entry;
+            FieldsErrorEntry<K>& e = data_.sensorData.*entry;
             const bool normal = ok && which == 0;
             const bool error = ok && which == 1;
             e.errorText = error ? texts[0] : std::string();
@@ -87,7 +87,7 @@ bool SensorModbusInterface::ReadWhole(SensorCmd cmd, ErrorEntry SensorData::*ent
     return SensorRequest(
         false, [&] { return channel.ReadText(cmd, text, false); },
         [&](bool ok) {
-            ErrorEntry& e = sensorData.*entry;
+            ErrorEntry& e = data_.sensorData.*entry;
             e = {};
             e.texts[0] = ok ? text : std::string();
             e.valid = ok;
@@ -104,12 +104,12 @@ bool SensorModbusInterface::ReadR0(bool split) {
                          : channel.ReadText(SensorCmd::RRR0, texts[0], false);
         },
         [&](bool ok) {
-            sensorData.R0 = {};
+            data_.sensorData.R0 = {};
             if (ok) {
-                sensorData.R0.texts[0] = texts[0];
-                sensorData.R0.texts[2] = split ? texts[1] : std::string();
+                data_.sensorData.R0.texts[0] = texts[0];
+                data_.sensorData.R0.texts[2] = split ? texts[1] : std::string();
             }
-            sensorData.R0.valid = ok;
+            data_.sensorData.R0.valid = ok;
         });
 }
 
@@ -122,8 +122,8 @@ bool SensorModbusInterface::ReadCoefficient(unsigned index) {
     return SensorRequest(
         false, [&] { return channel.ReadIndexed(SensorCmd::RRK, index, text, false); },
         [&](bool ok) {
-            sensorData.K.texts[index] = ok ? text : std::string();
-            sensorData.K.valid[index] = ok;
+            data_.sensorData.K.texts[index] = ok ? text : std::string();
+            data_.sensorData.K.valid[index] = ok;
         });
 }
 
@@ -149,7 +149,7 @@ void SensorModbusInterface::ReadSensor() {
         ReadEntry(C::RRSS, &D::SS) && ReadEntry(C::RRV1, &D::V1) && ReadEntry(C::RRC1, &D::C1) &&
         ReadEntry(C::RRV2, &D::V2) && ReadEntry(C::RRC2, &D::C2) && ReadEntry(C::RRS1, &D::S1) &&
         ReadEntry(C::RRS2, &D::S2) && ReadUnitAddress(false) &&
-        (!unitAddressKnown || ReadChannelBlock(static_cast<size_t>(channelIndex)));
+        (!unitAddressKnown || ReadChannelBlock(static_cast<size_t>(data_.channelIndex)));
     if (done) {
         Finish();
     }
@@ -217,7 +217,7 @@ void SensorModbusInterface::ReadSensorSettings() {
     bool foreignLog = false;
     {
         TCsLock lock(dataLock);
-        foreignLog = !intlog.empty() && intlogChannel != channelIndex;
+        foreignLog = !data_.intlog.empty() && data_.intlogChannel != data_.channelIndex;
     }
     if (foreignLog) {
         EmptyIntlog();
@@ -231,8 +231,8 @@ void SensorModbusInterface::ReadSensorSettings() {
     bool typeKnown = false;
     {
         TCsLock lock(dataLock);
-        typeKnown = sensorData.KS.valid != 0;
-        typeName = sensorData.KS.texts[0];
+        typeKnown = data_.sensorData.KS.valid != 0;
+        typeName = data_.sensorData.KS.texts[0];
     }
     const int typeCode = typeKnown ? SensorTypeFromName(typeName) : kSensorOther;
     if (typeKnown && !ReadBySensorType(typeCode)) {
@@ -251,10 +251,10 @@ bool SensorModbusInterface::StoreSensorWrite(size_t status, PlainEntry SensorDat
     {
         TCsLock lock(dataLock);
         if (ok) {
-            (sensorData.*entry).texts[0] = text;
-            (sensorData.*entry).valid = 1;
+            (data_.sensorData.*entry).texts[0] = text;
+            (data_.sensorData.*entry).valid = 1;
         }
-        writeStatus[status] = ok ? WriteStatus::Written : WriteStatus::Failed;
+        data_.writeStatus[status] = ok ? WriteStatus::Written : WriteStatus::Failed;
     }
     if (ok) {
         OnSensorData();
@@ -278,7 +278,7 @@ bool SensorModbusInterface::WriteSensorItem(size_t status, Item SensorWriteSet::
     std::string code;
     {
         TCsLock lock(dataLock);
-        copy = sensorWriteValues.*item;
+        copy = data_.sensorWriteValues.*item;
         code = AccessCode(cmd);
     }
     if (!copy.enabled) {
@@ -311,8 +311,8 @@ bool SensorModbusInterface::WriteSensorItems() {
     bool writeLe = false;
     {
         TCsLock lock(dataLock);
-        writeLe = sensorWriteValues.LE.enabled && sensorData.KS.valid &&
-                  IsOpticalType(SensorTypeFromName(sensorData.KS.texts[0]));
+        writeLe = data_.sensorWriteValues.LE.enabled && data_.sensorData.KS.valid &&
+                  IsOpticalType(SensorTypeFromName(data_.sensorData.KS.texts[0]));
     }
     return (!writeLe || WriteSensorItem(7, &W::LE, C::WCLE, &D::LE)) &&
            WriteSensorItem(8, &W::IM, C::WMIM, &D::IM);
@@ -325,8 +325,8 @@ void SensorModbusInterface::WriteSensor() {
     DeviceWriteSet values;
     {
         TCsLock lock(dataLock);
-        const SensorWriteSet& set = sensorWriteValues;
-        SensorData& data = sensorData;
+        const SensorWriteSet& set = data_.sensorWriteValues;
+        SensorData& data = data_.sensorData;
         for (const auto& [enabled, entry] :
              {std::pair{set.IS.enabled, &data.IS}, std::pair{set.DS.enabled, &data.DS},
               std::pair{set.CD.enabled, &data.CD}, std::pair{set.CA.enabled, &data.CA},
@@ -335,7 +335,7 @@ void SensorModbusInterface::WriteSensor() {
               std::pair{set.IM.enabled, &data.IM}}) {
             entry->valid &= enabled ? 0 : 1;
         }
-        values = deviceWriteValues;
+        values = data_.deviceWriteValues;
         InvalidateWrittenDeviceValues(values);
     }
     // The sensor items' outcome is already shown; a device half that could not even be
@@ -351,9 +351,9 @@ void SensorModbusInterface::WriteSensor() {
 bool SensorModbusInterface::StartReadSensor(int32_t channelNumber) {
     return ValidChannel(channelNumber) && StartOperation(kOpReadSensor, [&] {
                unitAddressKnown = false;
-               channelIndex = channelNumber;
-               sensorData = {};
-               deviceData = {};
+               data_.channelIndex = channelNumber;
+               data_.sensorData = {};
+               data_.deviceData = {};
            });
 }
 
@@ -361,18 +361,18 @@ bool SensorModbusInterface::StartWriteSensor(int32_t channelNumber,
                                              const SensorWriteSet& sensorValues,
                                              const DeviceWriteSet& deviceValues) {
     return ValidChannel(channelNumber) && StartOperation(kOpWriteSensor, [&] {
-               channelIndex = channelNumber;
-               sensorWriteValues = sensorValues;
-               deviceWriteValues = deviceValues;
-               writeStatus = {};
+               data_.channelIndex = channelNumber;
+               data_.sensorWriteValues = sensorValues;
+               data_.deviceWriteValues = deviceValues;
+               data_.writeStatus = {};
            });
 }
 
 bool SensorModbusInterface::StartReadSensorSettings(int32_t channelNumber) {
     return ValidChannel(channelNumber) && StartOperation(kOpReadSensorSettings, [&] {
                unitAddressKnown = false;
-               channelIndex = channelNumber;
-               sensorData = {};
+               data_.channelIndex = channelNumber;
+               data_.sensorData = {};
            });
 }
 

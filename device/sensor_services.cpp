@@ -148,7 +148,7 @@ bool SensorModbusInterface::InternalExchange(
         if (accepted) {
             store();
         }
-        internalWriteAccepted = internalWriteAccepted && accepted;
+        data_.internalWriteAccepted = data_.internalWriteAccepted && accepted;
     }
     OnSensorData();
     return accepted;
@@ -158,7 +158,7 @@ template <size_t K>
 bool SensorModbusInterface::WriteEntry(SensorCmd cmd, FieldsEntry<K> SensorData::*entry,
                                        std::array<std::string, K> values) {
     return InternalWrite(
-        cmd, [&] { sensorData.*entry = {}; },
+        cmd, [&] { data_.sensorData.*entry = {}; },
         [&](const std::string& code) {
             if constexpr (K == 1) {
                 return channel.WriteValue(cmd, code, values[0], false);
@@ -167,12 +167,12 @@ bool SensorModbusInterface::WriteEntry(SensorCmd cmd, FieldsEntry<K> SensorData:
             }
         },
         [&] {
-            sensorData.*entry = {std::move(values), 1};
+            data_.sensorData.*entry = {std::move(values), 1};
         });
 }
 
 bool SensorModbusInterface::WriteCoefficient(unsigned index, std::string value) {
-    CoefficientsEntry& k = sensorData.K;
+    CoefficientsEntry& k = data_.sensorData.K;
     return InternalWrite(
         SensorCmd::WCK,
         [&] {
@@ -193,12 +193,12 @@ bool SensorModbusInterface::WriteLowerExplosiveLimit(const std::string& text) {
     const std::optional<double> number = WholeDecimalText(TrimBlanks(text));
     float value = number ? static_cast<float>(*number) : 0.0F;
     return InternalWrite(
-        SensorCmd::WCLE, [&] { sensorData.LE = {}; },
+        SensorCmd::WCLE, [&] { data_.sensorData.LE = {}; },
         [&](const std::string& code) {
             return number && channel.WriteNumber(SensorCmd::WCLE, code, value, false);
         },
         [&] {
-            sensorData.LE = {{FormatTenths(value)}, 1};
+            data_.sensorData.LE = {{FormatTenths(value)}, 1};
         });
 }
 
@@ -209,8 +209,8 @@ bool SensorModbusInterface::SendWithoutEntry(const std::function<bool()>& send) 
     }
     const bool accepted = send();
     TCsLock lock(dataLock);
-    internalWriteAccepted = internalWriteAccepted && accepted;
-    commandAccepted = accepted;
+    data_.internalWriteAccepted = data_.internalWriteAccepted && accepted;
+    data_.commandAccepted = accepted;
     return true;
 }
 
@@ -219,13 +219,13 @@ bool SensorModbusInterface::SendWithoutEntry(const std::function<bool()>& send) 
 bool SensorModbusInterface::CalibrateResistance(const std::string& temperature, size_t fields) {
     std::array<std::string, 4> results;
     return InternalWrite(
-        SensorCmd::CSR0, [&] { sensorData.R0 = {}; },
+        SensorCmd::CSR0, [&] { data_.sensorData.R0 = {}; },
         [&](const std::string& code) {
             return channel.ActionResults(SensorCmd::CSR0, code, temperature,
                                          std::span(results).first(fields), false);
         },
         [&] {
-            sensorData.R0 = {results, 1};
+            data_.sensorData.R0 = {results, 1};
         });
 }
 
@@ -241,12 +241,12 @@ bool SensorModbusInterface::SetHeater(std::string value) {
 // A heater switched on starts a new heater log. True when the sensor accepted.
 bool SensorModbusInterface::SendHeater(std::string value) {
     const bool accepted = InternalExchange(
-        SensorCmd::WCWH, [&] { sensorData.WH = {}; },
+        SensorCmd::WCWH, [&] { data_.sensorData.WH = {}; },
         [&](const std::string& code) {
             return channel.WriteValue(SensorCmd::WCWH, code, value, false);
         },
         [&] {
-            sensorData.WH = {{value}, 1};
+            data_.sensorData.WH = {{value}, 1};
         });
     if (accepted && NonZeroNumber(value)) {
         EmptyIntlog();
@@ -256,15 +256,15 @@ bool SensorModbusInterface::SendHeater(std::string value) {
 
 bool SensorModbusInterface::HeaterTemperatureTaken() {
     TCsLock lock(dataLock);
-    return sensorData.TG.valid != 0;
+    return data_.sensorData.TG.valid != 0;
 }
 
 // The log belongs to the sensor addressed now from here on.
 void SensorModbusInterface::EmptyIntlog() {
     {
         TCsLock lock(dataLock);
-        intlog.clear();
-        intlogChannel = channelIndex;
+        data_.intlog.clear();
+        data_.intlogChannel = data_.channelIndex;
     }
     OnIntlog(0);
 }
@@ -275,8 +275,8 @@ bool SensorModbusInterface::ReadExtraValues() {
     }
     {
         TCsLock lock(dataLock);
-        extraNames = {};
-        extraValues = {};
+        data_.extraNames = {};
+        data_.extraValues = {};
     }
     std::vector<std::string> items;
     if (!channel.ReadList(items, false)) {
@@ -286,10 +286,10 @@ bool SensorModbusInterface::ReadExtraValues() {
     for (size_t k = 0; k < kExtraValueCount && 1 + 2 * k < items.size(); ++k) {
         const std::string& name = items[1 + 2 * k];
         if (!EqualIgnoringCase(name, kNoName)) {
-            extraNames[k] = name;
+            data_.extraNames[k] = name;
         }
         if (2 + 2 * k < items.size() && !EqualIgnoringCase(items[2 + 2 * k], kNoValue)) {
-            extraValues[k] = items[2 + 2 * k];
+            data_.extraValues[k] = items[2 + 2 * k];
         }
     }
     return true;
@@ -381,7 +381,7 @@ void SensorModbusInterface::ReadInternalSettings() {
     int32_t index = 0;
     {
         TCsLock lock(dataLock);
-        index = internalParamIndex;
+        index = data_.internalParamIndex;
     }
     if (SelectChannel() && ReadInternal(index)) {
         Finish();
@@ -392,8 +392,8 @@ void SensorModbusInterface::WriteInternalSettings() {
     InternalWriteRequest request;
     {
         TCsLock lock(dataLock);
-        request = internalRequest;
-        internalWriteAccepted = true;
+        request = data_.internalRequest;
+        data_.internalWriteAccepted = true;
     }
     if (SelectChannel() && WriteInternal(request)) {
         Finish();
@@ -427,8 +427,8 @@ void SensorModbusInterface::ReadIntlog() {
             size_t count = 0;
             {
                 TCsLock lock(dataLock);
-                intlog.push_back(std::move(record));
-                count = intlog.size();
+                data_.intlog.push_back(std::move(record));
+                count = data_.intlog.size();
             }
             OnIntlog(static_cast<int>(count));
         }
@@ -450,15 +450,15 @@ void SensorModbusInterface::TerminalCommand() {
     std::string text;
     {
         TCsLock lock(dataLock);
-        text = std::exchange(terminalText, std::string());
+        text = std::exchange(data_.terminalText, std::string());
     }
     std::string answer;
     channel.CommandRaw(text, answer);
     size_t count = 0;
     {
         TCsLock lock(dataLock);
-        terminalLog.push_back({MaskAccessCode(text), answer});
-        count = terminalLog.size();
+        data_.terminalLog.push_back({MaskAccessCode(text), answer});
+        count = data_.terminalLog.size();
     }
     Finish();
     OnTerminal(static_cast<int>(count));
@@ -468,7 +468,7 @@ void SensorModbusInterface::TerminalCommand() {
 void SensorModbusInterface::FactoryCommand(SensorCmd cmd) {
     {
         TCsLock lock(dataLock);
-        commandAccepted = false;
+        data_.commandAccepted = false;
     }
     if (stopEvent.IsSet()) {
         linkState = Ready;
@@ -485,47 +485,52 @@ void SensorModbusInterface::FactoryCommand(SensorCmd cmd) {
     const bool accepted = channel.WriteFlag(cmd, code);
     {
         TCsLock lock(dataLock);
-        commandAccepted = accepted;
+        data_.commandAccepted = accepted;
     }
     Finish();
 }
 
 bool SensorModbusInterface::StartReadInternalSettings(int32_t parameterIndex) {
-    return StartOperation(kOpReadInternalSettings, [&] { internalParamIndex = parameterIndex; });
+    return StartOperation(kOpReadInternalSettings,
+                          [&] { data_.internalParamIndex = parameterIndex; });
 }
 
 bool SensorModbusInterface::StartWriteInternalSettings(const InternalWriteRequest& request) {
-    return StartOperation(kOpWriteInternalSettings, [&] { internalRequest = request; });
+    return StartOperation(kOpWriteInternalSettings, [&] { data_.internalRequest = request; });
 }
 
 bool SensorModbusInterface::StartTerminalCommand(int32_t channelNumber, const std::string& text) {
     return ValidChannel(channelNumber) && StartOperation(kOpTerminalCommand, [&] {
-               channelIndex = channelNumber;
-               terminalText = text;
+               data_.channelIndex = channelNumber;
+               data_.terminalText = text;
            });
 }
 
 bool SensorModbusInterface::StartFactoryLoad(int32_t channelNumber) {
     return ValidChannel(channelNumber) &&
-           StartOperation(kOpFactoryLoad, [&] { channelIndex = channelNumber; });
+           StartOperation(kOpFactoryLoad, [&] { data_.channelIndex = channelNumber; });
 }
 
 bool SensorModbusInterface::StartFactorySave(int32_t channelNumber) {
     return ValidChannel(channelNumber) &&
-           StartOperation(kOpFactorySave, [&] { channelIndex = channelNumber; });
+           StartOperation(kOpFactorySave, [&] { data_.channelIndex = channelNumber; });
+}
+
+bool SensorModbusInterface::StartReadIntlog() {
+    return StartOperation(kOpReadIntlog, [] {});
 }
 
 void SensorModbusInterface::CopyTerminalLog(SensorTerminalLog& destination) {
     TCsLock lock(dataLock);
-    destination = terminalLog;
+    destination = data_.terminalLog;
 }
 
 size_t SensorModbusInterface::CopyIntlog(size_t skip, SensorIntlog& destination) {
     TCsLock lock(dataLock);
-    if (skip >= intlog.size()) {
+    if (skip >= data_.intlog.size()) {
         return 0;
     }
-    destination.insert(destination.end(), intlog.begin() + static_cast<std::ptrdiff_t>(skip),
-                       intlog.end());
-    return intlog.size() - skip;
+    destination.insert(destination.end(), data_.intlog.begin() + static_cast<std::ptrdiff_t>(skip),
+                       data_.intlog.end());
+    return data_.intlog.size() - skip;
 }
