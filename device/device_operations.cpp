@@ -8,100 +8,100 @@
 
 // On TCP the unit address is the configured one; on a serial line the instrument tells it.
 bool SensorModbusInterface::ReadUnitAddress(bool strict) {
-    if (!serialLink) {
+    if (!core_.serialLink) {
         {
-            TCsLock lock(dataLock);
-            unitAddressKnown = true;
-            data_.deviceData.unitAddressValue = unitAddress;
-            data_.deviceData.unitAddressValid = true;
+            TCsLock lock(core_.dataLock);
+            core_.unitAddressKnown = true;
+            core_.data.deviceData.unitAddressValue = core_.unitAddress;
+            core_.data.deviceData.unitAddressValid = true;
         }
         OnDeviceData();
         return true;
     }
     uint8_t address = 0;
-    return Request(
-        strict, [&] { return channel.ReadNumber(SensorCmd::RRID, address, strict); },
+    return core_.Request(
+        strict, [&] { return core_.channel.ReadNumber(SensorCmd::RRID, address, strict); },
         [&](bool ok) {
-            unitAddress = ok ? address : unitAddress;
-            unitAddressKnown = ok;
-            data_.deviceData.unitAddressValue = ok ? address : 0;
-            data_.deviceData.unitAddressValid = ok;
+            core_.unitAddress = ok ? address : core_.unitAddress;
+            core_.unitAddressKnown = ok;
+            core_.data.deviceData.unitAddressValue = ok ? address : 0;
+            core_.data.deviceData.unitAddressValid = ok;
         });
 }
 
 bool SensorModbusInterface::ReadVersionText() {
     std::string text;
-    return Request(
-        false, [&] { return channel.ReadText3116(unitAddress, text, false); },
+    return core_.Request(
+        false, [&] { return core_.channel.ReadText3116(core_.unitAddress, text, false); },
         [&](bool ok) {
-            data_.deviceData.versionText = ok ? text : std::string();
-            data_.deviceData.versionTextValid = ok;
+            core_.data.deviceData.versionText = ok ? text : std::string();
+            core_.data.deviceData.versionTextValid = ok;
         });
 }
 
 bool SensorModbusInterface::ReadVersionNumber(bool strict) {
-    return ReadRegisters(strict, reg::kVersionNumber, reg::kVersionNumberCount,
-                         [this](const uint8_t* data) {
-                             data_.deviceData.versionNumber = data ? LoadLe32({data, 4}, 0) : 0;
-                             data_.deviceData.versionNumberValid = data != nullptr;
-                         });
+    return core_.ReadRegisters(
+        strict, reg::kVersionNumber, reg::kVersionNumberCount, [this](const uint8_t* data) {
+            core_.data.deviceData.versionNumber = data ? LoadLe32({data, 4}, 0) : 0;
+            core_.data.deviceData.versionNumberValid = data != nullptr;
+        });
 }
 
 bool SensorModbusInterface::ReadClockRegister(bool strict) {
     uint32_t seconds = 0;
-    return Request(
-        strict, [&] { return channel.ReadDateTime(unitAddress, seconds, strict); },
+    return core_.Request(
+        strict, [&] { return core_.channel.ReadDateTime(core_.unitAddress, seconds, strict); },
         [&](bool ok) {
-            data_.deviceData.clock = ok ? seconds : 0;
-            data_.deviceData.clockReadAt = ok ? WorkstationSeconds() : 0;
-            data_.deviceData.clockValid = ok;
+            core_.data.deviceData.clock = ok ? seconds : 0;
+            core_.data.deviceData.clockReadAt = ok ? WorkstationSeconds() : 0;
+            core_.data.deviceData.clockValid = ok;
         });
 }
 
 bool SensorModbusInterface::ReadVerificationDate() {
     uint32_t seconds = 0;
-    return Request(
-        false, [&] { return channel.ReadLong3118(unitAddress, seconds, false); },
+    return core_.Request(
+        false, [&] { return core_.channel.ReadLong3118(core_.unitAddress, seconds, false); },
         [&](bool ok) {
-            data_.deviceData.verificationDate = ok ? seconds : 0;
-            data_.deviceData.verificationDateValid = ok;
+            core_.data.deviceData.verificationDate = ok ? seconds : 0;
+            core_.data.deviceData.verificationDateValid = ok;
         });
 }
 
 bool SensorModbusInterface::ReadSerialNumber() {
-    return ReadRegisters(
+    return core_.ReadRegisters(
         false, reg::kSerialNumber, reg::kSerialNumberCount, [this](const uint8_t* data) {
-            data_.deviceData.serialNumber =
+            core_.data.deviceData.serialNumber =
                 data ? register_layout::TextFromRegisters(data, kSerialNumberBytes) : std::string();
-            data_.deviceData.serialNumberValid = data != nullptr;
+            core_.data.deviceData.serialNumberValid = data != nullptr;
         });
 }
 
 bool SensorModbusInterface::ReadDeviceBlock() {
     RawBlock block{};
-    return Request(
-        false, [&] { return channel.ReadBlock1400(unitAddress, block, false); },
+    return core_.Request(
+        false, [&] { return core_.channel.ReadBlock1400(core_.unitAddress, block, false); },
         [&](bool ok) {
-            data_.deviceData.deviceBlock = ok ? block : RawBlock{};
-            data_.deviceData.deviceBlockValid = ok;
+            core_.data.deviceData.deviceBlock = ok ? block : RawBlock{};
+            core_.data.deviceData.deviceBlockValid = ok;
         });
 }
 
 bool SensorModbusInterface::ReadChannelBlock(size_t n) {
-    return ReadRegisters(false, static_cast<uint16_t>(reg::kChannelBlock + n),
-                         reg::kChannelBlockCount, [this, n](const uint8_t* data) {
-                             RawBlock& block = data_.deviceData.channelBlocks[n];
-                             block = {};
-                             if (data) {
-                                 std::copy_n(data, kBlockBytes, block.begin());
-                             }
-                             data_.deviceData.channelValid[n] = data != nullptr;
-                         });
+    return core_.ReadRegisters(false, static_cast<uint16_t>(reg::kChannelBlock + n),
+                               reg::kChannelBlockCount, [this, n](const uint8_t* data) {
+                                   RawBlock& block = core_.data.deviceData.channelBlocks[n];
+                                   block = {};
+                                   if (data) {
+                                       std::copy_n(data, kBlockBytes, block.begin());
+                                   }
+                                   core_.data.deviceData.channelValid[n] = data != nullptr;
+                               });
 }
 
 bool SensorModbusInterface::ReadAllChannelBlocks() {
     // Only the worker writes the device block while it runs.
-    const size_t count = ChannelCount(data_.deviceData.deviceBlock);
+    const size_t count = ChannelCount(core_.data.deviceData.deviceBlock);
     for (size_t n = 0; n < count; ++n) {
         if (!ReadChannelBlock(n)) {
             return false;
@@ -115,8 +115,8 @@ bool SensorModbusInterface::ReadAllChannelBlocks() {
 // local rings, so words that describe no ring the tool can hold count as a failed read.
 bool SensorModbusInterface::ReadJournalDescriptors(bool strict) {
     constexpr uint32_t kShortCapacities[] = {576, 16000, 64};
-    const bool extended = data_.deviceData.versionNumberValid &&
-                          data_.deviceData.versionNumber > kExtendedJournalVersion;
+    const bool extended = core_.data.deviceData.versionNumberValid &&
+                          core_.data.deviceData.versionNumber > kExtendedJournalVersion;
     std::array<uint8_t, 36> bytes{};
     std::array<uint32_t, kJournalDescriptorWords> words{};
     // Each journal's words are judged where that journal is read, so that one damaged
@@ -130,20 +130,21 @@ bool SensorModbusInterface::ReadJournalDescriptors(bool strict) {
             }
         }
     };
-    return Request(
+    return core_.Request(
         strict,
         [&] {
-            const bool read = extended ? channel.ReadBlock4000Long(unitAddress, bytes, strict)
-                                       : channel.ReadBlock4000Short(
-                                             unitAddress, std::span(bytes).first<12>(), strict);
+            const bool read =
+                extended ? core_.channel.ReadBlock4000Long(core_.unitAddress, bytes, strict)
+                         : core_.channel.ReadBlock4000Short(core_.unitAddress,
+                                                            std::span(bytes).first<12>(), strict);
             if (read) {
                 decode();
             }
             return read;
         },
         [&](bool ok) {
-            data_.deviceData.journalDescriptors = ok ? words : decltype(words){};
-            data_.deviceData.journalDescriptorsValid = ok;
+            core_.data.deviceData.journalDescriptors = ok ? words : decltype(words){};
+            core_.data.deviceData.journalDescriptorsValid = ok;
         });
 }
 
@@ -151,7 +152,7 @@ void SensorModbusInterface::ReadDevice() {
     if (!ReadUnitAddress(true)) {
         return;
     }
-    if (unitAddressKnown) {
+    if (core_.unitAddressKnown) {
         const bool done = ReadVersionText() && ReadVersionNumber(false) &&
                           ReadClockRegister(false) && ReadVerificationDate() &&
                           ReadSerialNumber() && ReadDeviceBlock() && ReadJournalDescriptors(false);
@@ -159,7 +160,7 @@ void SensorModbusInterface::ReadDevice() {
             return;
         }
     }
-    Finish();
+    core_.Finish();
 }
 
 // An item write: skipped when disabled, its status set from the exchange, and the data
@@ -168,37 +169,37 @@ bool SensorModbusInterface::WriteItem(
     size_t item, const std::function<bool(const DeviceWriteSet&)>& enabled,
     const std::function<bool(const DeviceWriteSet&)>& exchange,
     const std::function<void(const DeviceWriteSet&, bool ok)>& store, Slot slot) {
-    if (Aborted()) {
+    if (core_.Aborted()) {
         return false;
     }
     DeviceWriteSet values;
     {
-        TCsLock lock(dataLock);
-        if (!enabled(data_.deviceWriteValues)) {
+        TCsLock lock(core_.dataLock);
+        if (!enabled(core_.data.deviceWriteValues)) {
             return true;
         }
-        values = data_.deviceWriteValues;
+        values = core_.data.deviceWriteValues;
     }
     const bool ok = exchange(values);
     {
-        TCsLock lock(dataLock);
+        TCsLock lock(core_.dataLock);
         store(values, ok);
-        data_.writeStatus[item] = ok ? WriteStatus::Written : WriteStatus::Failed;
+        core_.data.writeStatus[item] = ok ? WriteStatus::Written : WriteStatus::Failed;
     }
     if (ok) {
-        (this->*slot)();
+        core_.Notify(slot);
         OnWriteStatus();
     } else {
         OnWriteStatus();
-        (this->*slot)();
+        core_.Notify(slot);
     }
     return true;
 }
 
 // The instrument answers to its new address at once, on the same link.
 void SensorModbusInterface::TakeUnitAddress(uint8_t address) {
-    channel.FollowUnit(unitAddress, address);
-    unitAddress = address;
+    core_.channel.FollowUnit(core_.unitAddress, address);
+    core_.unitAddress = address;
 }
 
 // The instrument answers from the new address once it has taken it.
@@ -206,19 +207,19 @@ bool SensorModbusInterface::WriteUnitAddressItem() {
     return WriteItem(
         kUnitAddressItem, [](const DeviceWriteSet& v) { return v.writeUnitAddress; },
         [this](const DeviceWriteSet& v) {
-            return channel.WriteUnitAddress(unitAddress, static_cast<uint16_t>(v.newUnitAddress),
-                                            false);
+            return core_.channel.WriteUnitAddress(core_.unitAddress,
+                                                  static_cast<uint16_t>(v.newUnitAddress), false);
         },
         [this](const DeviceWriteSet& v, bool ok) {
             if (!ok) {
-                unitAddressKnown = false;
+                core_.unitAddressKnown = false;
                 return;
             }
             TakeUnitAddress(static_cast<uint8_t>(v.newUnitAddress));
-            data_.deviceData.unitAddressValue = unitAddress;
-            data_.deviceData.unitAddressValid = true;
+            core_.data.deviceData.unitAddressValue = core_.unitAddress;
+            core_.data.deviceData.unitAddressValid = true;
         },
-        &SensorModbusInterface::OnSensorData);
+        &EngineSlots::OnSensorData);
 }
 
 bool SensorModbusInterface::WriteClockItem() {
@@ -227,31 +228,31 @@ bool SensorModbusInterface::WriteClockItem() {
         kClockItem, [](const DeviceWriteSet& v) { return v.setClock; },
         [&](const DeviceWriteSet&) {
             seconds = ClockFromLocalTime(std::time(nullptr));
-            return channel.WriteDateTime(unitAddress, seconds, false);
+            return core_.channel.WriteDateTime(core_.unitAddress, seconds, false);
         },
         [&](const DeviceWriteSet&, bool ok) {
             if (ok) {
-                data_.deviceData.clock = seconds;
-                data_.deviceData.clockReadAt = WorkstationSeconds();
-                data_.deviceData.clockValid = true;
+                core_.data.deviceData.clock = seconds;
+                core_.data.deviceData.clockReadAt = WorkstationSeconds();
+                core_.data.deviceData.clockValid = true;
             }
         },
-        &SensorModbusInterface::OnDeviceData);
+        &EngineSlots::OnDeviceData);
 }
 
 bool SensorModbusInterface::WriteVerificationDateItem() {
     return WriteItem(
         kVerificationDateItem, [](const DeviceWriteSet& v) { return v.writeVerificationDate; },
         [this](const DeviceWriteSet& v) {
-            return channel.WriteLong3118(unitAddress, v.verificationDate, false);
+            return core_.channel.WriteLong3118(core_.unitAddress, v.verificationDate, false);
         },
         [this](const DeviceWriteSet& v, bool ok) {
             if (ok) {
-                data_.deviceData.verificationDate = v.verificationDate;
-                data_.deviceData.verificationDateValid = true;
+                core_.data.deviceData.verificationDate = v.verificationDate;
+                core_.data.deviceData.verificationDateValid = true;
             }
         },
-        &SensorModbusInterface::OnDeviceData);
+        &EngineSlots::OnDeviceData);
 }
 
 // The first eight characters, zero-padded.
@@ -262,15 +263,15 @@ bool SensorModbusInterface::WriteSerialNumberItem() {
             std::array<uint8_t, kSerialNumberBytes> bytes{};
             std::copy_n(v.serialNumber.begin(), std::min(v.serialNumber.size(), bytes.size()),
                         bytes.begin());
-            return channel.WriteBlock311C(unitAddress, bytes, false);
+            return core_.channel.WriteBlock311C(core_.unitAddress, bytes, false);
         },
         [this](const DeviceWriteSet& v, bool ok) {
             if (ok) {
-                data_.deviceData.serialNumber = v.serialNumber.substr(0, kSerialNumberBytes);
-                data_.deviceData.serialNumberValid = true;
+                core_.data.deviceData.serialNumber = v.serialNumber.substr(0, kSerialNumberBytes);
+                core_.data.deviceData.serialNumberValid = true;
             }
         },
-        &SensorModbusInterface::OnDeviceData);
+        &EngineSlots::OnDeviceData);
 }
 
 // Byte 44 of the block is the instrument's new unit address.
@@ -278,19 +279,19 @@ bool SensorModbusInterface::WriteDeviceBlockItem() {
     return WriteItem(
         kDeviceBlockItem, [](const DeviceWriteSet& v) { return v.writeDeviceBlock; },
         [this](const DeviceWriteSet& v) {
-            return channel.WriteBlock1400(unitAddress, v.deviceBlock, false);
+            return core_.channel.WriteBlock1400(core_.unitAddress, v.deviceBlock, false);
         },
         [this](const DeviceWriteSet& v, bool ok) {
             if (!ok) {
                 return;
             }
             TakeUnitAddress(v.deviceBlock[kUnitAddressByte]);
-            data_.deviceData.deviceBlock = v.deviceBlock;
-            data_.deviceData.deviceBlockValid = true;
-            data_.deviceData.unitAddressValue = unitAddress;
-            data_.deviceData.unitAddressValid = true;
+            core_.data.deviceData.deviceBlock = v.deviceBlock;
+            core_.data.deviceData.deviceBlockValid = true;
+            core_.data.deviceData.unitAddressValue = core_.unitAddress;
+            core_.data.deviceData.unitAddressValid = true;
         },
-        &SensorModbusInterface::OnDeviceData);
+        &EngineSlots::OnDeviceData);
 }
 
 // A busy instrument is asked again after a short pause until it answers otherwise or a
@@ -301,12 +302,12 @@ bool SensorModbusInterface::WriteChannelBlock(size_t n, const RawBlock& block) {
         const uint8_t* data = block.data();
         int32_t length = 0;
         const ModbusStatus status =
-            channel.Transact(unitAddress, modbus::kWriteMultipleRegisters, start,
-                             reg::kChannelBlockCount, data, length, false);
+            core_.channel.Transact(core_.unitAddress, modbus::kWriteMultipleRegisters, start,
+                                   reg::kChannelBlockCount, data, length, false);
         if (status != ModbusStatus::Busy) {
             return status == ModbusStatus::Success;
         }
-        if (stopEvent.WaitFor(timing_.busyRepeat)) {
+        if (core_.stopEvent.WaitFor(core_.timing.busyRepeat)) {
             return false;
         }
     }
@@ -318,11 +319,11 @@ bool SensorModbusInterface::WriteChannelItem(size_t n) {
         [this, n](const DeviceWriteSet& v) { return WriteChannelBlock(n, v.channelBlocks[n]); },
         [this, n](const DeviceWriteSet& v, bool ok) {
             if (ok) {
-                data_.deviceData.channelBlocks[n] = v.channelBlocks[n];
-                data_.deviceData.channelValid[n] = true;
+                core_.data.deviceData.channelBlocks[n] = v.channelBlocks[n];
+                core_.data.deviceData.channelValid[n] = true;
             }
         },
-        &SensorModbusInterface::OnDeviceData);
+        &EngineSlots::OnDeviceData);
 }
 
 bool SensorModbusInterface::WriteAllChannelItems() {
@@ -335,35 +336,36 @@ bool SensorModbusInterface::WriteAllChannelItems() {
 }
 
 std::string SensorModbusInterface::DeviceCode() {
-    TCsLock lock(dataLock);
-    return devicePassword;
+    TCsLock lock(core_.dataLock);
+    return core_.devicePassword;
 }
 
 void SensorModbusInterface::SetAccessCodes(std::string device, std::string manufacturer,
                                            std::string calibration) {
-    TCsLock lock(dataLock);
-    devicePassword = std::move(device);
-    manufacturerPassword = std::move(manufacturer);
-    calibrationPassword = std::move(calibration);
+    TCsLock lock(core_.dataLock);
+    core_.devicePassword = std::move(device);
+    core_.manufacturerPassword = std::move(manufacturer);
+    core_.calibrationPassword = std::move(calibration);
 }
 
 bool SensorModbusInterface::UnlockDevice(const DeviceWriteSet* failItems) {
-    if (Aborted()) {
+    if (core_.Aborted()) {
         return false;
     }
-    if (channel.Unlock(unitAddress, DeviceCode(), true)) {
+    if (core_.channel.Unlock(core_.unitAddress, DeviceCode(), true)) {
         return true;
     }
     if (failItems != nullptr) {
         FailUnattemptedItems(*failItems);
     }
-    return FailLink();
+    return core_.FailLink();
 }
 
 // A lock that is not confirmed, or not sent because the operation was stopped, leaves the
 // instrument possibly open for writing, and the lock item says so.
 void SensorModbusInterface::LockDevice(bool stopped) {
-    SetClosingStatus(kLockItem, !stopped && channel.Lock(unitAddress, DeviceCode(), false));
+    SetClosingStatus(kLockItem,
+                     !stopped && core_.channel.Lock(core_.unitAddress, DeviceCode(), false));
 }
 
 // {command 5, journal mask} as two little-endian words; whether the instrument took it.
@@ -373,21 +375,22 @@ bool SensorModbusInterface::SendClearCommand(bool strict, uint16_t mask) {
     StoreLe16(bytes, 2, mask);
     const uint8_t* data = bytes.data();
     int32_t length = 0;
-    return channel.Transact(unitAddress, modbus::kWriteMultipleRegisters, reg::kCommand,
-                            reg::kCommandCount, data, length, strict) == ModbusStatus::Success;
+    return core_.channel.Transact(core_.unitAddress, modbus::kWriteMultipleRegisters, reg::kCommand,
+                                  reg::kCommandCount, data, length,
+                                  strict) == ModbusStatus::Success;
 }
 
 bool SensorModbusInterface::WriteCommandRegister(bool strict, uint16_t mask) {
-    if (Aborted()) {
+    if (core_.Aborted()) {
         return false;
     }
-    return SendClearCommand(strict, mask) || !strict || FailLink();
+    return SendClearCommand(strict, mask) || !strict || core_.FailLink();
 }
 
 void SensorModbusInterface::SetClosingStatus(size_t item, bool ok) {
     {
-        TCsLock lock(dataLock);
-        data_.writeStatus[item] = ok ? WriteStatus::Written : WriteStatus::Failed;
+        TCsLock lock(core_.dataLock);
+        core_.data.writeStatus[item] = ok ? WriteStatus::Written : WriteStatus::Failed;
     }
     OnWriteStatus();
 }
@@ -396,7 +399,7 @@ void SensorModbusInterface::SetClosingStatus(size_t item, bool ok) {
 // (the device page offers one option for all journals); otherwise its mask is 0, so flags of
 // an earlier journal clear never carry over. A clear asked for has its own outcome.
 bool SensorModbusInterface::WriteClosingCommand(bool clearJournals) {
-    if (Aborted()) {
+    if (core_.Aborted()) {
         return false;
     }
     const bool taken = SendClearCommand(false, clearJournals ? command::kAllJournalsMask : 0);
@@ -419,14 +422,14 @@ bool SensorModbusInterface::WriteDeviceItems(const DeviceWriteSet& values,
     if (!anyItem) {
         return done;
     }
-    const bool stopped = !done || Aborted();
+    const bool stopped = !done || core_.Aborted();
     LockDevice(stopped);
     return !stopped;
 }
 
 // Values about to be written are no longer known until their write succeeds.
 void SensorModbusInterface::InvalidateWrittenDeviceValues(const DeviceWriteSet& values) {
-    DeviceData& data = data_.deviceData;
+    DeviceData& data = core_.data.deviceData;
     data.unitAddressValid = false;
     data.clockValid &= !values.setClock;
     data.verificationDateValid &= !values.writeVerificationDate;
@@ -441,10 +444,10 @@ void SensorModbusInterface::InvalidateWrittenDeviceValues(const DeviceWriteSet& 
 // Every enabled item not yet attempted failed.
 void SensorModbusInterface::FailUnattemptedItems(const DeviceWriteSet& values) {
     {
-        TCsLock lock(dataLock);
+        TCsLock lock(core_.dataLock);
         for (size_t item : EnabledDeviceItems(values)) {
-            if (data_.writeStatus[item] == WriteStatus::NotAttempted) {
-                data_.writeStatus[item] = WriteStatus::Failed;
+            if (core_.data.writeStatus[item] == WriteStatus::NotAttempted) {
+                core_.data.writeStatus[item] = WriteStatus::Failed;
             }
         }
     }
@@ -453,7 +456,7 @@ void SensorModbusInterface::FailUnattemptedItems(const DeviceWriteSet& values) {
 
 // Without a known unit address nothing can be written: every enabled item failed.
 bool SensorModbusInterface::WriteDeviceHalf(const DeviceWriteSet& values, bool failItemsOnRefusal) {
-    if (unitAddressKnown) {
+    if (core_.unitAddressKnown) {
         return WriteDeviceItems(values, failItemsOnRefusal);
     }
     FailUnattemptedItems(values);
@@ -463,11 +466,11 @@ bool SensorModbusInterface::WriteDeviceHalf(const DeviceWriteSet& values, bool f
 void SensorModbusInterface::WriteDevice() {
     DeviceWriteSet values;
     {
-        TCsLock lock(dataLock);
-        values = data_.deviceWriteValues;
+        TCsLock lock(core_.dataLock);
+        values = core_.data.deviceWriteValues;
         InvalidateWrittenDeviceValues(values);
     }
     if (ReadUnitAddress(true) && WriteDeviceHalf(values, false)) {
-        Finish();
+        core_.Finish();
     }
 }

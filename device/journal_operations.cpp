@@ -21,7 +21,7 @@ constexpr uint16_t kClearBusyArgument = 1;  // high byte of the argument while c
 }  // namespace
 
 const SensorModbusInterface::JournalKind& SensorModbusInterface::JournalOf(int opCode) {
-    using S = SensorModbusInterface;
+    using S = EngineSlots;
     static const JournalKind kKinds[] = {
         {kOpReadEventJournal, &EngineData::eventRing, kEventsDescriptor, reg::kEventRecords,
          kEventRecordRegisters, kEventPageRecords, kEventChunk, &S::OnEventJournalState,
@@ -44,25 +44,25 @@ const SensorModbusInterface::JournalKind& SensorModbusInterface::JournalOf(int o
 // run false stops a running read of this journal.
 bool SensorModbusInterface::StartReadJournal(const JournalKind& kind, bool run) {
     if (!run) {
-        if (linkState != kind.opCode) {
+        if (core_.linkState != kind.opCode) {
             return false;
         }
         StopWorker();
         return true;
     }
-    const int state = linkState;
+    const int state = core_.linkState;
     if (state != LinkError && state != Ready) {
         return false;
     }
     {
-        TCsLock lock(dataLock);
-        JournalRing& ring = data_.*kind.ring;
+        TCsLock lock(core_.dataLock);
+        JournalRing& ring = core_.data.*kind.ring;
         ResetJournalRing(ring);
         ring.state = {};
     }
-    linkState = kind.opCode;
-    (this->*kind.stateSlot)();
-    (this->*kind.recordsSlot)();
+    core_.linkState = kind.opCode;
+    core_.Notify(kind.stateSlot);
+    core_.Notify(kind.recordsSlot);
     StartWorker();
     return true;
 }
@@ -71,13 +71,13 @@ bool SensorModbusInterface::StartReadJournal(const JournalKind& kind, bool run) 
 void SensorModbusInterface::FailJournalStart(int opCode) {
     const JournalKind& kind = JournalOf(opCode);
     {
-        TCsLock lock(dataLock);
-        JournalRing& ring = data_.*kind.ring;
+        TCsLock lock(core_.dataLock);
+        JournalRing& ring = core_.data.*kind.ring;
         ResetJournalRing(ring);
         ring.state = {kJournalFailed, 0, 0};
     }
-    (this->*kind.stateSlot)();
-    (this->*kind.recordsSlot)();
+    core_.Notify(kind.stateSlot);
+    core_.Notify(kind.recordsSlot);
 }
 
 bool SensorModbusInterface::StartReadEventJournal(bool run) {
@@ -94,36 +94,36 @@ bool SensorModbusInterface::StartReadAverageJournal(bool run) {
 
 bool SensorModbusInterface::StartClearJournals(bool events, bool measurements, bool averages) {
     return StartOperation(kOpClearJournals, [&] {
-        data_.journalClearFlags = {events, measurements, averages};
-        data_.writeStatus = {};
+        core_.data.journalClearFlags = {events, measurements, averages};
+        core_.data.writeStatus = {};
     });
 }
 
 void SensorModbusInterface::CopyEventJournal(SensorJournalContent& destination) {
-    TCsLock lock(dataLock);
-    CopyJournal(data_.eventRing, destination);
+    TCsLock lock(core_.dataLock);
+    CopyJournal(core_.data.eventRing, destination);
 }
 
 void SensorModbusInterface::CopyMeasurementJournal(SensorMeJournalContent& destination,
                                                    bool onlyExceedances) {
-    TCsLock lock(dataLock);
-    CopyJournal(data_.measurementRing, destination, onlyExceedances);
+    TCsLock lock(core_.dataLock);
+    CopyJournal(core_.data.measurementRing, destination, onlyExceedances);
 }
 
 void SensorModbusInterface::CopyAverageJournal(SensorMeJournalContent& destination) {
-    TCsLock lock(dataLock);
-    CopyJournal(data_.averageRing, destination, false);
+    TCsLock lock(core_.dataLock);
+    CopyJournal(core_.data.averageRing, destination, false);
 }
 
 bool SensorModbusInterface::Paged() {
-    TCsLock lock(dataLock);
-    return data_.deviceData.versionNumberValid &&
-           data_.deviceData.versionNumber > kExtendedJournalVersion;
+    TCsLock lock(core_.dataLock);
+    return core_.data.deviceData.versionNumberValid &&
+           core_.data.deviceData.versionNumber > kExtendedJournalVersion;
 }
 
 // The page base is written only when another page is selected.
 bool SensorModbusInterface::SelectJournalPage(uint32_t base) {
-    if (journalPage == base) {
+    if (core_.journalPage == base) {
         return true;
     }
     std::array<uint8_t, 4> bytes{};
@@ -131,17 +131,17 @@ bool SensorModbusInterface::SelectJournalPage(uint32_t base) {
     const uint8_t* data = bytes.data();
     int32_t length = 0;
     const ModbusStatus status =
-        channel.Transact(unitAddress, modbus::kWriteMultipleRegisters, reg::kJournalPage,
-                         kJournalPageCount, data, length, true);
+        core_.channel.Transact(core_.unitAddress, modbus::kWriteMultipleRegisters,
+                               reg::kJournalPage, kJournalPageCount, data, length, true);
     if (status != ModbusStatus::Success) {
-        return FailLink();
+        return core_.FailLink();
     }
-    journalPage = base;
+    core_.journalPage = base;
     return true;
 }
 
 bool SensorModbusInterface::ReadChunk(const JournalKind& kind, uint32_t start, uint32_t count) {
-    if (Aborted()) {
+    if (core_.Aborted()) {
         return false;
     }
     if (count == 0) {
@@ -160,82 +160,82 @@ bool SensorModbusInterface::ReadChunk(const JournalKind& kind, uint32_t start, u
     const uint8_t* data = nullptr;
     int32_t length = 0;
     const ModbusStatus status =
-        channel.Transact(unitAddress, modbus::kReadInputRegisters, static_cast<uint16_t>(address),
-                         quantity, data, length, true);
-    JournalRing& ring = data_.*kind.ring;
+        core_.channel.Transact(core_.unitAddress, modbus::kReadInputRegisters,
+                               static_cast<uint16_t>(address), quantity, data, length, true);
+    JournalRing& ring = core_.data.*kind.ring;
     if (status != ModbusStatus::Success || length != 2 * quantity) {
-        return FailLink();
+        return core_.FailLink();
     }
     bool stored = false;
     {
-        TCsLock lock(dataLock);
+        TCsLock lock(core_.dataLock);
         stored = StoreChunk(ring, start, count, {data, static_cast<size_t>(length)});
     }
     if (!stored) {  // the ring changed under the read: asking again would never end
-        return FailLink();
+        return core_.FailLink();
     }
-    (this->*kind.recordsSlot)();
+    core_.Notify(kind.recordsSlot);
     return true;
 }
 
 void SensorModbusInterface::EndJournalRead(const JournalKind& kind, int32_t status) {
     {
-        TCsLock lock(dataLock);
-        (data_.*kind.ring).state.status = status;
+        TCsLock lock(core_.dataLock);
+        (core_.data.*kind.ring).state.status = status;
     }
-    (this->*kind.stateSlot)();
+    core_.Notify(kind.stateSlot);
 }
 
 void SensorModbusInterface::ReadJournal(const JournalKind& kind) {
-    JournalRing& ring = data_.*kind.ring;
+    JournalRing& ring = core_.data.*kind.ring;
     {
-        TCsLock lock(dataLock);
+        TCsLock lock(core_.dataLock);
         ring.state = {kJournalReading, 0, 0};
     }
-    (this->*kind.stateSlot)();
+    core_.Notify(kind.stateSlot);
     if (!ReadUnitAddress(true) || !ReadVersionNumber(true) || !ReadJournalDescriptors(true)) {
-        TCsLock lock(dataLock);
-        ring.state =
-            linkState == LinkError ? JournalReadState{kJournalFailed, 0, 0} : JournalReadState{};
+        TCsLock lock(core_.dataLock);
+        ring.state = core_.linkState == LinkError ? JournalReadState{kJournalFailed, 0, 0}
+                                                  : JournalReadState{};
         lock.Unlock();
-        (this->*kind.stateSlot)();
+        core_.Notify(kind.stateSlot);
         return;
     }
     bool usable = false;
     {
-        TCsLock lock(dataLock);
-        const auto& words = data_.deviceData.journalDescriptors;
+        TCsLock lock(core_.dataLock);
+        const auto& words = core_.data.deviceData.journalDescriptors;
         const size_t w = kind.firstDescriptorWord;
         usable = PrepareJournalRing(ring, words[w], words[w + 1], words[w + 2]);
         ring.state = {usable ? kJournalReading : kJournalFailed, 0,
                       usable ? JournalRecordCount(ring.first, ring.next, ring.capacity) : 0};
     }
-    (this->*kind.stateSlot)();
+    core_.Notify(kind.stateSlot);
     if (!usable) {
-        FailLink();
+        core_.FailLink();
         return;
     }
     for (;;) {
         uint32_t start = 0;
         uint32_t count = 0;
         {
-            TCsLock lock(dataLock);
+            TCsLock lock(core_.dataLock);
             if (!NextChunk(ring, kind.chunkLimit, Paged() ? kind.pageSize : 0, start, count)) {
                 break;
             }
         }
         if (!ReadChunk(kind, start, count)) {
-            EndJournalRead(kind, linkState == LinkError ? kJournalFailed : kJournalRead);
+            EndJournalRead(kind, core_.linkState == LinkError ? kJournalFailed : kJournalRead);
             return;
         }
         {
-            TCsLock lock(dataLock);
+            TCsLock lock(core_.dataLock);
             ring.state.progress += count;
         }
-        (this->*kind.stateSlot)();
+        core_.Notify(kind.stateSlot);
     }
     EndJournalRead(kind, kJournalRead);
-    Finish();
+    core_.Finish();
 }
 
 // Reads the command register until the instrument no longer shows the clear as busy.
@@ -243,12 +243,12 @@ bool SensorModbusInterface::PollCommandRegister() {
     for (;;) {
         bool busy = false;
         const bool read =
-            ReadRegisters(true, reg::kCommand, reg::kCommandCount, [&](const uint8_t* data) {
+            core_.ReadRegisters(true, reg::kCommand, reg::kCommandCount, [&](const uint8_t* data) {
                 if (data) {
-                    std::copy_n(data, 4, data_.commandRegister.begin());
+                    std::copy_n(data, 4, core_.data.commandRegister.begin());
                 }
-                busy = data && LoadLe16(data_.commandRegister, 0) == command::kClearJournals &&
-                       data_.commandRegister[3] == kClearBusyArgument;
+                busy = data && LoadLe16(core_.data.commandRegister, 0) == command::kClearJournals &&
+                       core_.data.commandRegister[3] == kClearBusyArgument;
             });
         if (!read) {
             return false;
@@ -256,8 +256,8 @@ bool SensorModbusInterface::PollCommandRegister() {
         if (!busy) {
             return true;
         }
-        if (stopEvent.WaitFor(timing_.clearPoll)) {
-            linkState = Ready;
+        if (core_.stopEvent.WaitFor(core_.timing.clearPoll)) {
+            core_.linkState = Ready;
             return false;
         }
     }
@@ -269,8 +269,8 @@ void SensorModbusInterface::ClearJournals() {
     }
     std::array<bool, 3> flags{};
     {
-        TCsLock lock(dataLock);
-        flags = data_.journalClearFlags;
+        TCsLock lock(core_.dataLock);
+        flags = core_.data.journalClearFlags;
     }
     uint16_t mask = 0;
     for (size_t journal = 0; journal < flags.size(); ++journal) {
@@ -281,7 +281,7 @@ void SensorModbusInterface::ClearJournals() {
     }
     const bool cleared = WriteCommandRegister(true, mask) && PollCommandRegister();
     // The clear opened the instrument for writing: the lock closes it whatever became of it.
-    LockDevice(Aborted());
+    LockDevice(core_.Aborted());
     if (!cleared) {
         return;
     }
@@ -292,12 +292,12 @@ void SensorModbusInterface::ClearJournals() {
         }
         const JournalKind& kind = JournalOf(codes[journal]);
         {
-            TCsLock lock(dataLock);
-            ResetJournalRing(data_.*kind.ring);
-            (data_.*kind.ring).state = {};
+            TCsLock lock(core_.dataLock);
+            ResetJournalRing(core_.data.*kind.ring);
+            (core_.data.*kind.ring).state = {};
         }
-        (this->*kind.stateSlot)();
-        (this->*kind.recordsSlot)();
+        core_.Notify(kind.stateSlot);
+        core_.Notify(kind.recordsSlot);
     }
-    Finish();
+    core_.Finish();
 }

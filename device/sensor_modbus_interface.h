@@ -10,6 +10,7 @@
 
 #include "device/device_data.h"
 #include "device/device_timing.h"
+#include "device/engine_core.h"
 #include "device/engine_data.h"
 #include "device/journal_ring.h"
 #include "device/loop_log_file.h"
@@ -21,36 +22,6 @@
 #include "modbus/locked.h"
 #include "modbus/modbus_ascii_master.h"
 
-// linkState: the state of the device interface, or the code of the running operation.
-enum LinkState : int {
-    Closed = 0,
-    NotConfigured = 1,
-    OpenFailed = 2,
-    LinkError = 3,
-    Ready = 4,
-};
-
-// Operation codes (codes 6 and 15..17 are not used).
-enum OperationCode : int {
-    kOpReadSensor = 5,
-    kOpWriteSensor = 7,
-    kOpReadEventJournal = 8,
-    kOpReadMeasurementJournal = 9,
-    kOpReadAverageJournal = 10,
-    kOpClearJournals = 11,
-    kOpReadDevice = 12,
-    kOpPollMeasurements = 13,
-    kOpWriteDevice = 14,
-    kOpReadSensorSettings = 18,
-    kOpCalibrationLoop = 19,
-    kOpReadInternalSettings = 20,
-    kOpWriteInternalSettings = 21,
-    kOpReadIntlog = 22,
-    kOpTerminalCommand = 23,
-    kOpFactoryLoad = 24,
-    kOpFactorySave = 25,
-};
-
 // Sensor operations address channels 0..kMaxChannels - 1.
 bool ValidChannel(int32_t channelNumber);
 
@@ -61,22 +32,23 @@ bool ValidChannel(int32_t channelNumber);
 //
 // An operation ends finished (linkState Ready with OnLinkState), failed (LinkError with
 // OnLinkState) or aborted through stopEvent (Ready, no notification).
-class SensorModbusInterface {
+class SensorModbusInterface : public EngineSlots {
 public:
-    // Notification slots 0..12, called on the worker thread with dataLock released.
-    virtual void OnLinkState() {}
-    virtual void OnSensorData() {}
-    virtual void OnDeviceData() {}
-    virtual void OnWriteStatus() {}
-    virtual void OnEventJournalState() {}
-    virtual void OnEventJournalRecords() {}
-    virtual void OnMeasurementJournalState() {}
-    virtual void OnMeasurementJournalRecords() {}
-    virtual void OnAverageJournalState() {}
-    virtual void OnAverageJournalRecords() {}
-    virtual void OnMeasurements() {}
-    virtual void OnIntlog(int /*count*/) {}
-    virtual void OnTerminal(int /*count*/) {}
+    // Notification slots 0..12, called on the worker thread with dataLock released; none
+    // does anything here.
+    void OnLinkState() override {}
+    void OnSensorData() override {}
+    void OnDeviceData() override {}
+    void OnWriteStatus() override {}
+    void OnEventJournalState() override {}
+    void OnEventJournalRecords() override {}
+    void OnMeasurementJournalState() override {}
+    void OnMeasurementJournalRecords() override {}
+    void OnAverageJournalState() override {}
+    void OnAverageJournalRecords() override {}
+    void OnMeasurements() override {}
+    void OnIntlog(int /*count*/) override {}
+    void OnTerminal(int /*count*/) override {}
     virtual ~SensorModbusInterface();
 
     SensorModbusInterface();
@@ -144,27 +116,29 @@ public:
     size_t CopyLoopMeasurements(size_t count,
                                 std::vector<SensorCalibrationLoopMeasurementsPoint>& destination);
 
-    void SetTiming(const DeviceTiming& timing) { timing_ = timing; }
+    void SetTiming(const DeviceTiming& timing) { core_.timing = timing; }
 
     // The only way to what the interface read and queued: the view holds dataLock while it
     // lives. The lock is recursive, so views nest on one thread.
-    Locked<EngineData> Data() { return Locked<EngineData>(dataLock, data_); }
-    Locked<const EngineData> Data() const { return Locked<const EngineData>(dataLock, data_); }
+    Locked<EngineData> Data() { return Locked<EngineData>(core_.dataLock, core_.data); }
+    Locked<const EngineData> Data() const {
+        return Locked<const EngineData>(core_.dataLock, core_.data);
+    }
 
-    ModbusAsciiMaster& Channel() { return channel; }
+    ModbusAsciiMaster& Channel() { return core_.channel; }
     // linkState: the state of the link or the code of the running operation.
-    int LinkStateNow() const { return linkState; }
-    bool UnitAddressKnown() const { return unitAddressKnown; }
+    int LinkStateNow() const { return core_.linkState; }
+    bool UnitAddressKnown() const { return core_.unitAddressKnown; }
     // The journal page last selected in the instrument; -1 after any connect or close.
-    int64_t JournalPage() const { return journalPage; }
+    int64_t JournalPage() const { return core_.journalPage; }
 
     void SetAccessCodes(std::string device, std::string manufacturer, std::string calibration);
     std::string DeviceCode();
 
 private:
-    using Exchange = std::function<bool()>;
-    using Store = std::function<void(bool ok)>;
-    using Slot = void (SensorModbusInterface::*)();
+    using Exchange = EngineCore::Exchange;
+    using Store = EngineCore::Store;
+    using Slot = EngineCore::Slot;
 
     void ClearReadData();
     // Starts the worker on operation code once idle after a successful connect; prepare runs
@@ -172,14 +146,6 @@ private:
     bool StartOperation(int code, const std::function<void()>& prepare);
     void RunWorker();
 
-    // Request steps shared by the operation bodies; false ends the body.
-    bool Aborted();
-    bool FailLink();
-    void Finish();
-    bool Request(bool strict, const Exchange& exchange, const Store& store,
-                 Slot slot = &SensorModbusInterface::OnDeviceData);
-    bool ReadRegisters(bool strict, uint16_t start, uint16_t count,
-                       const std::function<void(const uint8_t* data)>& store);
     bool WriteItem(size_t item, const std::function<bool(const DeviceWriteSet&)>& enabled,
                    const std::function<bool(const DeviceWriteSet&)>& exchange,
                    const std::function<void(const DeviceWriteSet&, bool ok)>& store, Slot slot);
@@ -309,27 +275,11 @@ private:
     void ReadIntlog();
     void TerminalCommand();
 
-    ModbusAsciiMaster channel;
-    // Owned by the thread that runs the link: the user interface while no worker runs.
-    bool serialLink = false;
-    uint8_t unitAddress = 0;
-    bool unitAddressKnown = false;
-    int64_t journalPage = -1;
-    std::atomic<int> linkState{Closed};
-    mutable TCriticalSection dataLock;
-    EngineData data_;  // guarded by dataLock
-    // Read by the worker, changed by the user interface while it may run: both sides go
-    // through dataLock (SetAccessCodes, AccessCode, DeviceCode).
-    std::string devicePassword;
-    std::string manufacturerPassword;
-    std::string calibrationPassword;
+    EngineCore core_;
     std::thread worker;
-    DeviceTiming timing_;
     LoopLogFile loopFile;  // guarded by dataLock
-    // Set by the worker for an exchange that must go out although a stop was asked for.
-    std::atomic<bool> ignoreStop_{false};
 
 protected:
-    // Set by StopWorker before it waits for the worker; every request tests it.
-    ManualResetEvent stopEvent;
+    // Asks the running operation to stop, as StopWorker does before it waits.
+    void SetStopEvent() { core_.stopEvent.Set(); }
 };

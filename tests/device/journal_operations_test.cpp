@@ -33,7 +33,7 @@ public:
         }
     }
     // As a user's abort arriving at this moment; the test joins the worker later.
-    void AbortNow() { stopEvent.Set(); }
+    void AbortNow() { SetStopEvent(); }
 
     // Waits until pred holds; the bound only keeps a broken build from hanging.
     bool WaitUntil(const std::function<bool()>& pred) {
