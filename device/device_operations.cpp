@@ -1,13 +1,13 @@
 // The instrument register requests and the operations ReadDevice and WriteDevice.
 #include <ctime>
 
+#include "device/device_operations.h"
 #include "device/instrument_clock.h"
 #include "device/raw_bytes.h"
-#include "device/sensor_modbus_interface.h"
 #include "modbus/register_layout.h"
 
 // On TCP the unit address is the configured one; on a serial line the instrument tells it.
-bool SensorModbusInterface::ReadUnitAddress(bool strict) {
+bool DeviceOperations::ReadUnitAddress(bool strict) {
     if (!core_.serialLink) {
         {
             TCsLock lock(core_.dataLock);
@@ -15,7 +15,7 @@ bool SensorModbusInterface::ReadUnitAddress(bool strict) {
             core_.data.deviceData.unitAddressValue = core_.unitAddress;
             core_.data.deviceData.unitAddressValid = true;
         }
-        OnDeviceData();
+        core_.Notify(&EngineSlots::OnDeviceData);
         return true;
     }
     uint8_t address = 0;
@@ -29,7 +29,7 @@ bool SensorModbusInterface::ReadUnitAddress(bool strict) {
         });
 }
 
-bool SensorModbusInterface::ReadVersionText() {
+bool DeviceOperations::ReadVersionText() {
     std::string text;
     return core_.Request(
         false, [&] { return core_.channel.ReadText3116(core_.unitAddress, text, false); },
@@ -39,7 +39,7 @@ bool SensorModbusInterface::ReadVersionText() {
         });
 }
 
-bool SensorModbusInterface::ReadVersionNumber(bool strict) {
+bool DeviceOperations::ReadVersionNumber(bool strict) {
     return core_.ReadRegisters(
         strict, reg::kVersionNumber, reg::kVersionNumberCount, [this](const uint8_t* data) {
             core_.data.deviceData.versionNumber = data ? LoadLe32({data, 4}, 0) : 0;
@@ -47,7 +47,7 @@ bool SensorModbusInterface::ReadVersionNumber(bool strict) {
         });
 }
 
-bool SensorModbusInterface::ReadClockRegister(bool strict) {
+bool DeviceOperations::ReadClockRegister(bool strict) {
     uint32_t seconds = 0;
     return core_.Request(
         strict, [&] { return core_.channel.ReadDateTime(core_.unitAddress, seconds, strict); },
@@ -58,7 +58,7 @@ bool SensorModbusInterface::ReadClockRegister(bool strict) {
         });
 }
 
-bool SensorModbusInterface::ReadVerificationDate() {
+bool DeviceOperations::ReadVerificationDate() {
     uint32_t seconds = 0;
     return core_.Request(
         false, [&] { return core_.channel.ReadLong3118(core_.unitAddress, seconds, false); },
@@ -68,7 +68,7 @@ bool SensorModbusInterface::ReadVerificationDate() {
         });
 }
 
-bool SensorModbusInterface::ReadSerialNumber() {
+bool DeviceOperations::ReadSerialNumber() {
     return core_.ReadRegisters(
         false, reg::kSerialNumber, reg::kSerialNumberCount, [this](const uint8_t* data) {
             core_.data.deviceData.serialNumber =
@@ -77,7 +77,7 @@ bool SensorModbusInterface::ReadSerialNumber() {
         });
 }
 
-bool SensorModbusInterface::ReadDeviceBlock() {
+bool DeviceOperations::ReadDeviceBlock() {
     RawBlock block{};
     return core_.Request(
         false, [&] { return core_.channel.ReadBlock1400(core_.unitAddress, block, false); },
@@ -87,7 +87,7 @@ bool SensorModbusInterface::ReadDeviceBlock() {
         });
 }
 
-bool SensorModbusInterface::ReadChannelBlock(size_t n) {
+bool DeviceOperations::ReadChannelBlock(size_t n) {
     return core_.ReadRegisters(false, static_cast<uint16_t>(reg::kChannelBlock + n),
                                reg::kChannelBlockCount, [this, n](const uint8_t* data) {
                                    RawBlock& block = core_.data.deviceData.channelBlocks[n];
@@ -99,7 +99,7 @@ bool SensorModbusInterface::ReadChannelBlock(size_t n) {
                                });
 }
 
-bool SensorModbusInterface::ReadAllChannelBlocks() {
+bool DeviceOperations::ReadAllChannelBlocks() {
     // Only the worker writes the device block while it runs.
     const size_t count = ChannelCount(core_.data.deviceData.deviceBlock);
     for (size_t n = 0; n < count; ++n) {
@@ -113,7 +113,7 @@ bool SensorModbusInterface::ReadAllChannelBlocks() {
 // Long descriptors (nine 32-bit words) above the extended version, else six 16-bit words
 // with the capacities the older firmware fixes. The words come from the wire and size the
 // local rings, so words that describe no ring the tool can hold count as a failed read.
-bool SensorModbusInterface::ReadJournalDescriptors(bool strict) {
+bool DeviceOperations::ReadJournalDescriptors(bool strict) {
     constexpr uint32_t kShortCapacities[] = {576, 16000, 64};
     const bool extended = core_.data.deviceData.versionNumberValid &&
                           core_.data.deviceData.versionNumber > kExtendedJournalVersion;
@@ -148,7 +148,7 @@ bool SensorModbusInterface::ReadJournalDescriptors(bool strict) {
         });
 }
 
-void SensorModbusInterface::ReadDevice() {
+void DeviceOperations::ReadDevice() {
     if (!ReadUnitAddress(true)) {
         return;
     }
@@ -165,10 +165,11 @@ void SensorModbusInterface::ReadDevice() {
 
 // An item write: skipped when disabled, its status set from the exchange, and the data
 // notification before the status one on success, after it on failure.
-bool SensorModbusInterface::WriteItem(
-    size_t item, const std::function<bool(const DeviceWriteSet&)>& enabled,
-    const std::function<bool(const DeviceWriteSet&)>& exchange,
-    const std::function<void(const DeviceWriteSet&, bool ok)>& store, Slot slot) {
+bool DeviceOperations::WriteItem(size_t item,
+                                 const std::function<bool(const DeviceWriteSet&)>& enabled,
+                                 const std::function<bool(const DeviceWriteSet&)>& exchange,
+                                 const std::function<void(const DeviceWriteSet&, bool ok)>& store,
+                                 Slot slot) {
     if (core_.Aborted()) {
         return false;
     }
@@ -188,22 +189,22 @@ bool SensorModbusInterface::WriteItem(
     }
     if (ok) {
         core_.Notify(slot);
-        OnWriteStatus();
+        core_.Notify(&EngineSlots::OnWriteStatus);
     } else {
-        OnWriteStatus();
+        core_.Notify(&EngineSlots::OnWriteStatus);
         core_.Notify(slot);
     }
     return true;
 }
 
 // The instrument answers to its new address at once, on the same link.
-void SensorModbusInterface::TakeUnitAddress(uint8_t address) {
+void DeviceOperations::TakeUnitAddress(uint8_t address) {
     core_.channel.FollowUnit(core_.unitAddress, address);
     core_.unitAddress = address;
 }
 
 // The instrument answers from the new address once it has taken it.
-bool SensorModbusInterface::WriteUnitAddressItem() {
+bool DeviceOperations::WriteUnitAddressItem() {
     return WriteItem(
         kUnitAddressItem, [](const DeviceWriteSet& v) { return v.writeUnitAddress; },
         [this](const DeviceWriteSet& v) {
@@ -222,7 +223,7 @@ bool SensorModbusInterface::WriteUnitAddressItem() {
         &EngineSlots::OnSensorData);
 }
 
-bool SensorModbusInterface::WriteClockItem() {
+bool DeviceOperations::WriteClockItem() {
     uint32_t seconds = 0;
     return WriteItem(
         kClockItem, [](const DeviceWriteSet& v) { return v.setClock; },
@@ -240,7 +241,7 @@ bool SensorModbusInterface::WriteClockItem() {
         &EngineSlots::OnDeviceData);
 }
 
-bool SensorModbusInterface::WriteVerificationDateItem() {
+bool DeviceOperations::WriteVerificationDateItem() {
     return WriteItem(
         kVerificationDateItem, [](const DeviceWriteSet& v) { return v.writeVerificationDate; },
         [this](const DeviceWriteSet& v) {
@@ -256,7 +257,7 @@ bool SensorModbusInterface::WriteVerificationDateItem() {
 }
 
 // The first eight characters, zero-padded.
-bool SensorModbusInterface::WriteSerialNumberItem() {
+bool DeviceOperations::WriteSerialNumberItem() {
     return WriteItem(
         kSerialNumberItem, [](const DeviceWriteSet& v) { return v.writeSerialNumber; },
         [this](const DeviceWriteSet& v) {
@@ -275,7 +276,7 @@ bool SensorModbusInterface::WriteSerialNumberItem() {
 }
 
 // Byte 44 of the block is the instrument's new unit address.
-bool SensorModbusInterface::WriteDeviceBlockItem() {
+bool DeviceOperations::WriteDeviceBlockItem() {
     return WriteItem(
         kDeviceBlockItem, [](const DeviceWriteSet& v) { return v.writeDeviceBlock; },
         [this](const DeviceWriteSet& v) {
@@ -296,7 +297,7 @@ bool SensorModbusInterface::WriteDeviceBlockItem() {
 
 // A busy instrument is asked again after a short pause until it answers otherwise or a
 // stop is requested.
-bool SensorModbusInterface::WriteChannelBlock(size_t n, const RawBlock& block) {
+bool DeviceOperations::WriteChannelBlock(size_t n, const RawBlock& block) {
     const auto start = static_cast<uint16_t>(reg::kChannelBlock + n);
     for (;;) {
         const uint8_t* data = block.data();
@@ -313,7 +314,7 @@ bool SensorModbusInterface::WriteChannelBlock(size_t n, const RawBlock& block) {
     }
 }
 
-bool SensorModbusInterface::WriteChannelItem(size_t n) {
+bool DeviceOperations::WriteChannelItem(size_t n) {
     return WriteItem(
         kFirstChannelItem + n, [n](const DeviceWriteSet& v) { return v.writeChannel[n]; },
         [this, n](const DeviceWriteSet& v) { return WriteChannelBlock(n, v.channelBlocks[n]); },
@@ -326,7 +327,7 @@ bool SensorModbusInterface::WriteChannelItem(size_t n) {
         &EngineSlots::OnDeviceData);
 }
 
-bool SensorModbusInterface::WriteAllChannelItems() {
+bool DeviceOperations::WriteAllChannelItems() {
     for (size_t n = 0; n < kMaxChannels; ++n) {
         if (!WriteChannelItem(n)) {
             return false;
@@ -335,20 +336,12 @@ bool SensorModbusInterface::WriteAllChannelItems() {
     return true;
 }
 
-std::string SensorModbusInterface::DeviceCode() {
+std::string DeviceOperations::DeviceCode() {
     TCsLock lock(core_.dataLock);
     return core_.devicePassword;
 }
 
-void SensorModbusInterface::SetAccessCodes(std::string device, std::string manufacturer,
-                                           std::string calibration) {
-    TCsLock lock(core_.dataLock);
-    core_.devicePassword = std::move(device);
-    core_.manufacturerPassword = std::move(manufacturer);
-    core_.calibrationPassword = std::move(calibration);
-}
-
-bool SensorModbusInterface::UnlockDevice(const DeviceWriteSet* failItems) {
+bool DeviceOperations::UnlockDevice(const DeviceWriteSet* failItems) {
     if (core_.Aborted()) {
         return false;
     }
@@ -363,13 +356,13 @@ bool SensorModbusInterface::UnlockDevice(const DeviceWriteSet* failItems) {
 
 // A lock that is not confirmed, or not sent because the operation was stopped, leaves the
 // instrument possibly open for writing, and the lock item says so.
-void SensorModbusInterface::LockDevice(bool stopped) {
+void DeviceOperations::LockDevice(bool stopped) {
     SetClosingStatus(kLockItem,
                      !stopped && core_.channel.Lock(core_.unitAddress, DeviceCode(), false));
 }
 
 // {command 5, journal mask} as two little-endian words; whether the instrument took it.
-bool SensorModbusInterface::SendClearCommand(bool strict, uint16_t mask) {
+bool DeviceOperations::SendClearCommand(bool strict, uint16_t mask) {
     std::array<uint8_t, 4> bytes{};
     StoreLe16(bytes, 0, command::kClearJournals);
     StoreLe16(bytes, 2, mask);
@@ -380,25 +373,25 @@ bool SensorModbusInterface::SendClearCommand(bool strict, uint16_t mask) {
                                   strict) == ModbusStatus::Success;
 }
 
-bool SensorModbusInterface::WriteCommandRegister(bool strict, uint16_t mask) {
+bool DeviceOperations::WriteCommandRegister(bool strict, uint16_t mask) {
     if (core_.Aborted()) {
         return false;
     }
     return SendClearCommand(strict, mask) || !strict || core_.FailLink();
 }
 
-void SensorModbusInterface::SetClosingStatus(size_t item, bool ok) {
+void DeviceOperations::SetClosingStatus(size_t item, bool ok) {
     {
         TCsLock lock(core_.dataLock);
         core_.data.writeStatus[item] = ok ? WriteStatus::Written : WriteStatus::Failed;
     }
-    OnWriteStatus();
+    core_.Notify(&EngineSlots::OnWriteStatus);
 }
 
 // The closing command clears journals only when this write asks for it, and then all three
 // (the device page offers one option for all journals); otherwise its mask is 0, so flags of
 // an earlier journal clear never carry over. A clear asked for has its own outcome.
-bool SensorModbusInterface::WriteClosingCommand(bool clearJournals) {
+bool DeviceOperations::WriteClosingCommand(bool clearJournals) {
     if (core_.Aborted()) {
         return false;
     }
@@ -410,8 +403,7 @@ bool SensorModbusInterface::WriteClosingCommand(bool clearJournals) {
 }
 
 // The write of the items that the set enables, between unlock and lock.
-bool SensorModbusInterface::WriteDeviceItems(const DeviceWriteSet& values,
-                                             bool failItemsOnRefusal) {
+bool DeviceOperations::WriteDeviceItems(const DeviceWriteSet& values, bool failItemsOnRefusal) {
     const bool anyItem = AnyDeviceItemEnabled(values);
     if (anyItem && !UnlockDevice(failItemsOnRefusal ? &values : nullptr)) {
         return false;
@@ -428,7 +420,7 @@ bool SensorModbusInterface::WriteDeviceItems(const DeviceWriteSet& values,
 }
 
 // Values about to be written are no longer known until their write succeeds.
-void SensorModbusInterface::InvalidateWrittenDeviceValues(const DeviceWriteSet& values) {
+void DeviceOperations::InvalidateWrittenDeviceValues(const DeviceWriteSet& values) {
     DeviceData& data = core_.data.deviceData;
     data.unitAddressValid = false;
     data.clockValid &= !values.setClock;
@@ -442,7 +434,7 @@ void SensorModbusInterface::InvalidateWrittenDeviceValues(const DeviceWriteSet& 
 }
 
 // Every enabled item not yet attempted failed.
-void SensorModbusInterface::FailUnattemptedItems(const DeviceWriteSet& values) {
+void DeviceOperations::FailUnattemptedItems(const DeviceWriteSet& values) {
     {
         TCsLock lock(core_.dataLock);
         for (size_t item : EnabledDeviceItems(values)) {
@@ -451,11 +443,11 @@ void SensorModbusInterface::FailUnattemptedItems(const DeviceWriteSet& values) {
             }
         }
     }
-    OnWriteStatus();
+    core_.Notify(&EngineSlots::OnWriteStatus);
 }
 
 // Without a known unit address nothing can be written: every enabled item failed.
-bool SensorModbusInterface::WriteDeviceHalf(const DeviceWriteSet& values, bool failItemsOnRefusal) {
+bool DeviceOperations::WriteDeviceHalf(const DeviceWriteSet& values, bool failItemsOnRefusal) {
     if (core_.unitAddressKnown) {
         return WriteDeviceItems(values, failItemsOnRefusal);
     }
@@ -463,7 +455,7 @@ bool SensorModbusInterface::WriteDeviceHalf(const DeviceWriteSet& values, bool f
     return true;
 }
 
-void SensorModbusInterface::WriteDevice() {
+void DeviceOperations::WriteDevice() {
     DeviceWriteSet values;
     {
         TCsLock lock(core_.dataLock);

@@ -193,7 +193,8 @@ void SensorModbusInterface::ReadJournal(const JournalKind& kind) {
         ring.state = {kJournalReading, 0, 0};
     }
     core_.Notify(kind.stateSlot);
-    if (!ReadUnitAddress(true) || !ReadVersionNumber(true) || !ReadJournalDescriptors(true)) {
+    if (!device_.ReadUnitAddress(true) || !device_.ReadVersionNumber(true) ||
+        !device_.ReadJournalDescriptors(true)) {
         TCsLock lock(core_.dataLock);
         ring.state = core_.linkState == LinkError ? JournalReadState{kJournalFailed, 0, 0}
                                                   : JournalReadState{};
@@ -264,7 +265,7 @@ bool SensorModbusInterface::PollCommandRegister() {
 }
 
 void SensorModbusInterface::ClearJournals() {
-    if (!ReadUnitAddress(true)) {
+    if (!device_.ReadUnitAddress(true)) {
         return;
     }
     std::array<bool, 3> flags{};
@@ -276,12 +277,12 @@ void SensorModbusInterface::ClearJournals() {
     for (size_t journal = 0; journal < flags.size(); ++journal) {
         mask = static_cast<uint16_t>(mask | (flags[journal] ? 1u << journal : 0u));
     }
-    if (!UnlockDevice()) {
+    if (!device_.UnlockDevice()) {
         return;
     }
-    const bool cleared = WriteCommandRegister(true, mask) && PollCommandRegister();
+    const bool cleared = device_.WriteCommandRegister(true, mask) && PollCommandRegister();
     // The clear opened the instrument for writing: the lock closes it whatever became of it.
-    LockDevice(core_.Aborted());
+    device_.LockDevice(core_.Aborted());
     if (!cleared) {
         return;
     }

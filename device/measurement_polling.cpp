@@ -88,18 +88,19 @@ bool SensorModbusInterface::StartPollMeasurements() {
 
 void SensorModbusInterface::PollMeasurements() {
     ClearLoopMeasurements();
-    if (!ReadUnitAddress(true)) {
+    if (!device_.ReadUnitAddress(true)) {
         return;
     }
-    const bool identified = ReadVersionText() && ReadVersionNumber(false) &&
-                            ReadVerificationDate() && ReadSerialNumber() && ReadDeviceBlock() &&
-                            ReadAllChannelBlocks() && ReadJournalDescriptors(false);
+    const bool identified = device_.ReadVersionText() && device_.ReadVersionNumber(false) &&
+                            device_.ReadVerificationDate() && device_.ReadSerialNumber() &&
+                            device_.ReadDeviceBlock() && device_.ReadAllChannelBlocks() &&
+                            device_.ReadJournalDescriptors(false);
     if (!identified || !WaitCycle()) {
         return;
     }
     for (;;) {
         const bool read = ReadEnvironment() && ReadChannelStatus() && ReadChannelValues() &&
-                          ReadClockRegister(true);
+                          device_.ReadClockRegister(true);
         if (!read) {
             return;
         }

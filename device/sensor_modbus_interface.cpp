@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-SensorModbusInterface::SensorModbusInterface() : core_(*this) {}
+SensorModbusInterface::SensorModbusInterface() : core_(*this), device_(core_) {}
 
 SensorModbusInterface::~SensorModbusInterface() {
     StopWorker();
@@ -138,10 +138,10 @@ void SensorModbusInterface::RunWorker() {
             FactoryCommand(SensorCmd::CSMC);
             break;
         case kOpReadDevice:
-            ReadDevice();
+            device_.ReadDevice();
             break;
         case kOpWriteDevice:
-            WriteDevice();
+            device_.WriteDevice();
             break;
         case kOpPollMeasurements:
             PollMeasurements();
@@ -200,4 +200,12 @@ size_t SensorModbusInterface::CopyLoopMeasurements(
     destination.assign(core_.data.loopMeasurements.end() - static_cast<std::ptrdiff_t>(copied),
                        core_.data.loopMeasurements.end());
     return copied;
+}
+
+void SensorModbusInterface::SetAccessCodes(std::string device, std::string manufacturer,
+                                           std::string calibration) {
+    TCsLock lock(core_.dataLock);
+    core_.devicePassword = std::move(device);
+    core_.manufacturerPassword = std::move(manufacturer);
+    core_.calibrationPassword = std::move(calibration);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "device/device_data.h"
+#include "device/device_operations.h"
 #include "device/device_timing.h"
 #include "device/engine_core.h"
 #include "device/engine_data.h"
@@ -133,7 +134,7 @@ public:
     int64_t JournalPage() const { return core_.journalPage; }
 
     void SetAccessCodes(std::string device, std::string manufacturer, std::string calibration);
-    std::string DeviceCode();
+    std::string DeviceCode() { return device_.DeviceCode(); }
 
 private:
     using Exchange = EngineCore::Exchange;
@@ -145,40 +146,6 @@ private:
     // under dataLock before.
     bool StartOperation(int code, const std::function<void()>& prepare);
     void RunWorker();
-
-    bool WriteItem(size_t item, const std::function<bool(const DeviceWriteSet&)>& enabled,
-                   const std::function<bool(const DeviceWriteSet&)>& exchange,
-                   const std::function<void(const DeviceWriteSet&, bool ok)>& store, Slot slot);
-
-    // Instrument register requests.
-    bool ReadUnitAddress(bool strict);
-    bool ReadVersionText();
-    bool ReadVersionNumber(bool strict);
-    bool ReadClockRegister(bool strict);
-    bool ReadVerificationDate();
-    bool ReadSerialNumber();
-    bool ReadDeviceBlock();
-    bool ReadChannelBlock(size_t n);
-    bool ReadAllChannelBlocks();
-    bool ReadJournalDescriptors(bool strict);
-    void TakeUnitAddress(uint8_t address);
-    bool WriteUnitAddressItem();
-    bool WriteClockItem();
-    bool WriteVerificationDateItem();
-    bool WriteSerialNumberItem();
-    bool WriteDeviceBlockItem();
-    bool WriteChannelItem(size_t n);
-    bool WriteAllChannelItems();
-    bool WriteChannelBlock(size_t n, const RawBlock& block);
-    // A refused unlock ends the operation with LinkError; the enabled items of failItems are
-    // marked failed before that is announced.
-    bool UnlockDevice(const DeviceWriteSet* failItems = nullptr);
-    bool WriteCommandRegister(bool strict, uint16_t mask);
-    void LockDevice(bool stopped);
-    bool WriteDeviceItems(const DeviceWriteSet& values, bool failItemsOnRefusal);
-    bool SendClearCommand(bool strict, uint16_t mask);
-    bool WriteClosingCommand(bool clearJournals);
-    void SetClosingStatus(size_t item, bool ok);
 
     // Measurement requests.
     bool ReadEnvironment();
@@ -206,9 +173,6 @@ private:
     bool WriteSensorItem(size_t status, Item SensorWriteSet::*item, SensorCmd cmd,
                          PlainEntry SensorData::*entry);
     bool WriteSensorItems();
-    void FailUnattemptedItems(const DeviceWriteSet& values);
-    bool WriteDeviceHalf(const DeviceWriteSet& values, bool failItemsOnRefusal);
-    void InvalidateWrittenDeviceValues(const DeviceWriteSet& values);
 
     // Journal requests.
     struct JournalKind {
@@ -264,8 +228,6 @@ private:
     // Operation bodies.
     void ReadSensor();
     void WriteSensor();
-    void ReadDevice();
-    void WriteDevice();
     void PollMeasurements();
     void ReadSensorSettings();
     void ClearJournals();
@@ -276,6 +238,7 @@ private:
     void TerminalCommand();
 
     EngineCore core_;
+    DeviceOperations device_;
     std::thread worker;
     LoopLogFile loopFile;  // guarded by dataLock
 

@@ -149,8 +149,9 @@ void SensorModbusInterface::ReadSensor() {
         ReadEntry(C::RRCL, &D::CL) && ReadEntry(C::RRIM, &D::IM) && ReadEntry(C::RRKS, &D::KS) &&
         ReadEntry(C::RRSS, &D::SS) && ReadEntry(C::RRV1, &D::V1) && ReadEntry(C::RRC1, &D::C1) &&
         ReadEntry(C::RRV2, &D::V2) && ReadEntry(C::RRC2, &D::C2) && ReadEntry(C::RRS1, &D::S1) &&
-        ReadEntry(C::RRS2, &D::S2) && ReadUnitAddress(false) &&
-        (!core_.unitAddressKnown || ReadChannelBlock(static_cast<size_t>(core_.data.channelIndex)));
+        ReadEntry(C::RRS2, &D::S2) && device_.ReadUnitAddress(false) &&
+        (!core_.unitAddressKnown ||
+         device_.ReadChannelBlock(static_cast<size_t>(core_.data.channelIndex)));
     if (done) {
         core_.Finish();
     }
@@ -338,13 +339,13 @@ void SensorModbusInterface::WriteSensor() {
             entry->valid &= enabled ? 0 : 1;
         }
         values = core_.data.deviceWriteValues;
-        InvalidateWrittenDeviceValues(values);
+        device_.InvalidateWrittenDeviceValues(values);
     }
     // The sensor items' outcome is already shown; a device half that could not even be
     // unlocked must not leave its items looking untouched beside them.
-    const bool done = ReadUnitAddress(true) && WriteSensorItems() &&
-                      WriteDeviceHalf(values, true) &&
-                      (!values.clearJournals || ReadJournalDescriptors(false));
+    const bool done = device_.ReadUnitAddress(true) && WriteSensorItems() &&
+                      device_.WriteDeviceHalf(values, true) &&
+                      (!values.clearJournals || device_.ReadJournalDescriptors(false));
     if (done) {
         core_.Finish();
     }
