@@ -1,7 +1,7 @@
 // Journal reads newest record first in chunks of one answer each, paging of large
 // journals, and the clearing of journals through the command register.
+#include "device/journal_operations.h"
 #include "device/raw_bytes.h"
-#include "device/sensor_modbus_interface.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ constexpr uint16_t kClearBusyArgument = 1;  // high byte of the argument while c
 
 }  // namespace
 
-const SensorModbusInterface::JournalKind& SensorModbusInterface::JournalOf(int opCode) {
+const JournalOperations::JournalKind& JournalOperations::JournalOf(int opCode) {
     using S = EngineSlots;
     static const JournalKind kKinds[] = {
         {kOpReadEventJournal, &EngineData::eventRing, kEventsDescriptor, reg::kEventRecords,
@@ -41,88 +41,43 @@ const SensorModbusInterface::JournalKind& SensorModbusInterface::JournalOf(int o
     return kKinds[0];
 }
 
-// run false stops a running read of this journal.
-bool SensorModbusInterface::StartReadJournal(const JournalKind& kind, bool run) {
-    if (!run) {
-        if (core_.linkState != kind.opCode) {
-            return false;
-        }
-        StopWorker();
-        return true;
-    }
-    const int state = core_.linkState;
-    if (state != LinkError && state != Ready) {
-        return false;
-    }
-    {
-        TCsLock lock(core_.dataLock);
-        JournalRing& ring = core_.data.*kind.ring;
-        ResetJournalRing(ring);
-        ring.state = {};
-    }
-    core_.linkState = kind.opCode;
-    core_.Notify(kind.stateSlot);
-    core_.Notify(kind.recordsSlot);
-    StartWorker();
-    return true;
+void JournalOperations::ResetJournal(int opCode, JournalReadState state) {
+    TCsLock lock(core_.dataLock);
+    JournalRing& ring = core_.data.*JournalOf(opCode).ring;
+    ResetJournalRing(ring);
+    ring.state = state;
 }
 
-// The records of an earlier read go, so that they are not taken for this read's result.
-void SensorModbusInterface::FailJournalStart(int opCode) {
+void JournalOperations::AnnounceJournal(int opCode) {
     const JournalKind& kind = JournalOf(opCode);
-    {
-        TCsLock lock(core_.dataLock);
-        JournalRing& ring = core_.data.*kind.ring;
-        ResetJournalRing(ring);
-        ring.state = {kJournalFailed, 0, 0};
-    }
     core_.Notify(kind.stateSlot);
     core_.Notify(kind.recordsSlot);
 }
 
-bool SensorModbusInterface::StartReadEventJournal(bool run) {
-    return StartReadJournal(JournalOf(kOpReadEventJournal), run);
-}
-
-bool SensorModbusInterface::StartReadMeasurementJournal(bool run) {
-    return StartReadJournal(JournalOf(kOpReadMeasurementJournal), run);
-}
-
-bool SensorModbusInterface::StartReadAverageJournal(bool run) {
-    return StartReadJournal(JournalOf(kOpReadAverageJournal), run);
-}
-
-bool SensorModbusInterface::StartClearJournals(bool events, bool measurements, bool averages) {
-    return StartOperation(kOpClearJournals, [&] {
-        core_.data.journalClearFlags = {events, measurements, averages};
-        core_.data.writeStatus = {};
-    });
-}
-
-void SensorModbusInterface::CopyEventJournal(SensorJournalContent& destination) {
+void JournalOperations::CopyEventJournal(SensorJournalContent& destination) {
     TCsLock lock(core_.dataLock);
     CopyJournal(core_.data.eventRing, destination);
 }
 
-void SensorModbusInterface::CopyMeasurementJournal(SensorMeJournalContent& destination,
-                                                   bool onlyExceedances) {
+void JournalOperations::CopyMeasurementJournal(SensorMeJournalContent& destination,
+                                               bool onlyExceedances) {
     TCsLock lock(core_.dataLock);
     CopyJournal(core_.data.measurementRing, destination, onlyExceedances);
 }
 
-void SensorModbusInterface::CopyAverageJournal(SensorMeJournalContent& destination) {
+void JournalOperations::CopyAverageJournal(SensorMeJournalContent& destination) {
     TCsLock lock(core_.dataLock);
     CopyJournal(core_.data.averageRing, destination, false);
 }
 
-bool SensorModbusInterface::Paged() {
+bool JournalOperations::Paged() {
     TCsLock lock(core_.dataLock);
     return core_.data.deviceData.versionNumberValid &&
            core_.data.deviceData.versionNumber > kExtendedJournalVersion;
 }
 
 // The page base is written only when another page is selected.
-bool SensorModbusInterface::SelectJournalPage(uint32_t base) {
+bool JournalOperations::SelectJournalPage(uint32_t base) {
     if (core_.journalPage == base) {
         return true;
     }
@@ -140,7 +95,7 @@ bool SensorModbusInterface::SelectJournalPage(uint32_t base) {
     return true;
 }
 
-bool SensorModbusInterface::ReadChunk(const JournalKind& kind, uint32_t start, uint32_t count) {
+bool JournalOperations::ReadChunk(const JournalKind& kind, uint32_t start, uint32_t count) {
     if (core_.Aborted()) {
         return false;
     }
@@ -178,7 +133,7 @@ bool SensorModbusInterface::ReadChunk(const JournalKind& kind, uint32_t start, u
     return true;
 }
 
-void SensorModbusInterface::EndJournalRead(const JournalKind& kind, int32_t status) {
+void JournalOperations::EndJournalRead(const JournalKind& kind, int32_t status) {
     {
         TCsLock lock(core_.dataLock);
         (core_.data.*kind.ring).state.status = status;
@@ -186,7 +141,8 @@ void SensorModbusInterface::EndJournalRead(const JournalKind& kind, int32_t stat
     core_.Notify(kind.stateSlot);
 }
 
-void SensorModbusInterface::ReadJournal(const JournalKind& kind) {
+void JournalOperations::ReadJournal(int opCode) {
+    const JournalKind& kind = JournalOf(opCode);
     JournalRing& ring = core_.data.*kind.ring;
     {
         TCsLock lock(core_.dataLock);
@@ -240,7 +196,7 @@ void SensorModbusInterface::ReadJournal(const JournalKind& kind) {
 }
 
 // Reads the command register until the instrument no longer shows the clear as busy.
-bool SensorModbusInterface::PollCommandRegister() {
+bool JournalOperations::PollCommandRegister() {
     for (;;) {
         bool busy = false;
         const bool read =
@@ -264,7 +220,7 @@ bool SensorModbusInterface::PollCommandRegister() {
     }
 }
 
-void SensorModbusInterface::ClearJournals() {
+void JournalOperations::ClearJournals() {
     if (!device_.ReadUnitAddress(true)) {
         return;
     }
@@ -291,14 +247,8 @@ void SensorModbusInterface::ClearJournals() {
         if (!flags[journal]) {
             continue;
         }
-        const JournalKind& kind = JournalOf(codes[journal]);
-        {
-            TCsLock lock(core_.dataLock);
-            ResetJournalRing(core_.data.*kind.ring);
-            (core_.data.*kind.ring).state = {};
-        }
-        core_.Notify(kind.stateSlot);
-        core_.Notify(kind.recordsSlot);
+        ResetJournal(codes[journal], {});
+        AnnounceJournal(codes[journal]);
     }
     core_.Finish();
 }

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-SensorModbusInterface::SensorModbusInterface() : core_(*this), device_(core_) {}
+SensorModbusInterface::SensorModbusInterface()
+    : core_(*this), device_(core_), journals_(core_, device_) {}
 
 SensorModbusInterface::~SensorModbusInterface() {
     StopWorker();
@@ -108,10 +109,10 @@ void SensorModbusInterface::RunWorker() {
         case kOpReadEventJournal:
         case kOpReadMeasurementJournal:
         case kOpReadAverageJournal:
-            ReadJournal(JournalOf(core_.linkState));
+            journals_.ReadJournal(core_.linkState);
             break;
         case kOpClearJournals:
-            ClearJournals();
+            journals_.ClearJournals();
             break;
         case kOpReadSensorSettings:
             ReadSensorSettings();
@@ -208,4 +209,62 @@ void SensorModbusInterface::SetAccessCodes(std::string device, std::string manuf
     core_.devicePassword = std::move(device);
     core_.manufacturerPassword = std::move(manufacturer);
     core_.calibrationPassword = std::move(calibration);
+}
+
+// run false stops a running read of this journal.
+bool SensorModbusInterface::StartReadJournal(int opCode, bool run) {
+    if (!run) {
+        if (core_.linkState != opCode) {
+            return false;
+        }
+        StopWorker();
+        return true;
+    }
+    const int state = core_.linkState;
+    if (state != LinkError && state != Ready) {
+        return false;
+    }
+    journals_.ResetJournal(opCode, {});
+    core_.linkState = opCode;
+    journals_.AnnounceJournal(opCode);
+    StartWorker();
+    return true;
+}
+
+// The records of an earlier read go, so that they are not taken for this read's result.
+void SensorModbusInterface::FailJournalStart(int opCode) {
+    journals_.ResetJournal(opCode, {kJournalFailed, 0, 0});
+    journals_.AnnounceJournal(opCode);
+}
+
+bool SensorModbusInterface::StartReadEventJournal(bool run) {
+    return StartReadJournal(kOpReadEventJournal, run);
+}
+
+bool SensorModbusInterface::StartReadMeasurementJournal(bool run) {
+    return StartReadJournal(kOpReadMeasurementJournal, run);
+}
+
+bool SensorModbusInterface::StartReadAverageJournal(bool run) {
+    return StartReadJournal(kOpReadAverageJournal, run);
+}
+
+bool SensorModbusInterface::StartClearJournals(bool events, bool measurements, bool averages) {
+    return StartOperation(kOpClearJournals, [&] {
+        core_.data.journalClearFlags = {events, measurements, averages};
+        core_.data.writeStatus = {};
+    });
+}
+
+void SensorModbusInterface::CopyEventJournal(SensorJournalContent& destination) {
+    journals_.CopyEventJournal(destination);
+}
+
+void SensorModbusInterface::CopyMeasurementJournal(SensorMeJournalContent& destination,
+                                                   bool onlyExceedances) {
+    journals_.CopyMeasurementJournal(destination, onlyExceedances);
+}
+
+void SensorModbusInterface::CopyAverageJournal(SensorMeJournalContent& destination) {
+    journals_.CopyAverageJournal(destination);
 }

@@ -13,6 +13,7 @@
 #include "device/device_timing.h"
 #include "device/engine_core.h"
 #include "device/engine_data.h"
+#include "device/journal_operations.h"
 #include "device/journal_ring.h"
 #include "device/loop_log_file.h"
 #include "device/loop_measurements.h"
@@ -174,26 +175,7 @@ private:
                          PlainEntry SensorData::*entry);
     bool WriteSensorItems();
 
-    // Journal requests.
-    struct JournalKind {
-        int opCode;
-        JournalRing EngineData::*ring;
-        size_t firstDescriptorWord;  // first, next, capacity follow in that order
-        uint16_t windowBase;
-        uint16_t registersPerRecord;
-        uint32_t pageSize;
-        uint32_t chunkLimit;  // records that fit one answer
-        Slot stateSlot;
-        Slot recordsSlot;
-    };
-    static const JournalKind& JournalOf(int opCode);
-    bool StartReadJournal(const JournalKind& kind, bool run);
-    bool SelectJournalPage(uint32_t base);
-    bool Paged();
-    bool ReadChunk(const JournalKind& kind, uint32_t start, uint32_t count);
-    void ReadJournal(const JournalKind& kind);
-    void EndJournalRead(const JournalKind& kind, int32_t status);
-    bool PollCommandRegister();
+    bool StartReadJournal(int opCode, bool run);
 
     // Calibration loop and sensor services.
     bool InternalWrite(SensorCmd cmd, const std::function<void()>& clear,
@@ -230,7 +212,6 @@ private:
     void WriteSensor();
     void PollMeasurements();
     void ReadSensorSettings();
-    void ClearJournals();
     void CalibrationLoop();
     void ReadInternalSettings();
     void WriteInternalSettings();
@@ -239,6 +220,7 @@ private:
 
     EngineCore core_;
     DeviceOperations device_;
+    JournalOperations journals_;
     std::thread worker;
     LoopLogFile loopFile;  // guarded by dataLock
 
