@@ -146,6 +146,8 @@ private:
     // Starts the worker on operation code once idle after a successful connect; prepare runs
     // under dataLock before.
     bool StartOperation(int code, const std::function<void()>& prepare);
+    // The read of the journal that operation code opCode reads; run false stops it.
+    bool StartReadJournal(int opCode, bool run);
     void RunWorker();
 
     // Measurement requests.
@@ -174,8 +176,6 @@ private:
     bool WriteSensorItem(size_t status, Item SensorWriteSet::*item, SensorCmd cmd,
                          PlainEntry SensorData::*entry);
     bool WriteSensorItems();
-
-    bool StartReadJournal(int opCode, bool run);
 
     // Calibration loop and sensor services.
     bool InternalWrite(SensorCmd cmd, const std::function<void()>& clear,
