@@ -52,8 +52,8 @@ void DevErrorMessageDlg::OnCancel() {
 void DevErrorMessageDlg::Refresh() {
     SensorData copy;
     {
-        TCsLock lock(engine_.dataLock);
-        copy = engine_.sensorData;
+        auto engineData = engine_.Data();
+        copy = engineData->sensorData;
     }
     const uint32_t mask = ErrorMask(copy);
     if (mask == lastMask_) {

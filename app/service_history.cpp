@@ -55,8 +55,9 @@ std::optional<std::filesystem::path> ServiceHistory::PathOf(const ISettingsStore
 
 // Not every operation reads the serial number again: the instrument stays the one last
 // identified, with the version last read of it.
-std::optional<InstrumentSeen> ServiceHistory::InstrumentLocked(Engine& engine) {
-    auto instrument = InstrumentOf(engine.deviceData, LinkText(engine));
+std::optional<InstrumentSeen> ServiceHistory::InstrumentLocked(const DeviceData& device,
+                                                               const Engine& engine) {
+    auto instrument = InstrumentOf(device, LinkText(engine));
     if (!instrument) {
         return seen_;
     }
@@ -75,13 +76,13 @@ std::optional<InstrumentSeen> ServiceHistory::InstrumentLocked(Engine& engine) {
 }
 
 std::optional<InstrumentSeen> ServiceHistory::Instrument(Engine& engine) {
-    TCsLock lock(engine.dataLock);
-    return InstrumentLocked(engine);
+    auto engineData = engine.Data();
+    return InstrumentLocked(engineData->deviceData, engine);
 }
 
 void ServiceHistory::Forget(Engine& engine) {
-    TCsLock lock(engine.dataLock);
-    engine.deviceData.serialNumberValid = false;
+    auto engineData = engine.Data();
+    engineData->deviceData.serialNumberValid = false;
     if (std::exchange(seen_, std::nullopt)) {
         writer_.EndSession();
     }
@@ -112,7 +113,7 @@ void ServiceHistory::RecordCalibration(Engine& engine, CalibrationRow calibratio
 
 void ServiceHistory::ArchiveJournal(Engine& engine, HistoryJournal journal,
                                     const JournalRing& ring) {
-    if (const auto instrument = NoteLeftOut(InstrumentLocked(engine))) {
+    if (const auto instrument = NoteLeftOut(InstrumentLocked(engine.Data()->deviceData, engine))) {
         writer_.ArchiveJournal(*instrument, journal, ArchivedRecords(ring));
     }
 }

@@ -8,6 +8,7 @@
 #include "history/history_records.h"
 #include "history/history_writer.h"
 
+struct DeviceData;
 class Engine;
 class ISettingsStore;
 struct JournalRing;
@@ -39,7 +40,8 @@ public:
     void RecordChanges(const InstrumentSeen& instrument, std::vector<ChangeRow> changes,
                        std::string source);
     void RecordCalibration(Engine& engine, CalibrationRow calibration);
-    // The records a journal read brought; the caller holds the engine's data lock.
+    // The records a journal read brought; ring lies in a view of the engine's data the caller
+    // holds.
     void ArchiveJournal(Engine& engine, HistoryJournal journal, const JournalRing& ring);
 
     // The instrument the engine has identified, if it has. The first one identified on a link
@@ -56,7 +58,8 @@ public:
     std::optional<std::string> TakeProblemText();
 
 private:
-    std::optional<InstrumentSeen> InstrumentLocked(Engine& engine);
+    // device: of a view of the engine's data the caller holds.
+    std::optional<InstrumentSeen> InstrumentLocked(const DeviceData& device, const Engine& engine);
     std::optional<InstrumentSeen> NoteLeftOut(std::optional<InstrumentSeen> instrument);
 
     const std::optional<std::filesystem::path> path_;

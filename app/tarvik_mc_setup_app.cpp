@@ -93,7 +93,7 @@ bool CTarvikMcSetupApp::Start() {
     settings_ = std::make_unique<Settings>(*store_, *vault_);
     history_ = std::make_unique<ServiceHistory>(ServiceHistory::PathOf(*store_));
     engine_ = std::make_unique<Engine>(poster_);
-    engine_->channel.SetPortResolver(MakeSerialPortResolver(*store_));
+    engine_->Channel().SetPortResolver(MakeSerialPortResolver(*store_));
     if (demo_) {
         demo_->Configure(*settings_, *store_);
     }

@@ -103,14 +103,14 @@ void CTarvikMcSetupDlg::CopyAccessCodes() {
 
 void CTarvikMcSetupDlg::CopyConnection() {
     CopyConnectionFields(settings_, engine_);
-    engine_.channel.SetPacing(settings_.FastPacing(settings_.linkType) ? ModbusPacing::Fast
-                                                                       : ModbusPacing::Standard);
+    engine_.Channel().SetPacing(settings_.FastPacing(settings_.linkType) ? ModbusPacing::Fast
+                                                                         : ModbusPacing::Standard);
 }
 
 // Once a link has dropped from fast to standard pacing the window says so until the next
 // link, which starts with the user's choice again.
 void CTarvikMcSetupDlg::ShowPacing() {
-    const bool fellBack = engine_.channel.FellBack();
+    const bool fellBack = engine_.Channel().FellBack();
     if (fellBack != pacingNoticeShown_) {
         pacingNoticeShown_ = fellBack;
         SetControlText(main_dialog::kPacingStatus,
@@ -220,7 +220,7 @@ void CTarvikMcSetupDlg::OnEngineState(EngineState oldState, EngineState newState
         !reportLinkProblem_) {
         return;
     }
-    const int link = engine_.linkState;
+    const int link = engine_.LinkStateNow();
     if (link == NotConfigured) {
         reportLinkProblem_ = false;
         Warn(StringId::kPortNotConfigured);
@@ -251,8 +251,8 @@ void CTarvikMcSetupDlg::Warn(StringId text) {
 void CTarvikMcSetupDlg::OnSensorData() {
     SensorData sensor;
     {
-        TCsLock lock(engine_.dataLock);
-        sensor = engine_.sensorData;
+        auto engineData = engine_.Data();
+        sensor = engineData->sensorData;
     }
     if (AnySensorErrorPresent(sensor) && !sensorErrors_ && dialogs_.openSensorErrors) {
         sensorErrors_ = dialogs_.openSensorErrors(this);

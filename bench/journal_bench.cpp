@@ -28,7 +28,7 @@ constexpr int kSnapshotCopies = 20;
 struct JournalRead {
     const char* name;
     bool (Engine::*start)();
-    JournalRing SensorModbusInterface::*ring;
+    JournalRing EngineData::*ring;
     int runs;
 };
 
@@ -40,8 +40,8 @@ bool TimeRead(DeviceSession& session, const bench::CountedInstrument& instrument
     const auto begin = Clock::now();
     const bool finished = session.Run([&] { return (engine.*read.start)(); });
     const double ms = Ms(Clock::now() - begin);
-    TCsLock lock(engine.dataLock);
-    const JournalReadState state = (engine.*read.ring).state;
+    auto engineData = engine.Data();
+    const JournalReadState state = ((*engineData).*read.ring).state;
     if (!finished || state.status != kJournalRead || state.progress != state.total) {
         std::fprintf(stderr, "%s: read ended with status %d after %u of %u records\n", read.name,
                      state.status, state.progress, state.total);
@@ -68,7 +68,6 @@ void TimeSnapshots(Engine& engine) {
         std::sort(times.begin(), times.end());
         return std::pair{times[times.size() / 2], records};
     };
-    TCsLock lock(engine.dataLock);
     const auto events = median([&] {
         SensorJournalContent content;
         engine.CopyEventJournal(content);
@@ -120,9 +119,9 @@ int main(int argc, char** argv) {
     }
     DeviceSession session(instrument.Link());
     const JournalRead reads[] = {
-        {"event journal", &Engine::ReadEventJournal, &SensorModbusInterface::eventRing, eventRuns},
-        {"measurement journal", &Engine::ReadMeasurementJournal,
-         &SensorModbusInterface::measurementRing, measurementRuns},
+        {"event journal", &Engine::ReadEventJournal, &EngineData::eventRing, eventRuns},
+        {"measurement journal", &Engine::ReadMeasurementJournal, &EngineData::measurementRing,
+         measurementRuns},
     };
     bool withinTarget = true;
     for (const JournalRead& read : reads) {

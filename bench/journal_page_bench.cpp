@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     engine.engineState = EngineState::Idle;
     ModbusTiming timing;
     timing.readPauseMs = readPauseMs;
-    engine.channel.SetTiming(timing);
+    engine.Channel().SetTiming(timing);
     Completion completion(engine);
     engine.Register(completion.handle, MSG_LINK_STATE);
 
@@ -153,8 +153,8 @@ int main(int argc, char** argv) {
 
     uint32_t records = 0;
     {
-        TCsLock lock(engine.dataLock);
-        records = engine.measurementRing.state.progress;
+        auto engineData = engine.Data();
+        records = engineData->measurementRing.state.progress;
     }
     std::printf("read pause %d ms: %u records in %d rows, read in %.1f s\n", readPauseMs, records,
                 page.List().ItemCount(), readMs / 1000);

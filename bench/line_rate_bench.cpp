@@ -129,8 +129,8 @@ int main(int argc, char** argv) {
     const Traffic after = Now(endpoint);
     JournalReadState state;
     {
-        TCsLock lock(engine.dataLock);
-        state = engine.measurementRing.state;
+        auto engineData = engine.Data();
+        state = engineData->measurementRing.state;
     }
     if (!finished || state.status != kJournalRead || state.progress != state.total) {
         std::fprintf(stderr, "the journal read ended with status %d after %u of %u records\n",
@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
     std::printf("measurement journal: %u records\n", state.total);
     const double wire = WireMs(before, after, o.baud);
     Print("measurement journal", ms, wire, after.answers - before.answers);
-    if (engine.channel.FellBack()) {
+    if (engine.Channel().FellBack()) {
         std::printf("the link dropped to standard pacing\n");
     }
     endpoint.Stop();

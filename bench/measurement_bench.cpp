@@ -47,15 +47,15 @@ void RunFor(int ms) {
 
 // Fills the measurement history to 64 points of eight channels, as after 64 cycles.
 void FillHistory(Engine& engine) {
-    TCsLock lock(engine.dataLock);
-    while (engine.loopMeasurements.size() < MeasurementGraphsWnd::kGraphPoints) {
+    auto engineData = engine.Data();
+    while (engineData->loopMeasurements.size() < MeasurementGraphsWnd::kGraphPoints) {
         SensorCalibrationLoopMeasurementsPoint point;
-        const auto n = static_cast<float>(engine.loopMeasurements.size());
+        const auto n = static_cast<float>(engineData->loopMeasurements.size());
         for (size_t channel = 0; channel < kMaxChannels; ++channel) {
             point.values[kFirstChannelSlot + channel] = 5 + static_cast<float>(channel) + n / 10;
             point.valid[kFirstChannelSlot + channel] = 1;
         }
-        engine.loopMeasurements.push_front(point);
+        engineData->loopMeasurements.push_front(point);
     }
 }
 

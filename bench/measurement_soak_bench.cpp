@@ -83,7 +83,7 @@ public:
             OnCycle();
         } else if (posted.message == MSG_LINK_STATE) {
             engine_.CheckCompletion();
-            if (engine_.linkState == LinkError && engine_.engineState == EngineState::Idle) {
+            if (engine_.LinkStateNow() == LinkError && engine_.engineState == EngineState::Idle) {
                 ++restarts;
                 page_->OnKey(VK_F2);
             }
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
     timing.attemptPauseMs = 1;
     timing.busyPauseMs = 1;
     timing.tcpLimits.ioMs = 50;
-    engine.channel.SetTiming(timing);
+    engine.Channel().SetTiming(timing);
     engine.SetTiming({.pollWait = std::chrono::milliseconds(1),
                       .busyRepeat = std::chrono::milliseconds(1),
                       .clearPoll = std::chrono::milliseconds(1)});

@@ -18,27 +18,27 @@ constexpr const char* kHeaterOff = "0";
 // while cyclic mode does; settings without cyclic mode lose it, and say so.
 bool SensorModbusInterface::StartCalibrationLoop(const LoopSettings& settings) {
     if (!RequestsPolling(settings)) {
-        if (linkState == kOpCalibrationLoop) {
+        if (core_.linkState == kOpCalibrationLoop) {
             StopWorker();  // the loop's end reports a point it could not send
         }
-        TCsLock lock(dataLock);
-        loopSettings = settings;
+        TCsLock lock(core_.dataLock);
+        core_.data.loopSettings = settings;
         loopFile.Close();
         return true;
     }
-    const int state = linkState;
+    const int state = core_.linkState;
     if (state != LinkError && state != Ready && state != kOpCalibrationLoop) {
         return false;
     }
     bool lost = false;
     {
-        TCsLock lock(dataLock);
-        loopSettings = settings;
+        TCsLock lock(core_.dataLock);
+        core_.data.loopSettings = settings;
         if (!settings.cyclicMode) {
             lost = LoseLoopPoint();
         }
         if (!loopFile.IsOpen() && settings.writeFile) {
-            loopFileError = loopFile.Open(settings.filePath) ? 0 : loopFile.Error();
+            core_.data.loopFileError = loopFile.Open(settings.filePath) ? 0 : loopFile.Error();
         } else if (loopFile.IsOpen() && !settings.writeFile) {
             loopFile.Close();
         }
@@ -47,7 +47,7 @@ bool SensorModbusInterface::StartCalibrationLoop(const LoopSettings& settings) {
         OnLinkState();
     }
     if (state != kOpCalibrationLoop) {
-        linkState = kOpCalibrationLoop;
+        core_.linkState = kOpCalibrationLoop;
         StartWorker();
     }
     return true;
@@ -55,40 +55,41 @@ bool SensorModbusInterface::StartCalibrationLoop(const LoopSettings& settings) {
 
 bool SensorModbusInterface::UpdateLoopPoint(const InternalWriteRequest& request) {
     {
-        TCsLock lock(dataLock);
-        if (linkState != kOpCalibrationLoop || !loopSettings.cyclicMode) {
+        TCsLock lock(core_.dataLock);
+        if (core_.linkState != kOpCalibrationLoop || !core_.data.loopSettings.cyclicMode) {
             return false;
         }
-        loopPoint = request;
-        lostLoopPoint = {};  // a loss nobody took belongs to an earlier point
+        core_.data.loopPoint = request;
+        core_.data.lostLoopPoint = {};  // a loss nobody took belongs to an earlier point
     }
     OnLinkState();
     return true;
 }
 
 bool SensorModbusInterface::IsLoopPointPending() {
-    TCsLock lock(dataLock);
-    return linkState == kOpCalibrationLoop && loopSettings.cyclicMode && loopPoint.kind != 0;
+    TCsLock lock(core_.dataLock);
+    return core_.linkState == kOpCalibrationLoop && core_.data.loopSettings.cyclicMode &&
+           core_.data.loopPoint.kind != 0;
 }
 
 InternalWriteRequest SensorModbusInterface::TakeLostLoopPoint() {
-    TCsLock lock(dataLock);
-    return std::exchange(lostLoopPoint, InternalWriteRequest{});
+    TCsLock lock(core_.dataLock);
+    return std::exchange(core_.data.lostLoopPoint, InternalWriteRequest{});
 }
 
 // The caller holds dataLock. A point the loop can no longer send is kept aside for the view
 // that handed it in; true when there was one.
 bool SensorModbusInterface::LoseLoopPoint() {
-    if (loopPoint.kind == 0) {
+    if (core_.data.loopPoint.kind == 0) {
         return false;
     }
-    lostLoopPoint = std::exchange(loopPoint, InternalWriteRequest{});
+    core_.data.lostLoopPoint = std::exchange(core_.data.loopPoint, InternalWriteRequest{});
     return true;
 }
 
 void SensorModbusInterface::CloseLoopLog() {
-    TCsLock lock(dataLock);
-    loopSettings.writeFile = 0;
+    TCsLock lock(core_.dataLock);
+    core_.data.loopSettings.writeFile = 0;
     loopFile.Close();
 }
 
@@ -97,8 +98,8 @@ void SensorModbusInterface::CloseLoopLog() {
 bool SensorModbusInterface::SendLoopPoint() {
     InternalWriteRequest point;
     {
-        TCsLock lock(dataLock);
-        point = loopPoint;
+        TCsLock lock(core_.dataLock);
+        point = core_.data.loopPoint;
     }
     if (point.kind != kFirstCalibrationPointKind && point.kind != kSecondCalibrationPointKind) {
         return true;
@@ -110,8 +111,8 @@ bool SensorModbusInterface::SendLoopPoint() {
         return false;
     }
     {
-        TCsLock lock(dataLock);
-        loopPoint.kind = 0;
+        TCsLock lock(core_.dataLock);
+        core_.data.loopPoint.kind = 0;
     }
     OnLinkState();
     return true;
@@ -140,7 +141,7 @@ bool SensorModbusInterface::PollLoopQuantities(const LoopSettings& s, bool& heat
 
 // heaterOn stays set until the sensor has taken the switch-off.
 bool SensorModbusInterface::SwitchHeaterOffInCycle(bool& heaterOn) {
-    if (Aborted()) {
+    if (core_.Aborted()) {
         return false;
     }
     heaterOn = !SendHeater(kHeaterOff);
@@ -150,29 +151,29 @@ bool SensorModbusInterface::SwitchHeaterOffInCycle(bool& heaterOn) {
 // A loop left between switching the heater on and off, even by a stop, switches it off on
 // its way out: a heated sensor refuses its temperature calibration.
 void SensorModbusInterface::SwitchHeaterOffOnLeaving() {
-    ignoreStop_ = true;
+    core_.ignoreStop = true;
     SendHeater(kHeaterOff);
-    ignoreStop_ = false;
+    core_.ignoreStop = false;
 }
 
 // Builds and keeps the cycle's point, logs it, and takes the settings for the next cycle.
 void SensorModbusInterface::CloseLoopPointCycle(LoopSettings& settings) {
     bool added = false;
     {
-        TCsLock lock(dataLock);
+        TCsLock lock(core_.dataLock);
         if (settings.cyclicRawReading && !settings.pollAdc) {
-            sensorData.DV = {};
+            core_.data.sensorData.DV = {};
         }
         const SensorCalibrationLoopMeasurementsPoint point =
-            BuildLoopPoint(settings, sensorData, extraValues);
+            BuildLoopPoint(settings, core_.data.sensorData, core_.data.extraValues);
         added = HasAnyValue(point);
         if (added) {
             AddLoopMeasurement(point);
-            if (loopSettings.writeFile && loopFile.IsOpen()) {
+            if (core_.data.loopSettings.writeFile && loopFile.IsOpen()) {
                 loopFile.Write(LoopLogLine(point, std::time(nullptr)));
             }
         }
-        settings = loopSettings;
+        settings = core_.data.loopSettings;
     }
     if (added) {
         OnMeasurements();
@@ -186,24 +187,25 @@ void SensorModbusInterface::RunLoopCycles(LoopSettings& settings) {
     bool heaterOn = false;
     for (bool first = true;; first = false) {
         const int32_t period = settings.cyclicMode ? settings.cyclePeriod : settings.pollPeriod;
-        if (stopEvent.WaitFor(LoopWait(period, Clock::now() - cycleStart, first))) {
+        if (core_.stopEvent.WaitFor(LoopWait(period, Clock::now() - cycleStart, first))) {
             break;
         }
         cycleStart = Clock::now();
         if (settings.cyclicMode) {
             heaterOn = true;
-            if (!SetHeater(kHeaterOn) ||
-                stopEvent.WaitFor(std::chrono::milliseconds(std::max(settings.heatingTime, 0)))) {
+            if (!SetHeater(kHeaterOn) || core_.stopEvent.WaitFor(std::chrono::milliseconds(
+                                             std::max(settings.heatingTime, 0)))) {
                 break;
             }
         }
         {
             // The error forms of the readings count for one cycle only.
-            TCsLock lock(dataLock);
+            TCsLock lock(core_.dataLock);
             for (int32_t* errorValid :
-                 {&sensorData.DT.errorValid, &sensorData.ST.errorValid, &sensorData.TH.errorValid,
-                  &sensorData.RP.errorValid, &sensorData.RH.errorValid, &sensorData.SH.errorValid,
-                  &sensorData.DW.errorValid}) {
+                 {&core_.data.sensorData.DT.errorValid, &core_.data.sensorData.ST.errorValid,
+                  &core_.data.sensorData.TH.errorValid, &core_.data.sensorData.RP.errorValid,
+                  &core_.data.sensorData.RH.errorValid, &core_.data.sensorData.SH.errorValid,
+                  &core_.data.sensorData.DW.errorValid}) {
                 *errorValid = 0;
             }
         }
@@ -221,8 +223,8 @@ void SensorModbusInterface::RunLoopCycles(LoopSettings& settings) {
 void SensorModbusInterface::CalibrationLoop() {
     LoopSettings settings;
     {
-        TCsLock lock(dataLock);
-        settings = loopSettings;
+        TCsLock lock(core_.dataLock);
+        settings = core_.data.loopSettings;
     }
     ClearLoopMeasurements();  // the graphs show this loop's points only
     const bool selected = SelectChannel();
@@ -231,11 +233,11 @@ void SensorModbusInterface::CalibrationLoop() {
     }
     bool lost = false;
     {
-        TCsLock lock(dataLock);
+        TCsLock lock(core_.dataLock);
         lost = LoseLoopPoint();
     }
     if (selected) {
-        Finish();
+        core_.Finish();
     } else if (lost) {
         OnLinkState();
     }

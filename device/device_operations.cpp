@@ -1,107 +1,107 @@
 // The instrument register requests and the operations ReadDevice and WriteDevice.
 #include <ctime>
 
+#include "device/device_operations.h"
 #include "device/instrument_clock.h"
 #include "device/raw_bytes.h"
-#include "device/sensor_modbus_interface.h"
 #include "modbus/register_layout.h"
 
 // On TCP the unit address is the configured one; on a serial line the instrument tells it.
-bool SensorModbusInterface::ReadUnitAddress(bool strict) {
-    if (!serialLink) {
+bool DeviceOperations::ReadUnitAddress(bool strict) {
+    if (!core_.serialLink) {
         {
-            TCsLock lock(dataLock);
-            unitAddressKnown = true;
-            deviceData.unitAddressValue = unitAddress;
-            deviceData.unitAddressValid = true;
+            TCsLock lock(core_.dataLock);
+            core_.unitAddressKnown = true;
+            core_.data.deviceData.unitAddressValue = core_.unitAddress;
+            core_.data.deviceData.unitAddressValid = true;
         }
-        OnDeviceData();
+        core_.Notify(&EngineSlots::OnDeviceData);
         return true;
     }
     uint8_t address = 0;
-    return Request(
-        strict, [&] { return channel.ReadNumber(SensorCmd::RRID, address, strict); },
+    return core_.Request(
+        strict, [&] { return core_.channel.ReadNumber(SensorCmd::RRID, address, strict); },
         [&](bool ok) {
-            unitAddress = ok ? address : unitAddress;
-            unitAddressKnown = ok;
-            deviceData.unitAddressValue = ok ? address : 0;
-            deviceData.unitAddressValid = ok;
+            core_.unitAddress = ok ? address : core_.unitAddress;
+            core_.unitAddressKnown = ok;
+            core_.data.deviceData.unitAddressValue = ok ? address : 0;
+            core_.data.deviceData.unitAddressValid = ok;
         });
 }
 
-bool SensorModbusInterface::ReadVersionText() {
+bool DeviceOperations::ReadVersionText() {
     std::string text;
-    return Request(
-        false, [&] { return channel.ReadText3116(unitAddress, text, false); },
+    return core_.Request(
+        false, [&] { return core_.channel.ReadText3116(core_.unitAddress, text, false); },
         [&](bool ok) {
-            deviceData.versionText = ok ? text : std::string();
-            deviceData.versionTextValid = ok;
+            core_.data.deviceData.versionText = ok ? text : std::string();
+            core_.data.deviceData.versionTextValid = ok;
         });
 }
 
-bool SensorModbusInterface::ReadVersionNumber(bool strict) {
-    return ReadRegisters(strict, reg::kVersionNumber, reg::kVersionNumberCount,
-                         [this](const uint8_t* data) {
-                             deviceData.versionNumber = data ? LoadLe32({data, 4}, 0) : 0;
-                             deviceData.versionNumberValid = data != nullptr;
-                         });
+bool DeviceOperations::ReadVersionNumber(bool strict) {
+    return core_.ReadRegisters(
+        strict, reg::kVersionNumber, reg::kVersionNumberCount, [this](const uint8_t* data) {
+            core_.data.deviceData.versionNumber = data ? LoadLe32({data, 4}, 0) : 0;
+            core_.data.deviceData.versionNumberValid = data != nullptr;
+        });
 }
 
-bool SensorModbusInterface::ReadClockRegister(bool strict) {
+bool DeviceOperations::ReadClockRegister(bool strict) {
     uint32_t seconds = 0;
-    return Request(
-        strict, [&] { return channel.ReadDateTime(unitAddress, seconds, strict); },
+    return core_.Request(
+        strict, [&] { return core_.channel.ReadDateTime(core_.unitAddress, seconds, strict); },
         [&](bool ok) {
-            deviceData.clock = ok ? seconds : 0;
-            deviceData.clockReadAt = ok ? WorkstationSeconds() : 0;
-            deviceData.clockValid = ok;
+            core_.data.deviceData.clock = ok ? seconds : 0;
+            core_.data.deviceData.clockReadAt = ok ? WorkstationSeconds() : 0;
+            core_.data.deviceData.clockValid = ok;
         });
 }
 
-bool SensorModbusInterface::ReadVerificationDate() {
+bool DeviceOperations::ReadVerificationDate() {
     uint32_t seconds = 0;
-    return Request(
-        false, [&] { return channel.ReadLong3118(unitAddress, seconds, false); },
+    return core_.Request(
+        false, [&] { return core_.channel.ReadLong3118(core_.unitAddress, seconds, false); },
         [&](bool ok) {
-            deviceData.verificationDate = ok ? seconds : 0;
-            deviceData.verificationDateValid = ok;
+            core_.data.deviceData.verificationDate = ok ? seconds : 0;
+            core_.data.deviceData.verificationDateValid = ok;
         });
 }
 
-bool SensorModbusInterface::ReadSerialNumber() {
-    return ReadRegisters(
+bool DeviceOperations::ReadSerialNumber() {
+    return core_.ReadRegisters(
         false, reg::kSerialNumber, reg::kSerialNumberCount, [this](const uint8_t* data) {
-            deviceData.serialNumber =
+            core_.data.deviceData.serialNumber =
                 data ? register_layout::TextFromRegisters(data, kSerialNumberBytes) : std::string();
-            deviceData.serialNumberValid = data != nullptr;
+            core_.data.deviceData.serialNumberValid = data != nullptr;
         });
 }
 
-bool SensorModbusInterface::ReadDeviceBlock() {
+bool DeviceOperations::ReadDeviceBlock() {
     RawBlock block{};
-    return Request(
-        false, [&] { return channel.ReadBlock1400(unitAddress, block, false); },
+    return core_.Request(
+        false, [&] { return core_.channel.ReadBlock1400(core_.unitAddress, block, false); },
         [&](bool ok) {
-            deviceData.deviceBlock = ok ? block : RawBlock{};
-            deviceData.deviceBlockValid = ok;
+            core_.data.deviceData.deviceBlock = ok ? block : RawBlock{};
+            core_.data.deviceData.deviceBlockValid = ok;
         });
 }
 
-bool SensorModbusInterface::ReadChannelBlock(size_t n) {
-    return ReadRegisters(false, static_cast<uint16_t>(reg::kChannelBlock + n),
-                         reg::kChannelBlockCount, [this, n](const uint8_t* data) {
-                             RawBlock& block = deviceData.channelBlocks[n];
-                             block = {};
-                             if (data) {
-                                 std::copy_n(data, kBlockBytes, block.begin());
-                             }
-                             deviceData.channelValid[n] = data != nullptr;
-                         });
+bool DeviceOperations::ReadChannelBlock(size_t n) {
+    return core_.ReadRegisters(false, static_cast<uint16_t>(reg::kChannelBlock + n),
+                               reg::kChannelBlockCount, [this, n](const uint8_t* data) {
+                                   RawBlock& block = core_.data.deviceData.channelBlocks[n];
+                                   block = {};
+                                   if (data) {
+                                       std::copy_n(data, kBlockBytes, block.begin());
+                                   }
+                                   core_.data.deviceData.channelValid[n] = data != nullptr;
+                               });
 }
 
-bool SensorModbusInterface::ReadAllChannelBlocks() {
+bool DeviceOperations::ReadAllChannelBlocks() {
     // Only the worker writes the device block while it runs.
-    const size_t count = ChannelCount(deviceData.deviceBlock);
+    const size_t count = ChannelCount(core_.data.deviceData.deviceBlock);
     for (size_t n = 0; n < count; ++n) {
         if (!ReadChannelBlock(n)) {
             return false;
@@ -113,10 +113,10 @@ bool SensorModbusInterface::ReadAllChannelBlocks() {
 // Long descriptors (nine 32-bit words) above the extended version, else six 16-bit words
 // with the capacities the older firmware fixes. The words come from the wire and size the
 // local rings, so words that describe no ring the tool can hold count as a failed read.
-bool SensorModbusInterface::ReadJournalDescriptors(bool strict) {
+bool DeviceOperations::ReadJournalDescriptors(bool strict) {
     constexpr uint32_t kShortCapacities[] = {576, 16000, 64};
-    const bool extended =
-        deviceData.versionNumberValid && deviceData.versionNumber > kExtendedJournalVersion;
+    const bool extended = core_.data.deviceData.versionNumberValid &&
+                          core_.data.deviceData.versionNumber > kExtendedJournalVersion;
     std::array<uint8_t, 36> bytes{};
     std::array<uint32_t, kJournalDescriptorWords> words{};
     // Each journal's words are judged where that journal is read, so that one damaged
@@ -130,28 +130,29 @@ bool SensorModbusInterface::ReadJournalDescriptors(bool strict) {
             }
         }
     };
-    return Request(
+    return core_.Request(
         strict,
         [&] {
-            const bool read = extended ? channel.ReadBlock4000Long(unitAddress, bytes, strict)
-                                       : channel.ReadBlock4000Short(
-                                             unitAddress, std::span(bytes).first<12>(), strict);
+            const bool read =
+                extended ? core_.channel.ReadBlock4000Long(core_.unitAddress, bytes, strict)
+                         : core_.channel.ReadBlock4000Short(core_.unitAddress,
+                                                            std::span(bytes).first<12>(), strict);
             if (read) {
                 decode();
             }
             return read;
         },
         [&](bool ok) {
-            deviceData.journalDescriptors = ok ? words : decltype(words){};
-            deviceData.journalDescriptorsValid = ok;
+            core_.data.deviceData.journalDescriptors = ok ? words : decltype(words){};
+            core_.data.deviceData.journalDescriptorsValid = ok;
         });
 }
 
-void SensorModbusInterface::ReadDevice() {
+void DeviceOperations::ReadDevice() {
     if (!ReadUnitAddress(true)) {
         return;
     }
-    if (unitAddressKnown) {
+    if (core_.unitAddressKnown) {
         const bool done = ReadVersionText() && ReadVersionNumber(false) &&
                           ReadClockRegister(false) && ReadVerificationDate() &&
                           ReadSerialNumber() && ReadDeviceBlock() && ReadJournalDescriptors(false);
@@ -159,173 +160,174 @@ void SensorModbusInterface::ReadDevice() {
             return;
         }
     }
-    Finish();
+    core_.Finish();
 }
 
 // An item write: skipped when disabled, its status set from the exchange, and the data
 // notification before the status one on success, after it on failure.
-bool SensorModbusInterface::WriteItem(
-    size_t item, const std::function<bool(const DeviceWriteSet&)>& enabled,
-    const std::function<bool(const DeviceWriteSet&)>& exchange,
-    const std::function<void(const DeviceWriteSet&, bool ok)>& store, Slot slot) {
-    if (Aborted()) {
+bool DeviceOperations::WriteItem(size_t item,
+                                 const std::function<bool(const DeviceWriteSet&)>& enabled,
+                                 const std::function<bool(const DeviceWriteSet&)>& exchange,
+                                 const std::function<void(const DeviceWriteSet&, bool ok)>& store,
+                                 Slot slot) {
+    if (core_.Aborted()) {
         return false;
     }
     DeviceWriteSet values;
     {
-        TCsLock lock(dataLock);
-        if (!enabled(deviceWriteValues)) {
+        TCsLock lock(core_.dataLock);
+        if (!enabled(core_.data.deviceWriteValues)) {
             return true;
         }
-        values = deviceWriteValues;
+        values = core_.data.deviceWriteValues;
     }
     const bool ok = exchange(values);
     {
-        TCsLock lock(dataLock);
+        TCsLock lock(core_.dataLock);
         store(values, ok);
-        writeStatus[item] = ok ? WriteStatus::Written : WriteStatus::Failed;
+        core_.data.writeStatus[item] = ok ? WriteStatus::Written : WriteStatus::Failed;
     }
     if (ok) {
-        (this->*slot)();
-        OnWriteStatus();
+        core_.Notify(slot);
+        core_.Notify(&EngineSlots::OnWriteStatus);
     } else {
-        OnWriteStatus();
-        (this->*slot)();
+        core_.Notify(&EngineSlots::OnWriteStatus);
+        core_.Notify(slot);
     }
     return true;
 }
 
 // The instrument answers to its new address at once, on the same link.
-void SensorModbusInterface::TakeUnitAddress(uint8_t address) {
-    channel.FollowUnit(unitAddress, address);
-    unitAddress = address;
+void DeviceOperations::TakeUnitAddress(uint8_t address) {
+    core_.channel.FollowUnit(core_.unitAddress, address);
+    core_.unitAddress = address;
 }
 
 // The instrument answers from the new address once it has taken it.
-bool SensorModbusInterface::WriteUnitAddressItem() {
+bool DeviceOperations::WriteUnitAddressItem() {
     return WriteItem(
         kUnitAddressItem, [](const DeviceWriteSet& v) { return v.writeUnitAddress; },
         [this](const DeviceWriteSet& v) {
-            return channel.WriteUnitAddress(unitAddress, static_cast<uint16_t>(v.newUnitAddress),
-                                            false);
+            return core_.channel.WriteUnitAddress(core_.unitAddress,
+                                                  static_cast<uint16_t>(v.newUnitAddress), false);
         },
         [this](const DeviceWriteSet& v, bool ok) {
             if (!ok) {
-                unitAddressKnown = false;
+                core_.unitAddressKnown = false;
                 return;
             }
             TakeUnitAddress(static_cast<uint8_t>(v.newUnitAddress));
-            deviceData.unitAddressValue = unitAddress;
-            deviceData.unitAddressValid = true;
+            core_.data.deviceData.unitAddressValue = core_.unitAddress;
+            core_.data.deviceData.unitAddressValid = true;
         },
-        &SensorModbusInterface::OnSensorData);
+        &EngineSlots::OnSensorData);
 }
 
-bool SensorModbusInterface::WriteClockItem() {
+bool DeviceOperations::WriteClockItem() {
     uint32_t seconds = 0;
     return WriteItem(
         kClockItem, [](const DeviceWriteSet& v) { return v.setClock; },
         [&](const DeviceWriteSet&) {
             seconds = ClockFromLocalTime(std::time(nullptr));
-            return channel.WriteDateTime(unitAddress, seconds, false);
+            return core_.channel.WriteDateTime(core_.unitAddress, seconds, false);
         },
         [&](const DeviceWriteSet&, bool ok) {
             if (ok) {
-                deviceData.clock = seconds;
-                deviceData.clockReadAt = WorkstationSeconds();
-                deviceData.clockValid = true;
+                core_.data.deviceData.clock = seconds;
+                core_.data.deviceData.clockReadAt = WorkstationSeconds();
+                core_.data.deviceData.clockValid = true;
             }
         },
-        &SensorModbusInterface::OnDeviceData);
+        &EngineSlots::OnDeviceData);
 }
 
-bool SensorModbusInterface::WriteVerificationDateItem() {
+bool DeviceOperations::WriteVerificationDateItem() {
     return WriteItem(
         kVerificationDateItem, [](const DeviceWriteSet& v) { return v.writeVerificationDate; },
         [this](const DeviceWriteSet& v) {
-            return channel.WriteLong3118(unitAddress, v.verificationDate, false);
+            return core_.channel.WriteLong3118(core_.unitAddress, v.verificationDate, false);
         },
         [this](const DeviceWriteSet& v, bool ok) {
             if (ok) {
-                deviceData.verificationDate = v.verificationDate;
-                deviceData.verificationDateValid = true;
+                core_.data.deviceData.verificationDate = v.verificationDate;
+                core_.data.deviceData.verificationDateValid = true;
             }
         },
-        &SensorModbusInterface::OnDeviceData);
+        &EngineSlots::OnDeviceData);
 }
 
 // The first eight characters, zero-padded.
-bool SensorModbusInterface::WriteSerialNumberItem() {
+bool DeviceOperations::WriteSerialNumberItem() {
     return WriteItem(
         kSerialNumberItem, [](const DeviceWriteSet& v) { return v.writeSerialNumber; },
         [this](const DeviceWriteSet& v) {
             std::array<uint8_t, kSerialNumberBytes> bytes{};
             std::copy_n(v.serialNumber.begin(), std::min(v.serialNumber.size(), bytes.size()),
                         bytes.begin());
-            return channel.WriteBlock311C(unitAddress, bytes, false);
+            return core_.channel.WriteBlock311C(core_.unitAddress, bytes, false);
         },
         [this](const DeviceWriteSet& v, bool ok) {
             if (ok) {
-                deviceData.serialNumber = v.serialNumber.substr(0, kSerialNumberBytes);
-                deviceData.serialNumberValid = true;
+                core_.data.deviceData.serialNumber = v.serialNumber.substr(0, kSerialNumberBytes);
+                core_.data.deviceData.serialNumberValid = true;
             }
         },
-        &SensorModbusInterface::OnDeviceData);
+        &EngineSlots::OnDeviceData);
 }
 
 // Byte 44 of the block is the instrument's new unit address.
-bool SensorModbusInterface::WriteDeviceBlockItem() {
+bool DeviceOperations::WriteDeviceBlockItem() {
     return WriteItem(
         kDeviceBlockItem, [](const DeviceWriteSet& v) { return v.writeDeviceBlock; },
         [this](const DeviceWriteSet& v) {
-            return channel.WriteBlock1400(unitAddress, v.deviceBlock, false);
+            return core_.channel.WriteBlock1400(core_.unitAddress, v.deviceBlock, false);
         },
         [this](const DeviceWriteSet& v, bool ok) {
             if (!ok) {
                 return;
             }
             TakeUnitAddress(v.deviceBlock[kUnitAddressByte]);
-            deviceData.deviceBlock = v.deviceBlock;
-            deviceData.deviceBlockValid = true;
-            deviceData.unitAddressValue = unitAddress;
-            deviceData.unitAddressValid = true;
+            core_.data.deviceData.deviceBlock = v.deviceBlock;
+            core_.data.deviceData.deviceBlockValid = true;
+            core_.data.deviceData.unitAddressValue = core_.unitAddress;
+            core_.data.deviceData.unitAddressValid = true;
         },
-        &SensorModbusInterface::OnDeviceData);
+        &EngineSlots::OnDeviceData);
 }
 
 // A busy instrument is asked again after a short pause until it answers otherwise or a
 // stop is requested.
-bool SensorModbusInterface::WriteChannelBlock(size_t n, const RawBlock& block) {
+bool DeviceOperations::WriteChannelBlock(size_t n, const RawBlock& block) {
     const auto start = static_cast<uint16_t>(reg::kChannelBlock + n);
     for (;;) {
         const uint8_t* data = block.data();
         int32_t length = 0;
         const ModbusStatus status =
-            channel.Transact(unitAddress, modbus::kWriteMultipleRegisters, start,
-                             reg::kChannelBlockCount, data, length, false);
+            core_.channel.Transact(core_.unitAddress, modbus::kWriteMultipleRegisters, start,
+                                   reg::kChannelBlockCount, data, length, false);
         if (status != ModbusStatus::Busy) {
             return status == ModbusStatus::Success;
         }
-        if (stopEvent.WaitFor(timing_.busyRepeat)) {
+        if (core_.stopEvent.WaitFor(core_.timing.busyRepeat)) {
             return false;
         }
     }
 }
 
-bool SensorModbusInterface::WriteChannelItem(size_t n) {
+bool DeviceOperations::WriteChannelItem(size_t n) {
     return WriteItem(
         kFirstChannelItem + n, [n](const DeviceWriteSet& v) { return v.writeChannel[n]; },
         [this, n](const DeviceWriteSet& v) { return WriteChannelBlock(n, v.channelBlocks[n]); },
         [this, n](const DeviceWriteSet& v, bool ok) {
             if (ok) {
-                deviceData.channelBlocks[n] = v.channelBlocks[n];
-                deviceData.channelValid[n] = true;
+                core_.data.deviceData.channelBlocks[n] = v.channelBlocks[n];
+                core_.data.deviceData.channelValid[n] = true;
             }
         },
-        &SensorModbusInterface::OnDeviceData);
+        &EngineSlots::OnDeviceData);
 }
 
-bool SensorModbusInterface::WriteAllChannelItems() {
+bool DeviceOperations::WriteAllChannelItems() {
     for (size_t n = 0; n < kMaxChannels; ++n) {
         if (!WriteChannelItem(n)) {
             return false;
@@ -334,69 +336,63 @@ bool SensorModbusInterface::WriteAllChannelItems() {
     return true;
 }
 
-std::string SensorModbusInterface::DeviceCode() {
-    TCsLock lock(dataLock);
-    return devicePassword;
+std::string DeviceOperations::DeviceCode() {
+    TCsLock lock(core_.dataLock);
+    return core_.devicePassword;
 }
 
-void SensorModbusInterface::SetAccessCodes(std::string device, std::string manufacturer,
-                                           std::string calibration) {
-    TCsLock lock(dataLock);
-    devicePassword = std::move(device);
-    manufacturerPassword = std::move(manufacturer);
-    calibrationPassword = std::move(calibration);
-}
-
-bool SensorModbusInterface::UnlockDevice(const DeviceWriteSet* failItems) {
-    if (Aborted()) {
+bool DeviceOperations::UnlockDevice(const DeviceWriteSet* failItems) {
+    if (core_.Aborted()) {
         return false;
     }
-    if (channel.Unlock(unitAddress, DeviceCode(), true)) {
+    if (core_.channel.Unlock(core_.unitAddress, DeviceCode(), true)) {
         return true;
     }
     if (failItems != nullptr) {
         FailUnattemptedItems(*failItems);
     }
-    return FailLink();
+    return core_.FailLink();
 }
 
 // A lock that is not confirmed, or not sent because the operation was stopped, leaves the
 // instrument possibly open for writing, and the lock item says so.
-void SensorModbusInterface::LockDevice(bool stopped) {
-    SetClosingStatus(kLockItem, !stopped && channel.Lock(unitAddress, DeviceCode(), false));
+void DeviceOperations::LockDevice(bool stopped) {
+    SetClosingStatus(kLockItem,
+                     !stopped && core_.channel.Lock(core_.unitAddress, DeviceCode(), false));
 }
 
 // {command 5, journal mask} as two little-endian words; whether the instrument took it.
-bool SensorModbusInterface::SendClearCommand(bool strict, uint16_t mask) {
+bool DeviceOperations::SendClearCommand(bool strict, uint16_t mask) {
     std::array<uint8_t, 4> bytes{};
     StoreLe16(bytes, 0, command::kClearJournals);
     StoreLe16(bytes, 2, mask);
     const uint8_t* data = bytes.data();
     int32_t length = 0;
-    return channel.Transact(unitAddress, modbus::kWriteMultipleRegisters, reg::kCommand,
-                            reg::kCommandCount, data, length, strict) == ModbusStatus::Success;
+    return core_.channel.Transact(core_.unitAddress, modbus::kWriteMultipleRegisters, reg::kCommand,
+                                  reg::kCommandCount, data, length,
+                                  strict) == ModbusStatus::Success;
 }
 
-bool SensorModbusInterface::WriteCommandRegister(bool strict, uint16_t mask) {
-    if (Aborted()) {
+bool DeviceOperations::WriteCommandRegister(bool strict, uint16_t mask) {
+    if (core_.Aborted()) {
         return false;
     }
-    return SendClearCommand(strict, mask) || !strict || FailLink();
+    return SendClearCommand(strict, mask) || !strict || core_.FailLink();
 }
 
-void SensorModbusInterface::SetClosingStatus(size_t item, bool ok) {
+void DeviceOperations::SetClosingStatus(size_t item, bool ok) {
     {
-        TCsLock lock(dataLock);
-        writeStatus[item] = ok ? WriteStatus::Written : WriteStatus::Failed;
+        TCsLock lock(core_.dataLock);
+        core_.data.writeStatus[item] = ok ? WriteStatus::Written : WriteStatus::Failed;
     }
-    OnWriteStatus();
+    core_.Notify(&EngineSlots::OnWriteStatus);
 }
 
 // The closing command clears journals only when this write asks for it, and then all three
 // (the device page offers one option for all journals); otherwise its mask is 0, so flags of
 // an earlier journal clear never carry over. A clear asked for has its own outcome.
-bool SensorModbusInterface::WriteClosingCommand(bool clearJournals) {
-    if (Aborted()) {
+bool DeviceOperations::WriteClosingCommand(bool clearJournals) {
+    if (core_.Aborted()) {
         return false;
     }
     const bool taken = SendClearCommand(false, clearJournals ? command::kAllJournalsMask : 0);
@@ -407,8 +403,7 @@ bool SensorModbusInterface::WriteClosingCommand(bool clearJournals) {
 }
 
 // The write of the items that the set enables, between unlock and lock.
-bool SensorModbusInterface::WriteDeviceItems(const DeviceWriteSet& values,
-                                             bool failItemsOnRefusal) {
+bool DeviceOperations::WriteDeviceItems(const DeviceWriteSet& values, bool failItemsOnRefusal) {
     const bool anyItem = AnyDeviceItemEnabled(values);
     if (anyItem && !UnlockDevice(failItemsOnRefusal ? &values : nullptr)) {
         return false;
@@ -419,14 +414,14 @@ bool SensorModbusInterface::WriteDeviceItems(const DeviceWriteSet& values,
     if (!anyItem) {
         return done;
     }
-    const bool stopped = !done || Aborted();
+    const bool stopped = !done || core_.Aborted();
     LockDevice(stopped);
     return !stopped;
 }
 
 // Values about to be written are no longer known until their write succeeds.
-void SensorModbusInterface::InvalidateWrittenDeviceValues(const DeviceWriteSet& values) {
-    DeviceData& data = deviceData;
+void DeviceOperations::InvalidateWrittenDeviceValues(const DeviceWriteSet& values) {
+    DeviceData& data = core_.data.deviceData;
     data.unitAddressValid = false;
     data.clockValid &= !values.setClock;
     data.verificationDateValid &= !values.writeVerificationDate;
@@ -439,35 +434,35 @@ void SensorModbusInterface::InvalidateWrittenDeviceValues(const DeviceWriteSet& 
 }
 
 // Every enabled item not yet attempted failed.
-void SensorModbusInterface::FailUnattemptedItems(const DeviceWriteSet& values) {
+void DeviceOperations::FailUnattemptedItems(const DeviceWriteSet& values) {
     {
-        TCsLock lock(dataLock);
+        TCsLock lock(core_.dataLock);
         for (size_t item : EnabledDeviceItems(values)) {
-            if (writeStatus[item] == WriteStatus::NotAttempted) {
-                writeStatus[item] = WriteStatus::Failed;
+            if (core_.data.writeStatus[item] == WriteStatus::NotAttempted) {
+                core_.data.writeStatus[item] = WriteStatus::Failed;
             }
         }
     }
-    OnWriteStatus();
+    core_.Notify(&EngineSlots::OnWriteStatus);
 }
 
 // Without a known unit address nothing can be written: every enabled item failed.
-bool SensorModbusInterface::WriteDeviceHalf(const DeviceWriteSet& values, bool failItemsOnRefusal) {
-    if (unitAddressKnown) {
+bool DeviceOperations::WriteDeviceHalf(const DeviceWriteSet& values, bool failItemsOnRefusal) {
+    if (core_.unitAddressKnown) {
         return WriteDeviceItems(values, failItemsOnRefusal);
     }
     FailUnattemptedItems(values);
     return true;
 }
 
-void SensorModbusInterface::WriteDevice() {
+void DeviceOperations::WriteDevice() {
     DeviceWriteSet values;
     {
-        TCsLock lock(dataLock);
-        values = deviceWriteValues;
+        TCsLock lock(core_.dataLock);
+        values = core_.data.deviceWriteValues;
         InvalidateWrittenDeviceValues(values);
     }
     if (ReadUnitAddress(true) && WriteDeviceHalf(values, false)) {
-        Finish();
+        core_.Finish();
     }
 }

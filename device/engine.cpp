@@ -132,11 +132,7 @@ bool Engine::WriteInternalSettings(const InternalWriteRequest& request) {
         if (IsLoopPointPending()) {
             return false;
         }
-        bool cyclic = false;
-        {
-            TCsLock lock(dataLock);
-            cyclic = loopSettings.cyclicMode != 0;
-        }
+        const bool cyclic = Data()->loopSettings.cyclicMode != 0;
         if (cyclic && (request.kind == kFirstCalibrationPointKind ||
                        request.kind == kSecondCalibrationPointKind)) {
             return UpdateLoopPoint(request);
@@ -147,8 +143,7 @@ bool Engine::WriteInternalSettings(const InternalWriteRequest& request) {
 }
 
 bool Engine::StartIntlog() {
-    return RunRequest(EngineRequest::StartIntlog,
-                      [this] { return StartWorkerOperation(kOpReadIntlog); });
+    return RunRequest(EngineRequest::StartIntlog, [this] { return StartReadIntlog(); });
 }
 
 bool Engine::SendTerminalCommand(int32_t channelNumber, const std::string& text) {
@@ -174,24 +169,12 @@ bool Engine::WriteDevice(const DeviceWriteSet& values) {
                       [this] { return StartWriteDevice(pendingDeviceValues); });
 }
 
-// Measurement polling has no starter of its own in the device interface.
-bool Engine::StartWorkerOperation(int code) {
-    const int state = linkState;
-    if (state != LinkError && state != Ready) {
-        return false;
-    }
-    linkState = code;
-    StartWorker();
-    return true;
-}
-
 bool Engine::StartMeasurements() {
-    return RunRequest(EngineRequest::StartMeasurements,
-                      [this] { return StartWorkerOperation(kOpPollMeasurements); });
+    return RunRequest(EngineRequest::StartMeasurements, [this] { return StartPollMeasurements(); });
 }
 
 void Engine::CheckCompletion() {
-    const int state = linkState;
+    const int state = LinkStateNow();
     if (RequestRunning(engineState) && (state == LinkError || state == Ready)) {
         const EngineState old = engineState;
         engineState = EngineState::Idle;
@@ -206,16 +189,11 @@ bool Engine::ReadSensorList() {
         return false;
     }
     std::vector<std::string> names;  // asked for its side effect in the instrument only
-    return channel.ReadList(names, false);
+    return Channel().ReadList(names, false);
 }
 
 bool Engine::GetWriteOutcome(bool& someWritten) {
-    WriteStatusTable status;
-    {
-        TCsLock lock(dataLock);
-        status = writeStatus;
-    }
-    const WriteOutcome outcome = OutcomeOf(status);
+    const WriteOutcome outcome = OutcomeOf(Data()->writeStatus);
     someWritten = outcome.SomeWritten();
     return outcome.Success();
 }

@@ -82,6 +82,5 @@ private:
     // failed runs when the request could not start, before the end is posted.
     bool RunRequest(EngineRequest request, const std::function<bool()>& start,
                     const std::function<void()>& failed = {});
-    bool StartWorkerOperation(int code);
     void PostSlot(uint32_t message, intptr_t wParam = 0);
 };

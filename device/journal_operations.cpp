@@ -1,7 +1,7 @@
 // Journal reads newest record first in chunks of one answer each, paging of large
 // journals, and the clearing of journals through the command register.
+#include "device/journal_operations.h"
 #include "device/raw_bytes.h"
-#include "device/sensor_modbus_interface.h"
 
 namespace {
 
@@ -20,16 +20,16 @@ constexpr uint16_t kClearBusyArgument = 1;  // high byte of the argument while c
 
 }  // namespace
 
-const SensorModbusInterface::JournalKind& SensorModbusInterface::JournalOf(int opCode) {
-    using S = SensorModbusInterface;
+const JournalOperations::JournalKind& JournalOperations::JournalOf(int opCode) {
+    using S = EngineSlots;
     static const JournalKind kKinds[] = {
-        {kOpReadEventJournal, &S::eventRing, kEventsDescriptor, reg::kEventRecords,
+        {kOpReadEventJournal, &EngineData::eventRing, kEventsDescriptor, reg::kEventRecords,
          kEventRecordRegisters, kEventPageRecords, kEventChunk, &S::OnEventJournalState,
          &S::OnEventJournalRecords},
-        {kOpReadMeasurementJournal, &S::measurementRing, kMeasurementsDescriptor,
+        {kOpReadMeasurementJournal, &EngineData::measurementRing, kMeasurementsDescriptor,
          reg::kMeasurementRecords, kMeasurementRecordRegisters, kMeasurementPageRecords,
          kMeasurementChunk, &S::OnMeasurementJournalState, &S::OnMeasurementJournalRecords},
-        {kOpReadAverageJournal, &S::averageRing, kAveragesDescriptor, reg::kAverageRecords,
+        {kOpReadAverageJournal, &EngineData::averageRing, kAveragesDescriptor, reg::kAverageRecords,
          kMeasurementRecordRegisters, kMeasurementPageRecords, kMeasurementChunk,
          &S::OnAverageJournalState, &S::OnAverageJournalRecords},
     };
@@ -41,86 +41,44 @@ const SensorModbusInterface::JournalKind& SensorModbusInterface::JournalOf(int o
     return kKinds[0];
 }
 
-// run false stops a running read of this journal.
-bool SensorModbusInterface::StartReadJournal(const JournalKind& kind, bool run) {
-    if (!run) {
-        if (linkState != kind.opCode) {
-            return false;
-        }
-        StopWorker();
-        return true;
-    }
-    const int state = linkState;
-    if (state != LinkError && state != Ready) {
-        return false;
-    }
-    {
-        TCsLock lock(dataLock);
-        JournalRing& ring = this->*kind.ring;
-        ResetJournalRing(ring);
-        ring.state = {};
-    }
-    linkState = kind.opCode;
-    (this->*kind.stateSlot)();
-    (this->*kind.recordsSlot)();
-    StartWorker();
-    return true;
+void JournalOperations::ResetJournal(int opCode, JournalReadState state) {
+    TCsLock lock(core_.dataLock);
+    JournalRing& ring = core_.data.*JournalOf(opCode).ring;
+    ResetJournalRing(ring);
+    ring.state = state;
 }
 
-// The records of an earlier read go, so that they are not taken for this read's result.
-void SensorModbusInterface::FailJournalStart(int opCode) {
+void JournalOperations::AnnounceJournal(int opCode) {
     const JournalKind& kind = JournalOf(opCode);
-    {
-        TCsLock lock(dataLock);
-        JournalRing& ring = this->*kind.ring;
-        ResetJournalRing(ring);
-        ring.state = {kJournalFailed, 0, 0};
-    }
-    (this->*kind.stateSlot)();
-    (this->*kind.recordsSlot)();
+    core_.Notify(kind.stateSlot);
+    core_.Notify(kind.recordsSlot);
 }
 
-bool SensorModbusInterface::StartReadEventJournal(bool run) {
-    return StartReadJournal(JournalOf(kOpReadEventJournal), run);
+void JournalOperations::CopyEventJournal(SensorJournalContent& destination) {
+    TCsLock lock(core_.dataLock);
+    CopyJournal(core_.data.eventRing, destination);
 }
 
-bool SensorModbusInterface::StartReadMeasurementJournal(bool run) {
-    return StartReadJournal(JournalOf(kOpReadMeasurementJournal), run);
+void JournalOperations::CopyMeasurementJournal(SensorMeJournalContent& destination,
+                                               bool onlyExceedances) {
+    TCsLock lock(core_.dataLock);
+    CopyJournal(core_.data.measurementRing, destination, onlyExceedances);
 }
 
-bool SensorModbusInterface::StartReadAverageJournal(bool run) {
-    return StartReadJournal(JournalOf(kOpReadAverageJournal), run);
+void JournalOperations::CopyAverageJournal(SensorMeJournalContent& destination) {
+    TCsLock lock(core_.dataLock);
+    CopyJournal(core_.data.averageRing, destination, false);
 }
 
-bool SensorModbusInterface::StartClearJournals(bool events, bool measurements, bool averages) {
-    return StartOperation(kOpClearJournals, [&] {
-        journalClearFlags = {events, measurements, averages};
-        writeStatus = {};
-    });
-}
-
-// The caller holds dataLock.
-void SensorModbusInterface::CopyEventJournal(SensorJournalContent& destination) {
-    CopyJournal(eventRing, destination);
-}
-
-void SensorModbusInterface::CopyMeasurementJournal(SensorMeJournalContent& destination,
-                                                   bool onlyExceedances) {
-    CopyJournal(measurementRing, destination, onlyExceedances);
-}
-
-void SensorModbusInterface::CopyAverageJournal(SensorMeJournalContent& destination) {
-    CopyJournal(averageRing, destination, false);
-}
-
-bool SensorModbusInterface::Paged() {
-    TCsLock lock(dataLock);
-    return deviceData.versionNumberValid && deviceData.versionNumber > kExtendedJournalVersion;
+bool JournalOperations::Paged() {
+    TCsLock lock(core_.dataLock);
+    return core_.data.deviceData.versionNumberValid &&
+           core_.data.deviceData.versionNumber > kExtendedJournalVersion;
 }
 
 // The page base is written only when another page is selected.
-bool SensorModbusInterface::SelectJournalPage(uint32_t base) {
-    if (journalPage == base) {
+bool JournalOperations::SelectJournalPage(uint32_t base) {
+    if (core_.journalPage == base) {
         return true;
     }
     std::array<uint8_t, 4> bytes{};
@@ -128,17 +86,17 @@ bool SensorModbusInterface::SelectJournalPage(uint32_t base) {
     const uint8_t* data = bytes.data();
     int32_t length = 0;
     const ModbusStatus status =
-        channel.Transact(unitAddress, modbus::kWriteMultipleRegisters, reg::kJournalPage,
-                         kJournalPageCount, data, length, true);
+        core_.channel.Transact(core_.unitAddress, modbus::kWriteMultipleRegisters,
+                               reg::kJournalPage, kJournalPageCount, data, length, true);
     if (status != ModbusStatus::Success) {
-        return FailLink();
+        return core_.FailLink();
     }
-    journalPage = base;
+    core_.journalPage = base;
     return true;
 }
 
-bool SensorModbusInterface::ReadChunk(const JournalKind& kind, uint32_t start, uint32_t count) {
-    if (Aborted()) {
+bool JournalOperations::ReadChunk(const JournalKind& kind, uint32_t start, uint32_t count) {
+    if (core_.Aborted()) {
         return false;
     }
     if (count == 0) {
@@ -157,95 +115,97 @@ bool SensorModbusInterface::ReadChunk(const JournalKind& kind, uint32_t start, u
     const uint8_t* data = nullptr;
     int32_t length = 0;
     const ModbusStatus status =
-        channel.Transact(unitAddress, modbus::kReadInputRegisters, static_cast<uint16_t>(address),
-                         quantity, data, length, true);
-    JournalRing& ring = this->*kind.ring;
+        core_.channel.Transact(core_.unitAddress, modbus::kReadInputRegisters,
+                               static_cast<uint16_t>(address), quantity, data, length, true);
+    JournalRing& ring = core_.data.*kind.ring;
     if (status != ModbusStatus::Success || length != 2 * quantity) {
-        return FailLink();
+        return core_.FailLink();
     }
     bool stored = false;
     {
-        TCsLock lock(dataLock);
+        TCsLock lock(core_.dataLock);
         stored = StoreChunk(ring, start, count, {data, static_cast<size_t>(length)});
     }
     if (!stored) {  // the ring changed under the read: asking again would never end
-        return FailLink();
+        return core_.FailLink();
     }
-    (this->*kind.recordsSlot)();
+    core_.Notify(kind.recordsSlot);
     return true;
 }
 
-void SensorModbusInterface::EndJournalRead(const JournalKind& kind, int32_t status) {
+void JournalOperations::EndJournalRead(const JournalKind& kind, int32_t status) {
     {
-        TCsLock lock(dataLock);
-        (this->*kind.ring).state.status = status;
+        TCsLock lock(core_.dataLock);
+        (core_.data.*kind.ring).state.status = status;
     }
-    (this->*kind.stateSlot)();
+    core_.Notify(kind.stateSlot);
 }
 
-void SensorModbusInterface::ReadJournal(const JournalKind& kind) {
-    JournalRing& ring = this->*kind.ring;
+void JournalOperations::ReadJournal(int opCode) {
+    const JournalKind& kind = JournalOf(opCode);
+    JournalRing& ring = core_.data.*kind.ring;
     {
-        TCsLock lock(dataLock);
+        TCsLock lock(core_.dataLock);
         ring.state = {kJournalReading, 0, 0};
     }
-    (this->*kind.stateSlot)();
-    if (!ReadUnitAddress(true) || !ReadVersionNumber(true) || !ReadJournalDescriptors(true)) {
-        TCsLock lock(dataLock);
-        ring.state =
-            linkState == LinkError ? JournalReadState{kJournalFailed, 0, 0} : JournalReadState{};
+    core_.Notify(kind.stateSlot);
+    if (!device_.ReadUnitAddress(true) || !device_.ReadVersionNumber(true) ||
+        !device_.ReadJournalDescriptors(true)) {
+        TCsLock lock(core_.dataLock);
+        ring.state = core_.linkState == LinkError ? JournalReadState{kJournalFailed, 0, 0}
+                                                  : JournalReadState{};
         lock.Unlock();
-        (this->*kind.stateSlot)();
+        core_.Notify(kind.stateSlot);
         return;
     }
     bool usable = false;
     {
-        TCsLock lock(dataLock);
-        const auto& words = deviceData.journalDescriptors;
+        TCsLock lock(core_.dataLock);
+        const auto& words = core_.data.deviceData.journalDescriptors;
         const size_t w = kind.firstDescriptorWord;
         usable = PrepareJournalRing(ring, words[w], words[w + 1], words[w + 2]);
         ring.state = {usable ? kJournalReading : kJournalFailed, 0,
                       usable ? JournalRecordCount(ring.first, ring.next, ring.capacity) : 0};
     }
-    (this->*kind.stateSlot)();
+    core_.Notify(kind.stateSlot);
     if (!usable) {
-        FailLink();
+        core_.FailLink();
         return;
     }
     for (;;) {
         uint32_t start = 0;
         uint32_t count = 0;
         {
-            TCsLock lock(dataLock);
+            TCsLock lock(core_.dataLock);
             if (!NextChunk(ring, kind.chunkLimit, Paged() ? kind.pageSize : 0, start, count)) {
                 break;
             }
         }
         if (!ReadChunk(kind, start, count)) {
-            EndJournalRead(kind, linkState == LinkError ? kJournalFailed : kJournalRead);
+            EndJournalRead(kind, core_.linkState == LinkError ? kJournalFailed : kJournalRead);
             return;
         }
         {
-            TCsLock lock(dataLock);
+            TCsLock lock(core_.dataLock);
             ring.state.progress += count;
         }
-        (this->*kind.stateSlot)();
+        core_.Notify(kind.stateSlot);
     }
     EndJournalRead(kind, kJournalRead);
-    Finish();
+    core_.Finish();
 }
 
 // Reads the command register until the instrument no longer shows the clear as busy.
-bool SensorModbusInterface::PollCommandRegister() {
+bool JournalOperations::PollCommandRegister() {
     for (;;) {
         bool busy = false;
         const bool read =
-            ReadRegisters(true, reg::kCommand, reg::kCommandCount, [&](const uint8_t* data) {
+            core_.ReadRegisters(true, reg::kCommand, reg::kCommandCount, [&](const uint8_t* data) {
                 if (data) {
-                    std::copy_n(data, 4, commandRegister.begin());
+                    std::copy_n(data, 4, core_.data.commandRegister.begin());
                 }
-                busy = data && LoadLe16(commandRegister, 0) == command::kClearJournals &&
-                       commandRegister[3] == kClearBusyArgument;
+                busy = data && LoadLe16(core_.data.commandRegister, 0) == command::kClearJournals &&
+                       core_.data.commandRegister[3] == kClearBusyArgument;
             });
         if (!read) {
             return false;
@@ -253,32 +213,32 @@ bool SensorModbusInterface::PollCommandRegister() {
         if (!busy) {
             return true;
         }
-        if (stopEvent.WaitFor(timing_.clearPoll)) {
-            linkState = Ready;
+        if (core_.stopEvent.WaitFor(core_.timing.clearPoll)) {
+            core_.linkState = Ready;
             return false;
         }
     }
 }
 
-void SensorModbusInterface::ClearJournals() {
-    if (!ReadUnitAddress(true)) {
+void JournalOperations::ClearJournals() {
+    if (!device_.ReadUnitAddress(true)) {
         return;
     }
     std::array<bool, 3> flags{};
     {
-        TCsLock lock(dataLock);
-        flags = journalClearFlags;
+        TCsLock lock(core_.dataLock);
+        flags = core_.data.journalClearFlags;
     }
     uint16_t mask = 0;
     for (size_t journal = 0; journal < flags.size(); ++journal) {
         mask = static_cast<uint16_t>(mask | (flags[journal] ? 1u << journal : 0u));
     }
-    if (!UnlockDevice()) {
+    if (!device_.UnlockDevice()) {
         return;
     }
-    const bool cleared = WriteCommandRegister(true, mask) && PollCommandRegister();
+    const bool cleared = device_.WriteCommandRegister(true, mask) && PollCommandRegister();
     // The clear opened the instrument for writing: the lock closes it whatever became of it.
-    LockDevice(Aborted());
+    device_.LockDevice(core_.Aborted());
     if (!cleared) {
         return;
     }
@@ -287,14 +247,8 @@ void SensorModbusInterface::ClearJournals() {
         if (!flags[journal]) {
             continue;
         }
-        const JournalKind& kind = JournalOf(codes[journal]);
-        {
-            TCsLock lock(dataLock);
-            ResetJournalRing(this->*kind.ring);
-            (this->*kind.ring).state = {};
-        }
-        (this->*kind.stateSlot)();
-        (this->*kind.recordsSlot)();
+        ResetJournal(codes[journal], {});
+        AnnounceJournal(codes[journal]);
     }
-    Finish();
+    core_.Finish();
 }

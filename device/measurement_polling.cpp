@@ -5,65 +5,65 @@
 
 bool SensorModbusInterface::ReadEnvironment() {
     namespace env = environment;
-    return ReadRegisters(true, reg::kEnvironment, reg::kEnvironmentCount,
-                         [this](const uint8_t* data) {
-                             if (!data) {
-                                 return;  // the last values stay with their flag
-                             }
-                             const std::span<const uint8_t> bytes(data, kEnvironmentBytes);
-                             DeviceData& d = deviceData;
-                             d.chamberTemperature = LoadLeFloat(bytes, env::kChamberTemperature);
-                             d.chamberHumidity = LoadLeFloat(bytes, env::kChamberHumidity);
-                             d.batteryState = bytes[env::kBatteryState];
-                             d.batteryCharge = bytes[env::kBatteryCharge];
-                             d.batteryVoltage = LoadLe32(bytes, env::kBatteryVoltage);
-                             d.batteryTemperature1 =
-                                 static_cast<int32_t>(LoadLe32(bytes, env::kBatteryTemperature1));
-                             d.batteryTemperature2 =
-                                 static_cast<int32_t>(LoadLe32(bytes, env::kBatteryTemperature2));
-                             d.environmentValid = true;
-                         });
+    return core_.ReadRegisters(
+        true, reg::kEnvironment, reg::kEnvironmentCount, [this](const uint8_t* data) {
+            if (!data) {
+                return;  // the last values stay with their flag
+            }
+            const std::span<const uint8_t> bytes(data, kEnvironmentBytes);
+            DeviceData& d = core_.data.deviceData;
+            d.chamberTemperature = LoadLeFloat(bytes, env::kChamberTemperature);
+            d.chamberHumidity = LoadLeFloat(bytes, env::kChamberHumidity);
+            d.batteryState = bytes[env::kBatteryState];
+            d.batteryCharge = bytes[env::kBatteryCharge];
+            d.batteryVoltage = LoadLe32(bytes, env::kBatteryVoltage);
+            d.batteryTemperature1 =
+                static_cast<int32_t>(LoadLe32(bytes, env::kBatteryTemperature1));
+            d.batteryTemperature2 =
+                static_cast<int32_t>(LoadLe32(bytes, env::kBatteryTemperature2));
+            d.environmentValid = true;
+        });
 }
 
 // Without channels there is nothing to ask, and the (empty) status counts as read.
 bool SensorModbusInterface::ReadChannelStatus() {
-    const size_t count = ChannelCount(deviceData.deviceBlock);
+    const size_t count = ChannelCount(core_.data.deviceData.deviceBlock);
     if (count == 0) {
-        return Request(
-            true, [] { return true; }, [this](bool) { deviceData.statusValid = true; });
+        return core_.Request(
+            true, [] { return true; }, [this](bool) { core_.data.deviceData.statusValid = true; });
     }
-    return ReadRegisters(true, reg::kChannelStatus, reg::kChannelStatusCount,
-                         [this, count](const uint8_t* data) {
-                             if (data) {
-                                 std::copy_n(data, count, deviceData.channelStatus.begin());
-                                 deviceData.statusValid = true;
-                             }
-                         });
+    return core_.ReadRegisters(
+        true, reg::kChannelStatus, reg::kChannelStatusCount, [this, count](const uint8_t* data) {
+            if (data) {
+                std::copy_n(data, count, core_.data.deviceData.channelStatus.begin());
+                core_.data.deviceData.statusValid = true;
+            }
+        });
 }
 
 bool SensorModbusInterface::ReadChannelValues() {
-    const size_t count = ChannelCount(deviceData.deviceBlock);
+    const size_t count = ChannelCount(core_.data.deviceData.deviceBlock);
     if (count == 0) {
-        return Request(
-            true, [] { return true; }, [this](bool) { deviceData.valuesValid = true; });
+        return core_.Request(
+            true, [] { return true; }, [this](bool) { core_.data.deviceData.valuesValid = true; });
     }
-    return ReadRegisters(
+    return core_.ReadRegisters(
         true, reg::kChannelValues, static_cast<uint16_t>(2 * count),
         [this, count](const uint8_t* data) {
             if (!data) {
                 return;
             }
             for (size_t n = 0; n < count; ++n) {
-                deviceData.channelValues[n] = LoadLeFloat({data, 4 * count}, 4 * n);
+                core_.data.deviceData.channelValues[n] = LoadLeFloat({data, 4 * count}, 4 * n);
             }
-            deviceData.valuesValid = true;
+            core_.data.deviceData.valuesValid = true;
         });
 }
 
 // The pause between cycles; a stop during it ends the operation at once.
 bool SensorModbusInterface::WaitCycle() {
-    if (stopEvent.WaitFor(timing_.pollWait)) {
-        linkState = Ready;
+    if (core_.stopEvent.WaitFor(core_.timing.pollWait)) {
+        core_.linkState = Ready;
         return false;
     }
     return true;
@@ -71,31 +71,36 @@ bool SensorModbusInterface::WaitCycle() {
 
 void SensorModbusInterface::AddPollPoint() {
     {
-        TCsLock lock(dataLock);
-        const SensorCalibrationLoopMeasurementsPoint point = BuildPollPoint(deviceData);
+        TCsLock lock(core_.dataLock);
+        const SensorCalibrationLoopMeasurementsPoint point = BuildPollPoint(core_.data.deviceData);
         if (HasAnyValue(point)) {
             AddLoopMeasurement(point);
         } else {
-            loopMeasurements.clear();  // the graphs restart after a gap
+            core_.data.loopMeasurements.clear();  // the graphs restart after a gap
         }
     }
     OnMeasurements();
 }
 
+bool SensorModbusInterface::StartPollMeasurements() {
+    return StartOperation(kOpPollMeasurements, [] {});
+}
+
 void SensorModbusInterface::PollMeasurements() {
     ClearLoopMeasurements();
-    if (!ReadUnitAddress(true)) {
+    if (!device_.ReadUnitAddress(true)) {
         return;
     }
-    const bool identified = ReadVersionText() && ReadVersionNumber(false) &&
-                            ReadVerificationDate() && ReadSerialNumber() && ReadDeviceBlock() &&
-                            ReadAllChannelBlocks() && ReadJournalDescriptors(false);
+    const bool identified = device_.ReadVersionText() && device_.ReadVersionNumber(false) &&
+                            device_.ReadVerificationDate() && device_.ReadSerialNumber() &&
+                            device_.ReadDeviceBlock() && device_.ReadAllChannelBlocks() &&
+                            device_.ReadJournalDescriptors(false);
     if (!identified || !WaitCycle()) {
         return;
     }
     for (;;) {
         const bool read = ReadEnvironment() && ReadChannelStatus() && ReadChannelValues() &&
-                          ReadClockRegister(true);
+                          device_.ReadClockRegister(true);
         if (!read) {
             return;
         }

@@ -2,106 +2,104 @@
 
 #include <algorithm>
 
-SensorModbusInterface::SensorModbusInterface() {
-    // Repetitions inside the master (busy answers) end as soon as a stop is asked for.
-    channel.SetStopPredicate([this] { return stopEvent.IsSet() && !ignoreStop_; });
-}
+SensorModbusInterface::SensorModbusInterface()
+    : core_(*this), device_(core_), journals_(core_, device_) {}
 
 SensorModbusInterface::~SensorModbusInterface() {
     StopWorker();
 }
 
 void SensorModbusInterface::ClearReadData() {
-    unitAddressKnown = false;
-    TCsLock lock(dataLock);
-    deviceData = {};
-    writeStatus = {};
+    core_.unitAddressKnown = false;
+    TCsLock lock(core_.dataLock);
+    core_.data.deviceData = {};
+    core_.data.writeStatus = {};
 }
 
 bool SensorModbusInterface::ConnectSerial(int32_t port, int32_t baud, bool reset) {
-    serialLink = true;
-    journalPage = -1;
+    core_.serialLink = true;
+    core_.journalPage = -1;
     if (reset) {
         ClearReadData();
     }
     if (port < 1) {
-        linkState = NotConfigured;
+        core_.linkState = NotConfigured;
         return false;
     }
-    const bool opened = channel.OpenSerial(port, baud);
-    linkState = opened ? Ready : OpenFailed;
+    const bool opened = core_.channel.OpenSerial(port, baud);
+    core_.linkState = opened ? Ready : OpenFailed;
     return opened;
 }
 
 bool SensorModbusInterface::ConnectTcp(uint8_t unit, uint32_t address, uint16_t port, bool reset) {
-    serialLink = false;
-    journalPage = -1;
-    unitAddress = unit;
+    core_.serialLink = false;
+    core_.journalPage = -1;
+    core_.unitAddress = unit;
     if (reset) {
         ClearReadData();
     }
     if (address == 0 || port == 0) {
-        linkState = NotConfigured;
+        core_.linkState = NotConfigured;
         return false;
     }
-    channel.SetUnit(unit);
-    const bool opened = channel.OpenTcp(unit, address, port);
-    linkState = opened ? Ready : OpenFailed;
+    core_.channel.SetUnit(unit);
+    const bool opened = core_.channel.OpenTcp(unit, address, port);
+    core_.linkState = opened ? Ready : OpenFailed;
     return opened;
 }
 
 void SensorModbusInterface::Disconnect() {
     StopWorker();
-    channel.Close();
-    journalPage = -1;
-    linkState = Closed;
+    core_.channel.Close();
+    core_.journalPage = -1;
+    core_.linkState = Closed;
 }
 
 bool SensorModbusInterface::StartOperation(int code, const std::function<void()>& prepare) {
-    const int state = linkState;
+    const int state = core_.linkState;
     if (state != LinkError && state != Ready) {
         return false;
     }
     {
-        TCsLock lock(dataLock);
+        TCsLock lock(core_.dataLock);
         prepare();
     }
-    linkState = code;
+    core_.linkState = code;
     StartWorker();
     return true;
 }
 
 bool SensorModbusInterface::StartReadDevice() {
-    const int state = linkState;
+    const int state = core_.linkState;
     if (state != LinkError && state != Ready) {
         return false;
     }
-    unitAddressKnown = false;
-    return StartOperation(kOpReadDevice, [this] { deviceData = {}; });
+    core_.unitAddressKnown = false;
+    return StartOperation(kOpReadDevice, [this] { core_.data.deviceData = {}; });
 }
 
 bool SensorModbusInterface::StartWriteDevice(const DeviceWriteSet& values) {
     return StartOperation(kOpWriteDevice, [this, &values] {
-        deviceWriteValues = values;
-        writeStatus = {};
+        core_.data.deviceWriteValues = values;
+        core_.data.writeStatus = {};
     });
 }
 
 void SensorModbusInterface::StartWorker() {
     StopWorker();
-    stopEvent.Reset();
+    core_.stopEvent.Reset();
     worker = std::thread([this] { RunWorker(); });
 }
 
 void SensorModbusInterface::StopWorker() {
     if (worker.joinable()) {
-        stopEvent.Set();
+        core_.stopEvent.Set();
         worker.join();
     }
 }
 
 void SensorModbusInterface::RunWorker() {
-    switch (linkState.load()) {
+    switch (core_.linkState.load()) {
         case kOpReadSensor:
             ReadSensor();
             break;
@@ -111,10 +109,10 @@ void SensorModbusInterface::RunWorker() {
         case kOpReadEventJournal:
         case kOpReadMeasurementJournal:
         case kOpReadAverageJournal:
-            ReadJournal(JournalOf(linkState));
+            journals_.ReadJournal(core_.linkState);
             break;
         case kOpClearJournals:
-            ClearJournals();
+            journals_.ClearJournals();
             break;
         case kOpReadSensorSettings:
             ReadSensorSettings();
@@ -141,10 +139,10 @@ void SensorModbusInterface::RunWorker() {
             FactoryCommand(SensorCmd::CSMC);
             break;
         case kOpReadDevice:
-            ReadDevice();
+            device_.ReadDevice();
             break;
         case kOpWriteDevice:
-            WriteDevice();
+            device_.WriteDevice();
             break;
         case kOpPollMeasurements:
             PollMeasurements();
@@ -156,22 +154,23 @@ void SensorModbusInterface::RunWorker() {
 
 void SensorModbusInterface::ResetWriteStatus() {
     {
-        TCsLock lock(dataLock);
-        writeStatus = {};
+        TCsLock lock(core_.dataLock);
+        core_.data.writeStatus = {};
     }
     OnWriteStatus();
 }
 
 void SensorModbusInterface::MarkWriteFailed(bool sensorItems, bool deviceItems) {
     {
-        TCsLock lock(dataLock);
+        TCsLock lock(core_.dataLock);
         // Nothing reached the instrument: no clear was refused and no lock left open.
-        const auto deviceFirst = writeStatus.begin() + kSensorWriteItems;
+        const auto deviceFirst = core_.data.writeStatus.begin() + kSensorWriteItems;
         if (sensorItems) {
-            std::fill(writeStatus.begin(), deviceFirst, WriteStatus::Failed);
+            std::fill(core_.data.writeStatus.begin(), deviceFirst, WriteStatus::Failed);
         }
         if (deviceItems) {
-            std::fill(deviceFirst, writeStatus.begin() + kJournalClearItem, WriteStatus::Failed);
+            std::fill(deviceFirst, core_.data.writeStatus.begin() + kJournalClearItem,
+                      WriteStatus::Failed);
         }
     }
     OnWriteStatus();
@@ -179,16 +178,17 @@ void SensorModbusInterface::MarkWriteFailed(bool sensorItems, bool deviceItems) 
 
 void SensorModbusInterface::AddLoopMeasurement(
     const SensorCalibrationLoopMeasurementsPoint& point) {
-    loopMeasurements.push_back(point);
-    while (loopMeasurements.size() > kMaxLoopPoints) {
-        loopMeasurements.pop_front();
+    TCsLock lock(core_.dataLock);
+    core_.data.loopMeasurements.push_back(point);
+    while (core_.data.loopMeasurements.size() > kMaxLoopPoints) {
+        core_.data.loopMeasurements.pop_front();
     }
 }
 
 void SensorModbusInterface::ClearLoopMeasurements() {
     {
-        TCsLock lock(dataLock);
-        loopMeasurements.clear();
+        TCsLock lock(core_.dataLock);
+        core_.data.loopMeasurements.clear();
     }
     OnMeasurements();
 }
@@ -196,65 +196,75 @@ void SensorModbusInterface::ClearLoopMeasurements() {
 size_t SensorModbusInterface::CopyLoopMeasurements(
     size_t count, std::vector<SensorCalibrationLoopMeasurementsPoint>& destination) {
     destination.clear();
-    TCsLock lock(dataLock);
-    const size_t copied = std::min(count, loopMeasurements.size());
-    destination.assign(loopMeasurements.end() - static_cast<std::ptrdiff_t>(copied),
-                       loopMeasurements.end());
+    TCsLock lock(core_.dataLock);
+    const size_t copied = std::min(count, core_.data.loopMeasurements.size());
+    destination.assign(core_.data.loopMeasurements.end() - static_cast<std::ptrdiff_t>(copied),
+                       core_.data.loopMeasurements.end());
     return copied;
 }
 
-// A request begins by testing the stop event without waiting; an abort ends the body
-// without notification.
-bool SensorModbusInterface::Aborted() {
-    if (!stopEvent.IsSet()) {
+void SensorModbusInterface::SetAccessCodes(std::string device, std::string manufacturer,
+                                           std::string calibration) {
+    TCsLock lock(core_.dataLock);
+    core_.devicePassword = std::move(device);
+    core_.manufacturerPassword = std::move(manufacturer);
+    core_.calibrationPassword = std::move(calibration);
+}
+
+// run false stops a running read of this journal.
+bool SensorModbusInterface::StartReadJournal(int opCode, bool run) {
+    if (!run) {
+        if (core_.linkState != opCode) {
+            return false;
+        }
+        StopWorker();
+        return true;
+    }
+    const int state = core_.linkState;
+    if (state != LinkError && state != Ready) {
         return false;
     }
-    linkState = Ready;
+    journals_.ResetJournal(opCode, {});
+    core_.linkState = opCode;
+    journals_.AnnounceJournal(opCode);
+    StartWorker();
     return true;
 }
 
-// An exchange cut short by a stop is no link failure: the operation ends as aborted.
-bool SensorModbusInterface::FailLink() {
-    if (Aborted()) {
-        return false;
-    }
-    linkState = LinkError;
-    OnLinkState();
-    return false;
+// The records of an earlier read go, so that they are not taken for this read's result.
+void SensorModbusInterface::FailJournalStart(int opCode) {
+    journals_.ResetJournal(opCode, {kJournalFailed, 0, 0});
+    journals_.AnnounceJournal(opCode);
 }
 
-void SensorModbusInterface::Finish() {
-    linkState = Ready;
-    OnLinkState();
+bool SensorModbusInterface::StartReadEventJournal(bool run) {
+    return StartReadJournal(kOpReadEventJournal, run);
 }
 
-bool SensorModbusInterface::Request(bool strict, const Exchange& exchange, const Store& store,
-                                    Slot slot) {
-    if (Aborted()) {
-        return false;
-    }
-    const bool ok = exchange();
-    if (!ok && Aborted()) {
-        return false;  // cut short by a stop: nothing was read, nothing failed
-    }
-    {
-        TCsLock lock(dataLock);
-        store(ok);
-    }
-    (this->*slot)();
-    return ok || !strict ? true : FailLink();
+bool SensorModbusInterface::StartReadMeasurementJournal(bool run) {
+    return StartReadJournal(kOpReadMeasurementJournal, run);
 }
 
-bool SensorModbusInterface::ReadRegisters(bool strict, uint16_t start, uint16_t count,
-                                          const std::function<void(const uint8_t* data)>& store) {
-    const uint8_t* data = nullptr;
-    return Request(
-        strict,
-        [&] {
-            int32_t length = 0;
-            const ModbusStatus status = channel.Transact(unitAddress, modbus::kReadInputRegisters,
-                                                         start, count, data, length, strict);
-            return status == ModbusStatus::Success && length == 2 * count;
-        },
-        [&](bool ok) { store(ok ? data : nullptr); });
+bool SensorModbusInterface::StartReadAverageJournal(bool run) {
+    return StartReadJournal(kOpReadAverageJournal, run);
+}
+
+bool SensorModbusInterface::StartClearJournals(bool events, bool measurements, bool averages) {
+    return StartOperation(kOpClearJournals, [&] {
+        core_.data.journalClearFlags = {events, measurements, averages};
+        core_.data.writeStatus = {};
+    });
+}
+
+void SensorModbusInterface::CopyEventJournal(SensorJournalContent& destination) {
+    journals_.CopyEventJournal(destination);
+}
+
+void SensorModbusInterface::CopyMeasurementJournal(SensorMeJournalContent& destination,
+                                                   bool onlyExceedances) {
+    journals_.CopyMeasurementJournal(destination, onlyExceedances);
+}
+
+void SensorModbusInterface::CopyAverageJournal(SensorMeJournalContent& destination) {
+    journals_.CopyAverageJournal(destination);
 }

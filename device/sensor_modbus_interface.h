@@ -9,7 +9,11 @@
 #include <vector>
 
 #include "device/device_data.h"
+#include "device/device_operations.h"
 #include "device/device_timing.h"
+#include "device/engine_core.h"
+#include "device/engine_data.h"
+#include "device/journal_operations.h"
 #include "device/journal_ring.h"
 #include "device/loop_log_file.h"
 #include "device/loop_measurements.h"
@@ -17,37 +21,8 @@
 #include "device/manual_reset_event.h"
 #include "device/sensor_data.h"
 #include "modbus/critical_section.h"
+#include "modbus/locked.h"
 #include "modbus/modbus_ascii_master.h"
-
-// linkState: the state of the device interface, or the code of the running operation.
-enum LinkState : int {
-    Closed = 0,
-    NotConfigured = 1,
-    OpenFailed = 2,
-    LinkError = 3,
-    Ready = 4,
-};
-
-// Operation codes (codes 6 and 15..17 are not used).
-enum OperationCode : int {
-    kOpReadSensor = 5,
-    kOpWriteSensor = 7,
-    kOpReadEventJournal = 8,
-    kOpReadMeasurementJournal = 9,
-    kOpReadAverageJournal = 10,
-    kOpClearJournals = 11,
-    kOpReadDevice = 12,
-    kOpPollMeasurements = 13,
-    kOpWriteDevice = 14,
-    kOpReadSensorSettings = 18,
-    kOpCalibrationLoop = 19,
-    kOpReadInternalSettings = 20,
-    kOpWriteInternalSettings = 21,
-    kOpReadIntlog = 22,
-    kOpTerminalCommand = 23,
-    kOpFactoryLoad = 24,
-    kOpFactorySave = 25,
-};
 
 // Sensor operations address channels 0..kMaxChannels - 1.
 bool ValidChannel(int32_t channelNumber);
@@ -55,26 +30,27 @@ bool ValidChannel(int32_t channelNumber);
 // The model of the one connected instrument. It owns the link, runs one operation at a
 // time on a worker thread, keeps what it read and what is queued for writing in data
 // blocks guarded by dataLock, and reports through the notification slots, which a derived
-// class turns into messages. Views copy the blocks while holding dataLock.
+// class turns into messages. Views copy the blocks through Data(), which holds dataLock.
 //
 // An operation ends finished (linkState Ready with OnLinkState), failed (LinkError with
 // OnLinkState) or aborted through stopEvent (Ready, no notification).
-class SensorModbusInterface {
+class SensorModbusInterface : public EngineSlots {
 public:
-    // Notification slots 0..12, called on the worker thread with dataLock released.
-    virtual void OnLinkState() {}
-    virtual void OnSensorData() {}
-    virtual void OnDeviceData() {}
-    virtual void OnWriteStatus() {}
-    virtual void OnEventJournalState() {}
-    virtual void OnEventJournalRecords() {}
-    virtual void OnMeasurementJournalState() {}
-    virtual void OnMeasurementJournalRecords() {}
-    virtual void OnAverageJournalState() {}
-    virtual void OnAverageJournalRecords() {}
-    virtual void OnMeasurements() {}
-    virtual void OnIntlog(int /*count*/) {}
-    virtual void OnTerminal(int /*count*/) {}
+    // Notification slots 0..12, called on the worker thread with dataLock released; none
+    // does anything here.
+    void OnLinkState() override {}
+    void OnSensorData() override {}
+    void OnDeviceData() override {}
+    void OnWriteStatus() override {}
+    void OnEventJournalState() override {}
+    void OnEventJournalRecords() override {}
+    void OnMeasurementJournalState() override {}
+    void OnMeasurementJournalRecords() override {}
+    void OnAverageJournalState() override {}
+    void OnAverageJournalRecords() override {}
+    void OnMeasurements() override {}
+    void OnIntlog(int /*count*/) override {}
+    void OnTerminal(int /*count*/) override {}
     virtual ~SensorModbusInterface();
 
     SensorModbusInterface();
@@ -107,6 +83,8 @@ public:
     bool StartTerminalCommand(int32_t channel, const std::string& text);
     bool StartFactoryLoad(int32_t channel);
     bool StartFactorySave(int32_t channel);
+    bool StartReadIntlog();
+    bool StartPollMeasurements();
 
     // Calibration loop, user-interface thread.
     bool UpdateLoopPoint(const InternalWriteRequest& request);
@@ -119,7 +97,7 @@ public:
     // Copies the records from position skip on; returns how many.
     size_t CopyIntlog(size_t skip, SensorIntlog& destination);
 
-    // Journal snapshots; the caller holds dataLock.
+    // Journal snapshots, taken under dataLock.
     void CopyEventJournal(SensorJournalContent& destination);
     void CopyMeasurementJournal(SensorMeJournalContent& destination, bool onlyExceedances);
     void CopyAverageJournal(SensorMeJournalContent& destination);
@@ -133,114 +111,44 @@ public:
     void ResetWriteStatus();
     void MarkWriteFailed(bool sensorItems, bool deviceItems);
 
-    // The caller holds dataLock.
+    // Keeps the newest kMaxLoopPoints points; takes dataLock.
     void AddLoopMeasurement(const SensorCalibrationLoopMeasurementsPoint& point);
     void ClearLoopMeasurements();
     // The newest points, at most count, oldest first; returns how many.
     size_t CopyLoopMeasurements(size_t count,
                                 std::vector<SensorCalibrationLoopMeasurementsPoint>& destination);
 
-    void SetTiming(const DeviceTiming& timing) { timing_ = timing; }
+    void SetTiming(const DeviceTiming& timing) { core_.timing = timing; }
 
-    ModbusAsciiMaster channel;
-    bool serialLink = false;  // members from here to commandRegister are guarded by dataLock
-    uint8_t unitAddress = 0;
-    bool unitAddressKnown = false;
-    int32_t channelIndex = 0;
-    std::atomic<int> linkState{Closed};
-    DeviceData deviceData;
-    DeviceWriteSet deviceWriteValues;
-    WriteStatusTable writeStatus{};
-    SensorCalibrationLoopMeasurements loopMeasurements;
-    SensorData sensorData;
-    SensorWriteSet sensorWriteValues;
-    JournalRing eventRing{kEventRecordBytes};
-    JournalRing measurementRing{kMeasurementRecordBytes};
-    JournalRing averageRing{kMeasurementRecordBytes};
-    std::array<bool, 3> journalClearFlags{};  // events, measurements, averages
-    std::array<uint8_t, 4> commandRegister{};
-    LoopSettings loopSettings;
-    // Why the loop file asked for could not be opened (an errno; 0 when it was): the loop
-    // then runs without it.
-    int loopFileError = 0;
-    InternalWriteRequest loopPoint;
-    InternalWriteRequest lostLoopPoint;
-    InternalWriteRequest internalRequest;
-    // Whether the sensor took every value of the last internal-settings write: the
-    // operation finishes also when the sensor refuses.
-    bool internalWriteAccepted = false;
-    int32_t internalParamIndex = 0;
-    std::array<std::string, kExtraValueCount> extraNames;
-    std::array<std::string, kExtraValueCount> extraValues;
-    SensorIntlog intlog;
-    // The channel whose sensor recorded intlog: another sensor's settings read empties it.
-    int32_t intlogChannel = -1;
-    // Whether the sensor accepted the last command that fills no entry (the heater-log start,
-    // the channel selection, the factory commands).
-    bool commandAccepted = false;
-    SensorTerminalLog terminalLog;
-    std::string terminalText;
+    // The only way to what the interface read and queued: the view holds dataLock while it
+    // lives. The lock is recursive, so views nest on one thread.
+    Locked<EngineData> Data() { return Locked<EngineData>(core_.dataLock, core_.data); }
+    Locked<const EngineData> Data() const {
+        return Locked<const EngineData>(core_.dataLock, core_.data);
+    }
+
+    ModbusAsciiMaster& Channel() { return core_.channel; }
+    // linkState: the state of the link or the code of the running operation.
+    int LinkStateNow() const { return core_.linkState; }
+    bool UnitAddressKnown() const { return core_.unitAddressKnown; }
     // The journal page last selected in the instrument; -1 after any connect or close.
-    int64_t journalPage = -1;
-    TCriticalSection dataLock;
-    // Read by the worker, changed by the user interface while it may run: both sides go
-    // through dataLock (SetAccessCodes, AccessCode, DeviceCode).
-    std::string devicePassword;
-    std::string manufacturerPassword;
-    std::string calibrationPassword;
+    int64_t JournalPage() const { return core_.journalPage; }
 
     void SetAccessCodes(std::string device, std::string manufacturer, std::string calibration);
+    std::string DeviceCode() { return device_.DeviceCode(); }
 
 private:
-    using Exchange = std::function<bool()>;
-    using Store = std::function<void(bool ok)>;
-    using Slot = void (SensorModbusInterface::*)();
+    using Exchange = EngineCore::Exchange;
+    using Store = EngineCore::Store;
+    using Slot = EngineCore::Slot;
 
     void ClearReadData();
+    // Starts the worker on operation code once idle after a successful connect; prepare runs
+    // under dataLock before.
     bool StartOperation(int code, const std::function<void()>& prepare);
+    // The read of the journal that operation code opCode reads; run false stops it.
+    bool StartReadJournal(int opCode, bool run);
     void RunWorker();
-
-    // Request steps shared by the operation bodies; false ends the body.
-    bool Aborted();
-    bool FailLink();
-    void Finish();
-    bool Request(bool strict, const Exchange& exchange, const Store& store,
-                 Slot slot = &SensorModbusInterface::OnDeviceData);
-    bool ReadRegisters(bool strict, uint16_t start, uint16_t count,
-                       const std::function<void(const uint8_t* data)>& store);
-    bool WriteItem(size_t item, const std::function<bool(const DeviceWriteSet&)>& enabled,
-                   const std::function<bool(const DeviceWriteSet&)>& exchange,
-                   const std::function<void(const DeviceWriteSet&, bool ok)>& store, Slot slot);
-
-    // Instrument register requests.
-    bool ReadUnitAddress(bool strict);
-    bool ReadVersionText();
-    bool ReadVersionNumber(bool strict);
-    bool ReadClockRegister(bool strict);
-    bool ReadVerificationDate();
-    bool ReadSerialNumber();
-    bool ReadDeviceBlock();
-    bool ReadChannelBlock(size_t n);
-    bool ReadAllChannelBlocks();
-    bool ReadJournalDescriptors(bool strict);
-    void TakeUnitAddress(uint8_t address);
-    bool WriteUnitAddressItem();
-    bool WriteClockItem();
-    bool WriteVerificationDateItem();
-    bool WriteSerialNumberItem();
-    bool WriteDeviceBlockItem();
-    bool WriteChannelItem(size_t n);
-    bool WriteAllChannelItems();
-    bool WriteChannelBlock(size_t n, const RawBlock& block);
-    // A refused unlock ends the operation with LinkError; the enabled items of failItems are
-    // marked failed before that is announced.
-    bool UnlockDevice(const DeviceWriteSet* failItems = nullptr);
-    bool WriteCommandRegister(bool strict, uint16_t mask);
-    void LockDevice(bool stopped);
-    bool WriteDeviceItems(const DeviceWriteSet& values, bool failItemsOnRefusal);
-    bool SendClearCommand(bool strict, uint16_t mask);
-    bool WriteClosingCommand(bool clearJournals);
-    void SetClosingStatus(size_t item, bool ok);
 
     // Measurement requests.
     bool ReadEnvironment();
@@ -251,7 +159,6 @@ private:
 
     // Sensor requests.
     std::string AccessCode(SensorCmd cmd);
-    std::string DeviceCode();
     bool SensorRequest(bool strict, const Exchange& exchange, const Store& store);
     bool SelectChannel();
     template <size_t K>
@@ -269,30 +176,6 @@ private:
     bool WriteSensorItem(size_t status, Item SensorWriteSet::*item, SensorCmd cmd,
                          PlainEntry SensorData::*entry);
     bool WriteSensorItems();
-    void FailUnattemptedItems(const DeviceWriteSet& values);
-    bool WriteDeviceHalf(const DeviceWriteSet& values, bool failItemsOnRefusal);
-    void InvalidateWrittenDeviceValues(const DeviceWriteSet& values);
-
-    // Journal requests.
-    struct JournalKind {
-        int opCode;
-        JournalRing SensorModbusInterface::*ring;
-        size_t firstDescriptorWord;  // first, next, capacity follow in that order
-        uint16_t windowBase;
-        uint16_t registersPerRecord;
-        uint32_t pageSize;
-        uint32_t chunkLimit;  // records that fit one answer
-        Slot stateSlot;
-        Slot recordsSlot;
-    };
-    static const JournalKind& JournalOf(int opCode);
-    bool StartReadJournal(const JournalKind& kind, bool run);
-    bool SelectJournalPage(uint32_t base);
-    bool Paged();
-    bool ReadChunk(const JournalKind& kind, uint32_t start, uint32_t count);
-    void ReadJournal(const JournalKind& kind);
-    void EndJournalRead(const JournalKind& kind, int32_t status);
-    bool PollCommandRegister();
 
     // Calibration loop and sensor services.
     bool InternalWrite(SensorCmd cmd, const std::function<void()>& clear,
@@ -327,24 +210,21 @@ private:
     // Operation bodies.
     void ReadSensor();
     void WriteSensor();
-    void ReadDevice();
-    void WriteDevice();
     void PollMeasurements();
     void ReadSensorSettings();
-    void ClearJournals();
     void CalibrationLoop();
     void ReadInternalSettings();
     void WriteInternalSettings();
     void ReadIntlog();
     void TerminalCommand();
 
+    EngineCore core_;
+    DeviceOperations device_;
+    JournalOperations journals_;
     std::thread worker;
-    DeviceTiming timing_;
     LoopLogFile loopFile;  // guarded by dataLock
-    // Set by the worker for an exchange that must go out although a stop was asked for.
-    std::atomic<bool> ignoreStop_{false};
 
 protected:
-    // Set by StopWorker before it waits for the worker; every request tests it.
-    ManualResetEvent stopEvent;
+    // Asks the running operation to stop, as StopWorker does before it waits.
+    void SetStopEvent() { core_.stopEvent.Set(); }
 };

@@ -22,23 +22,23 @@ bool ValidChannel(int32_t channelNumber) {
 }
 
 std::string SensorModbusInterface::AccessCode(SensorCmd cmd) {
-    TCsLock lock(dataLock);
-    return SensorCommandOf(cmd).access == SensorAccess::Manufacturer ? manufacturerPassword
-                                                                     : calibrationPassword;
+    TCsLock lock(core_.dataLock);
+    return SensorCommandOf(cmd).access == SensorAccess::Manufacturer ? core_.manufacturerPassword
+                                                                     : core_.calibrationPassword;
 }
 
 bool SensorModbusInterface::SensorRequest(bool strict, const Exchange& exchange,
                                           const Store& store) {
-    return Request(strict, exchange, store, &SensorModbusInterface::OnSensorData);
+    return core_.Request(strict, exchange, store, &EngineSlots::OnSensorData);
 }
 
 bool SensorModbusInterface::SelectChannel() {
-    if (Aborted()) {
+    if (core_.Aborted()) {
         return false;
     }
-    std::string number = std::to_string(static_cast<unsigned>(channelIndex) + 1);
-    if (!channel.SelectChannel(number, true)) {
-        return FailLink();
+    std::string number = std::to_string(static_cast<unsigned>(core_.data.channelIndex) + 1);
+    if (!core_.channel.SelectChannel(number, true)) {
+        return core_.FailLink();
     }
     OnSensorData();
     return true;
@@ -52,12 +52,12 @@ bool SensorModbusInterface::ReadEntry(SensorCmd cmd, FieldsEntry<K> SensorData::
         strict,
         [&] {
             if constexpr (K == 1) {
-                return channel.ReadText(cmd, texts[0], strict);
+                return core_.channel.ReadText(cmd, texts[0], strict);
             } else {
-                return channel.ReadFields(cmd, texts, strict);
+                return core_.channel.ReadFields(cmd, texts, strict);
             }
         },
-        [&](bool ok) { StoreFields(sensorData.*entry, std::move(texts), ok); });
+        [&](bool ok) { StoreFields(core_.data.sensorData.*entry, std::move(texts), ok); });
 }
 
 // The normal answer whole (split false) or split into its fields, or the error answer.
@@ -69,10 +69,11 @@ bool SensorModbusInterface::ReadEitherEntry(SensorCmd cmd, FieldsErrorEntry<K> S
     return SensorRequest(
         false,
         [&] {
-            return channel.ReadEither(cmd, std::span(texts).first(split ? K : 1), which, false);
+            return core_.channel.ReadEither(cmd, std::span(texts).first(split ? K : 1), which,
+                                            false);
         },
         [&](bool ok) {
-            FieldsErrorEntry<K>& e = sensorData.*entry;
+            FieldsErrorEntry<K>& e = core_.data.sensorData.*entry;
             const bool normal = ok && which == 0;
             const bool error = ok && which == 1;
             e.errorText = error ? texts[0] : std::string();
@@ -85,9 +86,9 @@ bool SensorModbusInterface::ReadEitherEntry(SensorCmd cmd, FieldsErrorEntry<K> S
 bool SensorModbusInterface::ReadWhole(SensorCmd cmd, ErrorEntry SensorData::*entry) {
     std::string text;
     return SensorRequest(
-        false, [&] { return channel.ReadText(cmd, text, false); },
+        false, [&] { return core_.channel.ReadText(cmd, text, false); },
         [&](bool ok) {
-            ErrorEntry& e = sensorData.*entry;
+            ErrorEntry& e = core_.data.sensorData.*entry;
             e = {};
             e.texts[0] = ok ? text : std::string();
             e.valid = ok;
@@ -100,30 +101,30 @@ bool SensorModbusInterface::ReadR0(bool split) {
     return SensorRequest(
         false,
         [&] {
-            return split ? channel.ReadFields(SensorCmd::RRR0, texts, false)
-                         : channel.ReadText(SensorCmd::RRR0, texts[0], false);
+            return split ? core_.channel.ReadFields(SensorCmd::RRR0, texts, false)
+                         : core_.channel.ReadText(SensorCmd::RRR0, texts[0], false);
         },
         [&](bool ok) {
-            sensorData.R0 = {};
+            core_.data.sensorData.R0 = {};
             if (ok) {
-                sensorData.R0.texts[0] = texts[0];
-                sensorData.R0.texts[2] = split ? texts[1] : std::string();
+                core_.data.sensorData.R0.texts[0] = texts[0];
+                core_.data.sensorData.R0.texts[2] = split ? texts[1] : std::string();
             }
-            sensorData.R0.valid = ok;
+            core_.data.sensorData.R0.valid = ok;
         });
 }
 
 bool SensorModbusInterface::ReadCoefficient(unsigned index) {
     if (index >= kCoefficientCount) {
-        linkState = Ready;
+        core_.linkState = Ready;
         return false;
     }
     std::string text;
     return SensorRequest(
-        false, [&] { return channel.ReadIndexed(SensorCmd::RRK, index, text, false); },
+        false, [&] { return core_.channel.ReadIndexed(SensorCmd::RRK, index, text, false); },
         [&](bool ok) {
-            sensorData.K.texts[index] = ok ? text : std::string();
-            sensorData.K.valid[index] = ok;
+            core_.data.sensorData.K.texts[index] = ok ? text : std::string();
+            core_.data.sensorData.K.valid[index] = ok;
         });
 }
 
@@ -148,10 +149,11 @@ void SensorModbusInterface::ReadSensor() {
         ReadEntry(C::RRCL, &D::CL) && ReadEntry(C::RRIM, &D::IM) && ReadEntry(C::RRKS, &D::KS) &&
         ReadEntry(C::RRSS, &D::SS) && ReadEntry(C::RRV1, &D::V1) && ReadEntry(C::RRC1, &D::C1) &&
         ReadEntry(C::RRV2, &D::V2) && ReadEntry(C::RRC2, &D::C2) && ReadEntry(C::RRS1, &D::S1) &&
-        ReadEntry(C::RRS2, &D::S2) && ReadUnitAddress(false) &&
-        (!unitAddressKnown || ReadChannelBlock(static_cast<size_t>(channelIndex)));
+        ReadEntry(C::RRS2, &D::S2) && device_.ReadUnitAddress(false) &&
+        (!core_.unitAddressKnown ||
+         device_.ReadChannelBlock(static_cast<size_t>(core_.data.channelIndex)));
     if (done) {
-        Finish();
+        core_.Finish();
     }
 }
 
@@ -216,8 +218,9 @@ void SensorModbusInterface::ReadSensorSettings() {
     ClearLoopMeasurements();
     bool foreignLog = false;
     {
-        TCsLock lock(dataLock);
-        foreignLog = !intlog.empty() && intlogChannel != channelIndex;
+        TCsLock lock(core_.dataLock);
+        foreignLog =
+            !core_.data.intlog.empty() && core_.data.intlogChannel != core_.data.channelIndex;
     }
     if (foreignLog) {
         EmptyIntlog();
@@ -230,9 +233,9 @@ void SensorModbusInterface::ReadSensorSettings() {
     std::string typeName;
     bool typeKnown = false;
     {
-        TCsLock lock(dataLock);
-        typeKnown = sensorData.KS.valid != 0;
-        typeName = sensorData.KS.texts[0];
+        TCsLock lock(core_.dataLock);
+        typeKnown = core_.data.sensorData.KS.valid != 0;
+        typeName = core_.data.sensorData.KS.texts[0];
     }
     const int typeCode = typeKnown ? SensorTypeFromName(typeName) : kSensorOther;
     if (typeKnown && !ReadBySensorType(typeCode)) {
@@ -241,7 +244,7 @@ void SensorModbusInterface::ReadSensorSettings() {
     if (IsOpticalType(typeCode) && !ReadEntry(SensorCmd::RRLE, &SensorData::LE)) {
         return;
     }
-    Finish();
+    core_.Finish();
 }
 
 // The outcome of one passport write: the entry takes what the sensor accepted; the data
@@ -249,12 +252,12 @@ void SensorModbusInterface::ReadSensorSettings() {
 bool SensorModbusInterface::StoreSensorWrite(size_t status, PlainEntry SensorData::*entry, bool ok,
                                              const std::string& text) {
     {
-        TCsLock lock(dataLock);
+        TCsLock lock(core_.dataLock);
         if (ok) {
-            (sensorData.*entry).texts[0] = text;
-            (sensorData.*entry).valid = 1;
+            (core_.data.sensorData.*entry).texts[0] = text;
+            (core_.data.sensorData.*entry).valid = 1;
         }
-        writeStatus[status] = ok ? WriteStatus::Written : WriteStatus::Failed;
+        core_.data.writeStatus[status] = ok ? WriteStatus::Written : WriteStatus::Failed;
     }
     if (ok) {
         OnSensorData();
@@ -271,24 +274,24 @@ bool SensorModbusInterface::StoreSensorWrite(size_t status, PlainEntry SensorDat
 template <typename Item>
 bool SensorModbusInterface::WriteSensorItem(size_t status, Item SensorWriteSet::*item,
                                             SensorCmd cmd, PlainEntry SensorData::*entry) {
-    if (Aborted()) {
+    if (core_.Aborted()) {
         return false;
     }
     Item copy;
     std::string code;
     {
-        TCsLock lock(dataLock);
-        copy = sensorWriteValues.*item;
+        TCsLock lock(core_.dataLock);
+        copy = core_.data.sensorWriteValues.*item;
         code = AccessCode(cmd);
     }
     if (!copy.enabled) {
         return true;
     }
     if constexpr (std::is_same_v<Item, TextWriteItem>) {
-        const bool ok = channel.WriteValue(cmd, code, copy.value, false);
+        const bool ok = core_.channel.WriteValue(cmd, code, copy.value, false);
         return StoreSensorWrite(status, entry, ok, copy.value);
     } else {
-        const bool ok = channel.WriteNumber(cmd, code, copy.value, false);
+        const bool ok = core_.channel.WriteNumber(cmd, code, copy.value, false);
         return StoreSensorWrite(status, entry, ok, FormatTenths(copy.value));
     }
 }
@@ -310,9 +313,9 @@ bool SensorModbusInterface::WriteSensorItems() {
     }
     bool writeLe = false;
     {
-        TCsLock lock(dataLock);
-        writeLe = sensorWriteValues.LE.enabled && sensorData.KS.valid &&
-                  IsOpticalType(SensorTypeFromName(sensorData.KS.texts[0]));
+        TCsLock lock(core_.dataLock);
+        writeLe = core_.data.sensorWriteValues.LE.enabled && core_.data.sensorData.KS.valid &&
+                  IsOpticalType(SensorTypeFromName(core_.data.sensorData.KS.texts[0]));
     }
     return (!writeLe || WriteSensorItem(7, &W::LE, C::WCLE, &D::LE)) &&
            WriteSensorItem(8, &W::IM, C::WMIM, &D::IM);
@@ -324,9 +327,9 @@ void SensorModbusInterface::WriteSensor() {
     }
     DeviceWriteSet values;
     {
-        TCsLock lock(dataLock);
-        const SensorWriteSet& set = sensorWriteValues;
-        SensorData& data = sensorData;
+        TCsLock lock(core_.dataLock);
+        const SensorWriteSet& set = core_.data.sensorWriteValues;
+        SensorData& data = core_.data.sensorData;
         for (const auto& [enabled, entry] :
              {std::pair{set.IS.enabled, &data.IS}, std::pair{set.DS.enabled, &data.DS},
               std::pair{set.CD.enabled, &data.CD}, std::pair{set.CA.enabled, &data.CA},
@@ -335,25 +338,25 @@ void SensorModbusInterface::WriteSensor() {
               std::pair{set.IM.enabled, &data.IM}}) {
             entry->valid &= enabled ? 0 : 1;
         }
-        values = deviceWriteValues;
-        InvalidateWrittenDeviceValues(values);
+        values = core_.data.deviceWriteValues;
+        device_.InvalidateWrittenDeviceValues(values);
     }
     // The sensor items' outcome is already shown; a device half that could not even be
     // unlocked must not leave its items looking untouched beside them.
-    const bool done = ReadUnitAddress(true) && WriteSensorItems() &&
-                      WriteDeviceHalf(values, true) &&
-                      (!values.clearJournals || ReadJournalDescriptors(false));
+    const bool done = device_.ReadUnitAddress(true) && WriteSensorItems() &&
+                      device_.WriteDeviceHalf(values, true) &&
+                      (!values.clearJournals || device_.ReadJournalDescriptors(false));
     if (done) {
-        Finish();
+        core_.Finish();
     }
 }
 
 bool SensorModbusInterface::StartReadSensor(int32_t channelNumber) {
     return ValidChannel(channelNumber) && StartOperation(kOpReadSensor, [&] {
-               unitAddressKnown = false;
-               channelIndex = channelNumber;
-               sensorData = {};
-               deviceData = {};
+               core_.unitAddressKnown = false;
+               core_.data.channelIndex = channelNumber;
+               core_.data.sensorData = {};
+               core_.data.deviceData = {};
            });
 }
 
@@ -361,18 +364,18 @@ bool SensorModbusInterface::StartWriteSensor(int32_t channelNumber,
                                              const SensorWriteSet& sensorValues,
                                              const DeviceWriteSet& deviceValues) {
     return ValidChannel(channelNumber) && StartOperation(kOpWriteSensor, [&] {
-               channelIndex = channelNumber;
-               sensorWriteValues = sensorValues;
-               deviceWriteValues = deviceValues;
-               writeStatus = {};
+               core_.data.channelIndex = channelNumber;
+               core_.data.sensorWriteValues = sensorValues;
+               core_.data.deviceWriteValues = deviceValues;
+               core_.data.writeStatus = {};
            });
 }
 
 bool SensorModbusInterface::StartReadSensorSettings(int32_t channelNumber) {
     return ValidChannel(channelNumber) && StartOperation(kOpReadSensorSettings, [&] {
-               unitAddressKnown = false;
-               channelIndex = channelNumber;
-               sensorData = {};
+               core_.unitAddressKnown = false;
+               core_.data.channelIndex = channelNumber;
+               core_.data.sensorData = {};
            });
 }
 

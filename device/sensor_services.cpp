@@ -124,7 +124,7 @@ bool SensorModbusInterface::InternalWrite(
     SensorCmd cmd, const std::function<void()>& clear,
     const std::function<bool(const std::string& code)>& exchange,
     const std::function<void()>& store) {
-    if (Aborted()) {
+    if (core_.Aborted()) {
         return false;
     }
     InternalExchange(cmd, clear, exchange, store);
@@ -138,17 +138,17 @@ bool SensorModbusInterface::InternalExchange(
     const std::function<void()>& store) {
     std::string code;
     {
-        TCsLock lock(dataLock);
+        TCsLock lock(core_.dataLock);
         clear();
         code = AccessCode(cmd);
     }
     const bool accepted = exchange(code);
     {
-        TCsLock lock(dataLock);
+        TCsLock lock(core_.dataLock);
         if (accepted) {
             store();
         }
-        internalWriteAccepted = internalWriteAccepted && accepted;
+        core_.data.internalWriteAccepted = core_.data.internalWriteAccepted && accepted;
     }
     OnSensorData();
     return accepted;
@@ -158,21 +158,21 @@ template <size_t K>
 bool SensorModbusInterface::WriteEntry(SensorCmd cmd, FieldsEntry<K> SensorData::*entry,
                                        std::array<std::string, K> values) {
     return InternalWrite(
-        cmd, [&] { sensorData.*entry = {}; },
+        cmd, [&] { core_.data.sensorData.*entry = {}; },
         [&](const std::string& code) {
             if constexpr (K == 1) {
-                return channel.WriteValue(cmd, code, values[0], false);
+                return core_.channel.WriteValue(cmd, code, values[0], false);
             } else {
-                return channel.WriteFields(cmd, code, values, false);
+                return core_.channel.WriteFields(cmd, code, values, false);
             }
         },
         [&] {
-            sensorData.*entry = {std::move(values), 1};
+            core_.data.sensorData.*entry = {std::move(values), 1};
         });
 }
 
 bool SensorModbusInterface::WriteCoefficient(unsigned index, std::string value) {
-    CoefficientsEntry& k = sensorData.K;
+    CoefficientsEntry& k = core_.data.sensorData.K;
     return InternalWrite(
         SensorCmd::WCK,
         [&] {
@@ -180,7 +180,7 @@ bool SensorModbusInterface::WriteCoefficient(unsigned index, std::string value) 
             k.valid[index] = 0;
         },
         [&](const std::string& code) {
-            return channel.WriteIndexed(SensorCmd::WCK, index, code, value, false);
+            return core_.channel.WriteIndexed(SensorCmd::WCK, index, code, value, false);
         },
         [&] {
             k.texts[index] = value;
@@ -193,24 +193,24 @@ bool SensorModbusInterface::WriteLowerExplosiveLimit(const std::string& text) {
     const std::optional<double> number = WholeDecimalText(TrimBlanks(text));
     float value = number ? static_cast<float>(*number) : 0.0F;
     return InternalWrite(
-        SensorCmd::WCLE, [&] { sensorData.LE = {}; },
+        SensorCmd::WCLE, [&] { core_.data.sensorData.LE = {}; },
         [&](const std::string& code) {
-            return number && channel.WriteNumber(SensorCmd::WCLE, code, value, false);
+            return number && core_.channel.WriteNumber(SensorCmd::WCLE, code, value, false);
         },
         [&] {
-            sensorData.LE = {{FormatTenths(value)}, 1};
+            core_.data.sensorData.LE = {{FormatTenths(value)}, 1};
         });
 }
 
 // Writes whose answer fills no entry: only commandAccepted tells how they went.
 bool SensorModbusInterface::SendWithoutEntry(const std::function<bool()>& send) {
-    if (Aborted()) {
+    if (core_.Aborted()) {
         return false;
     }
     const bool accepted = send();
-    TCsLock lock(dataLock);
-    internalWriteAccepted = internalWriteAccepted && accepted;
-    commandAccepted = accepted;
+    TCsLock lock(core_.dataLock);
+    core_.data.internalWriteAccepted = core_.data.internalWriteAccepted && accepted;
+    core_.data.commandAccepted = accepted;
     return true;
 }
 
@@ -219,19 +219,19 @@ bool SensorModbusInterface::SendWithoutEntry(const std::function<bool()>& send) 
 bool SensorModbusInterface::CalibrateResistance(const std::string& temperature, size_t fields) {
     std::array<std::string, 4> results;
     return InternalWrite(
-        SensorCmd::CSR0, [&] { sensorData.R0 = {}; },
+        SensorCmd::CSR0, [&] { core_.data.sensorData.R0 = {}; },
         [&](const std::string& code) {
-            return channel.ActionResults(SensorCmd::CSR0, code, temperature,
-                                         std::span(results).first(fields), false);
+            return core_.channel.ActionResults(SensorCmd::CSR0, code, temperature,
+                                               std::span(results).first(fields), false);
         },
         [&] {
-            sensorData.R0 = {results, 1};
+            core_.data.sensorData.R0 = {results, 1};
         });
 }
 
 // "2" switches the heater on, "0" off.
 bool SensorModbusInterface::SetHeater(std::string value) {
-    if (Aborted()) {
+    if (core_.Aborted()) {
         return false;
     }
     SendHeater(std::move(value));
@@ -241,12 +241,12 @@ bool SensorModbusInterface::SetHeater(std::string value) {
 // A heater switched on starts a new heater log. True when the sensor accepted.
 bool SensorModbusInterface::SendHeater(std::string value) {
     const bool accepted = InternalExchange(
-        SensorCmd::WCWH, [&] { sensorData.WH = {}; },
+        SensorCmd::WCWH, [&] { core_.data.sensorData.WH = {}; },
         [&](const std::string& code) {
-            return channel.WriteValue(SensorCmd::WCWH, code, value, false);
+            return core_.channel.WriteValue(SensorCmd::WCWH, code, value, false);
         },
         [&] {
-            sensorData.WH = {{value}, 1};
+            core_.data.sensorData.WH = {{value}, 1};
         });
     if (accepted && NonZeroNumber(value)) {
         EmptyIntlog();
@@ -255,41 +255,41 @@ bool SensorModbusInterface::SendHeater(std::string value) {
 }
 
 bool SensorModbusInterface::HeaterTemperatureTaken() {
-    TCsLock lock(dataLock);
-    return sensorData.TG.valid != 0;
+    TCsLock lock(core_.dataLock);
+    return core_.data.sensorData.TG.valid != 0;
 }
 
 // The log belongs to the sensor addressed now from here on.
 void SensorModbusInterface::EmptyIntlog() {
     {
-        TCsLock lock(dataLock);
-        intlog.clear();
-        intlogChannel = channelIndex;
+        TCsLock lock(core_.dataLock);
+        core_.data.intlog.clear();
+        core_.data.intlogChannel = core_.data.channelIndex;
     }
     OnIntlog(0);
 }
 
 bool SensorModbusInterface::ReadExtraValues() {
-    if (Aborted()) {
+    if (core_.Aborted()) {
         return false;
     }
     {
-        TCsLock lock(dataLock);
-        extraNames = {};
-        extraValues = {};
+        TCsLock lock(core_.dataLock);
+        core_.data.extraNames = {};
+        core_.data.extraValues = {};
     }
     std::vector<std::string> items;
-    if (!channel.ReadList(items, false)) {
+    if (!core_.channel.ReadList(items, false)) {
         return true;
     }
-    TCsLock lock(dataLock);
+    TCsLock lock(core_.dataLock);
     for (size_t k = 0; k < kExtraValueCount && 1 + 2 * k < items.size(); ++k) {
         const std::string& name = items[1 + 2 * k];
         if (!EqualIgnoringCase(name, kNoName)) {
-            extraNames[k] = name;
+            core_.data.extraNames[k] = name;
         }
         if (2 + 2 * k < items.size() && !EqualIgnoringCase(items[2 + 2 * k], kNoValue)) {
-            extraValues[k] = items[2 + 2 * k];
+            core_.data.extraValues[k] = items[2 + 2 * k];
         }
     }
     return true;
@@ -357,7 +357,7 @@ bool SensorModbusInterface::WriteInternal(const InternalWriteRequest& r) {
             bool started = false;
             const bool done = SendWithoutEntry([&] {
                 std::array<std::string, 2> values = Texts<2>(r);
-                started = channel.WriteFields(C::WCLS, AccessCode(C::WCLS), values, false);
+                started = core_.channel.WriteFields(C::WCLS, AccessCode(C::WCLS), values, false);
                 return started;
             });
             if (started) {
@@ -370,7 +370,7 @@ bool SensorModbusInterface::WriteInternal(const InternalWriteRequest& r) {
         case kChannelKind:
             return SendWithoutEntry([&] {
                 std::string number = r.text1;
-                return channel.SelectChannel(number, false);
+                return core_.channel.SelectChannel(number, false);
             });
         default:
             return true;
@@ -380,23 +380,23 @@ bool SensorModbusInterface::WriteInternal(const InternalWriteRequest& r) {
 void SensorModbusInterface::ReadInternalSettings() {
     int32_t index = 0;
     {
-        TCsLock lock(dataLock);
-        index = internalParamIndex;
+        TCsLock lock(core_.dataLock);
+        index = core_.data.internalParamIndex;
     }
     if (SelectChannel() && ReadInternal(index)) {
-        Finish();
+        core_.Finish();
     }
 }
 
 void SensorModbusInterface::WriteInternalSettings() {
     InternalWriteRequest request;
     {
-        TCsLock lock(dataLock);
-        request = internalRequest;
-        internalWriteAccepted = true;
+        TCsLock lock(core_.dataLock);
+        request = core_.data.internalRequest;
+        core_.data.internalWriteAccepted = true;
     }
     if (SelectChannel() && WriteInternal(request)) {
-        Finish();
+        core_.Finish();
     }
 }
 
@@ -411,11 +411,11 @@ void SensorModbusInterface::ReadIntlog() {
         std::array<std::string, kIntlogFields> texts;
         std::string code;
         {
-            TCsLock lock(dataLock);
-            code = calibrationPassword;
+            TCsLock lock(core_.dataLock);
+            code = core_.calibrationPassword;
         }
-        if (!channel.ReadSemicolonFields(code, texts, false)) {
-            Finish();
+        if (!core_.channel.ReadSemicolonFields(code, texts, false)) {
+            core_.Finish();
             return;
         }
         if (!first) {
@@ -426,13 +426,13 @@ void SensorModbusInterface::ReadIntlog() {
             record.texts = std::move(texts);
             size_t count = 0;
             {
-                TCsLock lock(dataLock);
-                intlog.push_back(std::move(record));
-                count = intlog.size();
+                TCsLock lock(core_.dataLock);
+                core_.data.intlog.push_back(std::move(record));
+                count = core_.data.intlog.size();
             }
             OnIntlog(static_cast<int>(count));
         }
-        if (Aborted()) {
+        if (core_.Aborted()) {
             return;
         }
     }
@@ -440,8 +440,8 @@ void SensorModbusInterface::ReadIntlog() {
 
 // Whatever came back, even nothing, is logged with the text sent.
 void SensorModbusInterface::TerminalCommand() {
-    if (stopEvent.IsSet()) {
-        Finish();
+    if (core_.stopEvent.IsSet()) {
+        core_.Finish();
         return;
     }
     if (!SelectChannel()) {
@@ -449,29 +449,29 @@ void SensorModbusInterface::TerminalCommand() {
     }
     std::string text;
     {
-        TCsLock lock(dataLock);
-        text = std::exchange(terminalText, std::string());
+        TCsLock lock(core_.dataLock);
+        text = std::exchange(core_.data.terminalText, std::string());
     }
     std::string answer;
-    channel.CommandRaw(text, answer);
+    core_.channel.CommandRaw(text, answer);
     size_t count = 0;
     {
-        TCsLock lock(dataLock);
-        terminalLog.push_back({MaskAccessCode(text), answer});
-        count = terminalLog.size();
+        TCsLock lock(core_.dataLock);
+        core_.data.terminalLog.push_back({MaskAccessCode(text), answer});
+        count = core_.data.terminalLog.size();
     }
-    Finish();
+    core_.Finish();
     OnTerminal(static_cast<int>(count));
 }
 
 // Factory load carries the manufacturer code, factory save the calibration code.
 void SensorModbusInterface::FactoryCommand(SensorCmd cmd) {
     {
-        TCsLock lock(dataLock);
-        commandAccepted = false;
+        TCsLock lock(core_.dataLock);
+        core_.data.commandAccepted = false;
     }
-    if (stopEvent.IsSet()) {
-        linkState = Ready;
+    if (core_.stopEvent.IsSet()) {
+        core_.linkState = Ready;
         return;
     }
     if (!SelectChannel()) {
@@ -479,53 +479,59 @@ void SensorModbusInterface::FactoryCommand(SensorCmd cmd) {
     }
     std::string code;
     {
-        TCsLock lock(dataLock);
+        TCsLock lock(core_.dataLock);
         code = AccessCode(cmd);
     }
-    const bool accepted = channel.WriteFlag(cmd, code);
+    const bool accepted = core_.channel.WriteFlag(cmd, code);
     {
-        TCsLock lock(dataLock);
-        commandAccepted = accepted;
+        TCsLock lock(core_.dataLock);
+        core_.data.commandAccepted = accepted;
     }
-    Finish();
+    core_.Finish();
 }
 
 bool SensorModbusInterface::StartReadInternalSettings(int32_t parameterIndex) {
-    return StartOperation(kOpReadInternalSettings, [&] { internalParamIndex = parameterIndex; });
+    return StartOperation(kOpReadInternalSettings,
+                          [&] { core_.data.internalParamIndex = parameterIndex; });
 }
 
 bool SensorModbusInterface::StartWriteInternalSettings(const InternalWriteRequest& request) {
-    return StartOperation(kOpWriteInternalSettings, [&] { internalRequest = request; });
+    return StartOperation(kOpWriteInternalSettings, [&] { core_.data.internalRequest = request; });
 }
 
 bool SensorModbusInterface::StartTerminalCommand(int32_t channelNumber, const std::string& text) {
     return ValidChannel(channelNumber) && StartOperation(kOpTerminalCommand, [&] {
-               channelIndex = channelNumber;
-               terminalText = text;
+               core_.data.channelIndex = channelNumber;
+               core_.data.terminalText = text;
            });
 }
 
 bool SensorModbusInterface::StartFactoryLoad(int32_t channelNumber) {
     return ValidChannel(channelNumber) &&
-           StartOperation(kOpFactoryLoad, [&] { channelIndex = channelNumber; });
+           StartOperation(kOpFactoryLoad, [&] { core_.data.channelIndex = channelNumber; });
 }
 
 bool SensorModbusInterface::StartFactorySave(int32_t channelNumber) {
     return ValidChannel(channelNumber) &&
-           StartOperation(kOpFactorySave, [&] { channelIndex = channelNumber; });
+           StartOperation(kOpFactorySave, [&] { core_.data.channelIndex = channelNumber; });
+}
+
+bool SensorModbusInterface::StartReadIntlog() {
+    return StartOperation(kOpReadIntlog, [] {});
 }
 
 void SensorModbusInterface::CopyTerminalLog(SensorTerminalLog& destination) {
-    TCsLock lock(dataLock);
-    destination = terminalLog;
+    TCsLock lock(core_.dataLock);
+    destination = core_.data.terminalLog;
 }
 
 size_t SensorModbusInterface::CopyIntlog(size_t skip, SensorIntlog& destination) {
-    TCsLock lock(dataLock);
-    if (skip >= intlog.size()) {
+    TCsLock lock(core_.dataLock);
+    if (skip >= core_.data.intlog.size()) {
         return 0;
     }
-    destination.insert(destination.end(), intlog.begin() + static_cast<std::ptrdiff_t>(skip),
-                       intlog.end());
-    return intlog.size() - skip;
+    destination.insert(destination.end(),
+                       core_.data.intlog.begin() + static_cast<std::ptrdiff_t>(skip),
+                       core_.data.intlog.end());
+    return core_.data.intlog.size() - skip;
 }

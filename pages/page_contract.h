@@ -14,9 +14,8 @@ namespace page_contract {
 
 // A copy of a data block of the engine, taken under its data lock.
 template <class Block>
-Block Copied(Engine& engine, const Block& block) {
-    TCsLock lock(engine.dataLock);
-    return block;
+Block Copied(Engine& engine, Block EngineData::*block) {
+    return (*engine.Data()).*block;
 }
 
 void ShowText(QWidget* page, std::string_view text, StringId caption, PromptIcon icon);

@@ -207,6 +207,6 @@ int RunCliCommand(const CliOptions& options, std::ostream& out, std::ostream& er
     std::ostringstream json;
     const int status = RunDeviceCommand(session, options, json, err);
     history.See(session);
-    out << WithPacing(history.Finish(json.str()), session.Device().channel);
+    out << WithPacing(history.Finish(json.str()), session.Device().Channel());
     return status;
 }

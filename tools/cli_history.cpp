@@ -98,8 +98,8 @@ SensorData CliHistory::SensorBefore(DeviceSession& session, int32_t channel) {
     Identify(session);
     Engine& engine = session.Device();
     session.Run([&] { return engine.ReadSensor(channel); });
-    TCsLock lock(engine.dataLock);
-    return engine.sensorData;
+    auto engineData = engine.Data();
+    return engineData->sensorData;
 }
 
 void CliHistory::PrepareCalibration(DeviceSession& session, int32_t channel, int32_t kind) {

@@ -26,7 +26,7 @@ DeviceSession::DeviceSession(const CliOptions& options)
         engine_.Register(QueuedPoster::kHandle, message);
     }
     if (options.serialPath) {
-        engine_.channel.SetPortResolver([path = *options.serialPath](int) { return path; });
+        engine_.Channel().SetPortResolver([path = *options.serialPath](int) { return path; });
         engine_.linkType = LinkType::Serial;
         engine_.comPort = kCommandLinePort;
         engine_.baudRate = options.baud;
@@ -36,22 +36,22 @@ DeviceSession::DeviceSession(const CliOptions& options)
         engine_.tcpPort = options.tcpPort;
         engine_.unitId = options.unit;
     }
-    engine_.devicePassword = options.deviceCode.value_or(std::string(build_defaults::kDeviceCode));
-    engine_.manufacturerPassword = build_defaults::kManufacturerCode;
-    engine_.calibrationPassword = build_defaults::kCalibrationCode;
+    engine_.SetAccessCodes(options.deviceCode.value_or(std::string(build_defaults::kDeviceCode)),
+                           std::string(build_defaults::kManufacturerCode),
+                           std::string(build_defaults::kCalibrationCode));
     ModbusTiming timing;
     timing.readPauseMs = options.readPauseMs;
     timing.busyPauseMs = options.readPauseMs;
     timing.attemptPauseMs = options.attemptPauseMs;
-    engine_.channel.SetTiming(timing);
-    engine_.channel.SetPacing(options.fastPacing ? ModbusPacing::Fast : ModbusPacing::Standard);
+    engine_.Channel().SetTiming(timing);
+    engine_.Channel().SetPacing(options.fastPacing ? ModbusPacing::Fast : ModbusPacing::Standard);
     engine_.SetTiming({.pollWait = std::chrono::milliseconds(options.cycleMs),
                        .busyRepeat = std::chrono::milliseconds(options.readPauseMs)});
     engine_.engineState = EngineState::Idle;
 }
 
 bool DeviceSession::OpenTrace(const std::string& path) {
-    return engine_.channel.OpenTrace(path);
+    return engine_.Channel().OpenTrace(path);
 }
 
 bool DeviceSession::Pump(const OnMessage& onMessage) {
@@ -68,7 +68,7 @@ bool DeviceSession::Pump(const OnMessage& onMessage) {
             // A failing worker announces the link error before its last stores (a journal's
             // final status); once it has ended, everything it read is in place.
             engine_.StopWorker();
-            return engine_.linkState == Ready;
+            return engine_.LinkStateNow() == Ready;
         } else if (!onMessage(*next)) {
             engine_.StopCurrent();
             return true;
@@ -128,11 +128,11 @@ bool DeviceSession::WaitUnlessInterrupted(std::chrono::milliseconds limit) {
 }
 
 DeviceData DeviceSession::Data() {
-    TCsLock lock(engine_.dataLock);
-    return engine_.deviceData;
+    auto engineData = engine_.Data();
+    return engineData->deviceData;
 }
 
 WriteStatusTable DeviceSession::WriteStatuses() {
-    TCsLock lock(engine_.dataLock);
-    return engine_.writeStatus;
+    auto engineData = engine_.Data();
+    return engineData->writeStatus;
 }

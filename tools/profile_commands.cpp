@@ -86,9 +86,9 @@ ChannelRead ReadChannel(DeviceSession& session, int channel) {
     ChannelRead read;
     read.channel = channel;
     read.sensorRead = session.Run([&] { return engine.ReadSensor(channel); });
-    TCsLock lock(engine.dataLock);
-    read.sensor = engine.sensorData;
-    read.device = engine.deviceData;
+    auto engineData = engine.Data();
+    read.sensor = engineData->sensorData;
+    read.device = engineData->deviceData;
     return read;
 }
 

@@ -282,10 +282,10 @@ int ReadJournal(DeviceSession& session, const CliOptions& o, JsonWriter& json) {
                 return engine.ReadAverageJournal();
         }
     });
-    TCsLock lock(engine.dataLock);
-    const JournalRing& ring = o.sensorNumber == kEventsJournal         ? engine.eventRing
-                              : o.sensorNumber == kMeasurementsJournal ? engine.measurementRing
-                                                                       : engine.averageRing;
+    auto engineData = engine.Data();
+    const JournalRing& ring = o.sensorNumber == kEventsJournal         ? engineData->eventRing
+                              : o.sensorNumber == kMeasurementsJournal ? engineData->measurementRing
+                                                                       : engineData->averageRing;
     json.Field("finished", finished)
         .Field("status", ring.state.status)
         .Field("progress", ring.state.progress)
@@ -294,7 +294,6 @@ int ReadJournal(DeviceSession& session, const CliOptions& o, JsonWriter& json) {
         session.history->ArchiveJournal(session, static_cast<HistoryJournal>(o.sensorNumber), ring);
     }
     const bool saved = WriteJournalRecords(json, ring, o, csvPath);
-    lock.Unlock();
     return finished && saved ? kExitFinished : kExitNotFinished;
 }
 
@@ -316,8 +315,8 @@ int WriteSensor(DeviceSession& session, const CliOptions& o, std::ostream& out) 
     json.BeginObject().Field("operation", "write-sensor").Field("finished", finished);
     WriteItemStatuses(json.Key("writeStatus"), status);
     {
-        TCsLock lock(engine.dataLock);
-        WriteSensorData(json.Key("sensor"), engine.sensorData);
+        auto engineData = engine.Data();
+        WriteSensorData(json.Key("sensor"), engineData->sensorData);
     }
     out << json.EndObject().Text() << '\n';
     return finished && AllWritten(set, status) ? kExitFinished : kExitNotFinished;
@@ -463,18 +462,17 @@ int RunSensorCommand(DeviceSession& session, const CliOptions& o, std::ostream& 
             finished = session.Run([&] { return engine.ReadSensor(o.sensorChannel); });
             break;
         case CliCommand::ReadInternal:
-            engine.channelIndex = o.sensorChannel;  // the channel of the last sensor request
+            engine.Data()->channelIndex =
+                o.sensorChannel;  // the channel of the last sensor request
             finished = session.Run([&] { return engine.ReadInternalSettings(o.sensorNumber); });
             break;
         default: {
-            engine.channelIndex = o.sensorChannel;
+            engine.Data()->channelIndex = o.sensorChannel;
             if (session.history != nullptr) {
                 session.history->PrepareCalibration(session, o.sensorChannel, o.sensorNumber);
             }
             finished = session.Run([&] { return engine.WriteInternalSettings(WriteRequestOf(o)); });
-            TCsLock lock(engine.dataLock);
-            accepted = engine.internalWriteAccepted;
-            lock.Unlock();
+            accepted = engine.Data()->internalWriteAccepted;
             if (session.history != nullptr) {
                 session.history->RecordInternalWrite(session, o.sensorChannel, WriteRequestOf(o),
                                                      finished && accepted);
@@ -485,8 +483,8 @@ int RunSensorCommand(DeviceSession& session, const CliOptions& o, std::ostream& 
     }
     json.Field("finished", finished);
     {
-        TCsLock lock(engine.dataLock);
-        WriteSensorData(json.Key("sensor"), engine.sensorData);
+        auto engineData = engine.Data();
+        WriteSensorData(json.Key("sensor"), engineData->sensorData);
     }
     out << json.EndObject().Text() << '\n';
     return finished && accepted ? kExitFinished : kExitNotFinished;

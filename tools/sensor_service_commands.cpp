@@ -33,8 +33,8 @@ bool WriteLogParameters(DeviceSession& session, const CliOptions& o, JsonWriter&
     InternalWriteRequest request{kLogParametersKind, o.sensorTexts[0], o.sensorTexts[1],
                                  o.sensorTexts[2],   o.sensorTexts[3], ""};
     const bool written = session.Run([&] { return engine.WriteInternalSettings(request); });
-    TCsLock lock(engine.dataLock);
-    const FieldsEntry<4>& lp = engine.sensorData.LP;
+    auto engineData = engine.Data();
+    const FieldsEntry<4>& lp = engineData->sensorData.LP;
     if (!written || !lp.valid) {
         json.Null();
         return false;
@@ -107,7 +107,7 @@ int RunLoop(DeviceSession& session, const CliOptions& o, std::ostream& out) {
     settings.pollConcentration = 1;
     settings.pollAdc = 1;
     settings.pollAmbientTemperature = 1;
-    engine.channelIndex = o.sensorChannel;
+    engine.Data()->channelIndex = o.sensorChannel;
     JsonWriter json;
     json.BeginObject().Field("operation", "loop").Key("points").BeginArray();
     int32_t points = 0;
@@ -135,7 +135,8 @@ int RunLoop(DeviceSession& session, const CliOptions& o, std::ostream& out) {
 // The heater log runs until the sensor refuses a further line, which ends the recorded log.
 int RunHeaterLog(DeviceSession& session, const CliOptions& o, std::ostream& out) {
     Engine& engine = session.Device();
-    engine.channelIndex = o.sensorChannel;  // the log and its parameters follow the last channel
+    engine.Data()->channelIndex =
+        o.sensorChannel;  // the log and its parameters follow the last channel
     JsonWriter json;
     json.BeginObject().Field("operation", "heater-log");
     bool finished = WriteLogParameters(session, o, json);

@@ -91,8 +91,8 @@ std::string StabilityText(const Stability& stability) {
 
 // What the engine holds of the sensor on a channel; nothing when it last read another one.
 SensorData SensorSnapshot(Engine& engine, int channel) {
-    TCsLock lock(engine.dataLock);
-    return engine.channelIndex == channel ? engine.sensorData : SensorData{};
+    auto engineData = engine.Data();
+    return engineData->channelIndex == channel ? engineData->sensorData : SensorData{};
 }
 
 template <class Kind, size_t N>
@@ -224,8 +224,8 @@ void CalibrationDialog::Deactivate() {
     EndWitnessing();
     gas_.reset();
     engine_.StopCurrent();
-    if (engine_.channel.TraceOpen()) {
-        engine_.channel.CloseTrace();
+    if (engine_.Channel().TraceOpen()) {
+        engine_.Channel().CloseTrace();
     }
     engine_.CloseLoopLog();
     engine_.ReadSensorList();
@@ -262,7 +262,7 @@ bool CalibrationDialog::OnMessage(uint32_t message, intptr_t wParam, intptr_t lP
         case MSG_LINK_STATE:
             // A calibration point handed to the loop or taken by it holds the factory buttons.
             RefreshControls();
-            if (engine_.linkState == LinkError || engine_.linkState == OpenFailed) {
+            if (engine_.LinkStateNow() == LinkError || engine_.LinkStateNow() == OpenFailed) {
                 EndWitnessing();
             }
             return true;
@@ -418,7 +418,7 @@ void CalibrationDialog::RefreshControls() {
     EnableControl(kFactorySave, states.factory);
     EnableControl(kFactoryLoad, states.factory);
     const StringId trace =
-        engine_.channel.TraceOpen() ? StringId::kTraceStop : StringId::kTraceStart;
+        engine_.Channel().TraceOpen() ? StringId::kTraceStop : StringId::kTraceStart;
     SetControlText(kTrace, Utf8(trace));
     setFocus();
 }
@@ -507,8 +507,8 @@ void CalibrationDialog::RestartLoop() {
 void CalibrationDialog::ReportLoopFile(const std::string& path) {
     int error = 0;
     {
-        TCsLock lock(engine_.dataLock);
-        error = engine_.loopFileError;
+        auto engineData = engine_.Data();
+        error = engineData->loopFileError;
     }
     if (error == 0) {
         return;
@@ -565,10 +565,10 @@ void CalibrationDialog::ChooseLoopFile() {
 }
 
 void CalibrationDialog::SwitchTrace() {
-    if (engine_.channel.TraceOpen()) {
-        engine_.channel.CloseTrace();
+    if (engine_.Channel().TraceOpen()) {
+        engine_.Channel().CloseTrace();
     } else if (const auto path = CurrentPrompts().File(this, kTraceFileRequest)) {
-        if (!engine_.channel.OpenTrace(*path)) {
+        if (!engine_.Channel().OpenTrace(*path)) {
             ReportFileError(this, *path, 0);
         }
     }
@@ -601,9 +601,9 @@ void CalibrationDialog::ReportFactoryOutcome() {
     bool accepted = false;
     SensorData sensor;
     {
-        TCsLock lock(engine_.dataLock);
-        accepted = engine_.commandAccepted;
-        sensor = engine_.sensorData;
+        auto engineData = engine_.Data();
+        accepted = engineData->commandAccepted;
+        sensor = engineData->sensorData;
     }
     if (ServiceHistory* history = ServiceHistory::Current()) {
         history->RecordCalibration(
@@ -617,8 +617,8 @@ void CalibrationDialog::ReportFactoryOutcome() {
 }
 
 bool CalibrationDialog::EngineOnPageChannel() const {
-    TCsLock lock(engine_.dataLock);
-    return engine_.channelIndex == Channel();
+    auto engineData = engine_.Data();
+    return engineData->channelIndex == Channel();
 }
 
 void CalibrationDialog::RefreshStability() {
@@ -705,19 +705,20 @@ void CalibrationDialog::EndWitnessing() {
 // read leaves the passport's range unread: the maintenance period and each channel's range are
 // kept as last read (by the measurement poll, a device or a sensor read).
 void CalibrationDialog::NoteInstrument() {
-    TCsLock lock(engine_.dataLock);
-    const DeviceData& device = engine_.deviceData;
+    auto engineData = engine_.Data();
+    const DeviceData& device = engineData->deviceData;
     if (device.deviceBlockValid) {
         maintenanceDays_ = DeviceBlockWord(device.deviceBlock, kMaintenancePeriodWord);
     }
     for (size_t channel = 0; channel < kMaxChannels; ++channel) {
-        const bool passport = engine_.channelIndex == static_cast<int>(channel) &&
-                              engine_.sensorData.CH.valid != 0 && engine_.sensorData.CL.valid != 0;
+        const bool passport = engineData->channelIndex == static_cast<int>(channel) &&
+                              engineData->sensorData.CH.valid != 0 &&
+                              engineData->sensorData.CL.valid != 0;
         if (!passport && !device.channelValid[channel]) {
             continue;
         }
         const SensorRange range = SensorRangeOf(
-            passport ? engine_.sensorData : SensorData{},
+            passport ? engineData->sensorData : SensorData{},
             device.channelValid[channel] ? device.channelBlocks[channel] : RawBlock{});
         if (range.Span() > 0) {
             ranges_[channel] = range;

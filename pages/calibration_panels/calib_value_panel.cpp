@@ -118,7 +118,7 @@ void CalibValuePanel::RefreshButtons() {
 }
 
 void CalibValuePanel::RefreshValues() {
-    const SensorData sensor = page_contract::Copied(engine_, engine_.sensorData);
+    const SensorData sensor = page_contract::Copied(engine_, &EngineData::sensorData);
     for (const ShownValue& value : data_.values) {
         SetControlText(value.control, ShownText(sensor, value.text));
     }
@@ -159,7 +159,7 @@ void CalibValuePanel::Send(const SendButton& button) {
 
 // As the sensor last answered: a switch value that reads as a non-zero number.
 bool CalibValuePanel::HeaterOn() {
-    const PlainEntry heater = page_contract::Copied(engine_, engine_.sensorData.WH);
+    const PlainEntry heater = engine_.Data()->sensorData.WH;
     return heater.valid != 0 && ParseIntText(heater.texts[0]) != 0;
 }
 
@@ -187,7 +187,7 @@ void CalibValuePanel::FollowAwaited(uint32_t message, intptr_t wParam, intptr_t 
 void CalibValuePanel::ConcludeAwaited() {
     const int32_t kind = std::exchange(awaited_, nullptr)->kind;
     const TakenEntry& taken = *TakenEntryOf(kind);
-    const SensorData sensor = page_contract::Copied(engine_, engine_.sensorData);
+    const SensorData sensor = page_contract::Copied(engine_, &EngineData::sensorData);
     if (awaitedInLoop_ && engine_.TakeLostLoopPoint().kind != 0) {
         RecordCalibration(kind, sensor, false);
         ShowMessage(this, StringText(StringId::kLoopPointLost),
@@ -205,7 +205,7 @@ void CalibValuePanel::ConcludeAwaited() {
 // A calibration point sent goes to the page with its result, to be kept in the history.
 void CalibValuePanel::RecordCalibration(int32_t kind, const SensorData& sensor, bool accepted) {
     if (const auto point = CalibrationPointOf(kind)) {
-        hooks_.AfterPoint(
-            CalibrationOf(engine_.channelIndex, sensor, *point, sentValue_, accepted));
+        const int32_t channel = engine_.Data()->channelIndex;
+        hooks_.AfterPoint(CalibrationOf(channel, sensor, *point, sentValue_, accepted));
     }
 }

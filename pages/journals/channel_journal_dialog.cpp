@@ -13,7 +13,7 @@ const JournalKind kMeasurements = {
     .read = EngineRequest::ReadMeasurementJournal,
     .startRead = &Engine::ReadMeasurementJournal,
     .readOperation = kOpReadMeasurementJournal,
-    .ring = &SensorModbusInterface::measurementRing,
+    .ring = &EngineData::measurementRing,
     .stateMessage = MSG_ME_JOURNAL_STATE,
     .recordsMessage = MSG_ME_JOURNAL_RECORDS,
     .clearPreset = {false, true, false},
@@ -24,7 +24,7 @@ const JournalKind kAverages = {
     .read = EngineRequest::ReadAverageJournal,
     .startRead = &Engine::ReadAverageJournal,
     .readOperation = kOpReadAverageJournal,
-    .ring = &SensorModbusInterface::averageRing,
+    .ring = &EngineData::averageRing,
     .stateMessage = MSG_AV_JOURNAL_STATE,
     .recordsMessage = MSG_AV_JOURNAL_RECORDS,
     .clearPreset = {false, false, true},
@@ -64,8 +64,8 @@ JournalGridBase& ChannelJournalDialog::Grid() const {
 }
 
 size_t ChannelJournalDialog::TakeSnapshot() {
-    TCsLock lock(engine_.dataLock);
-    CopyJournal(snapshot_);
+    auto engineData = engine_.Data();
+    CopyJournal(*engineData, snapshot_);
     return snapshot_.records.size();
 }
 
@@ -111,8 +111,9 @@ void MeJournalDialog::OnCommand(int id) {
     RefreshList();
 }
 
-void MeJournalDialog::CopyJournal(SensorMeJournalContent& destination) {
-    ::CopyJournal(ShownRing(), destination, onlyExceedances_);
+void MeJournalDialog::CopyJournal(const EngineData& engineData,
+                                  SensorMeJournalContent& destination) {
+    ::CopyJournal(ShownRing(engineData), destination, onlyExceedances_);
 }
 
 // With the filter on, an empty grid may only mean that no reading exceeded a threshold.
@@ -121,8 +122,8 @@ bool MeJournalDialog::RecordsFilteredOut() {
         return false;
     }
     SensorMeJournalContent all;
-    TCsLock lock(engine_.dataLock);
-    ::CopyJournal(ShownRing(), all, false);
+    auto engineData = engine_.Data();
+    ::CopyJournal(ShownRing(*engineData), all, false);
     return !all.records.empty();
 }
 
@@ -135,6 +136,7 @@ AvJournalDialog::AvJournalDialog(QWidget* parent, Engine& engine)
     BuildControls();
 }
 
-void AvJournalDialog::CopyJournal(SensorMeJournalContent& destination) {
-    ::CopyJournal(ShownRing(), destination, false);
+void AvJournalDialog::CopyJournal(const EngineData& engineData,
+                                  SensorMeJournalContent& destination) {
+    ::CopyJournal(ShownRing(engineData), destination, false);
 }

@@ -26,7 +26,7 @@ protected:
     void OnReadStarted() override { ClearRows(); }
 
     // Copies the journal's records, the caller holding the data lock.
-    virtual void CopyJournal(SensorMeJournalContent& destination) = 0;
+    virtual void CopyJournal(const EngineData& engineData, SensorMeJournalContent& destination) = 0;
     virtual CellRule Rule() const = 0;
 
 private:
@@ -43,7 +43,7 @@ public:
     void OnCommand(int id) override;
 
 protected:
-    void CopyJournal(SensorMeJournalContent& destination) override;
+    void CopyJournal(const EngineData& engineData, SensorMeJournalContent& destination) override;
     CellRule Rule() const override;
     bool RecordsFilteredOut() override;
 
@@ -57,6 +57,6 @@ public:
     AvJournalDialog(QWidget* parent, Engine& engine);
 
 protected:
-    void CopyJournal(SensorMeJournalContent& destination) override;
+    void CopyJournal(const EngineData& engineData, SensorMeJournalContent& destination) override;
     CellRule Rule() const override { return CellRule::Value; }
 };

@@ -13,7 +13,7 @@ const JournalKind kEvents = {
     .read = EngineRequest::ReadEventJournal,
     .startRead = &Engine::ReadEventJournal,
     .readOperation = kOpReadEventJournal,
-    .ring = &SensorModbusInterface::eventRing,
+    .ring = &EngineData::eventRing,
     .stateMessage = MSG_EVENT_JOURNAL_STATE,
     .recordsMessage = MSG_EVENT_JOURNAL_RECORDS,
     .clearPreset = {true, false, false},
@@ -45,8 +45,8 @@ JournalGridBase& JournalDialog::Grid() const {
 }
 
 size_t JournalDialog::TakeSnapshot() {
-    TCsLock lock(engine_.dataLock);
-    CopyJournal(ShownRing(), snapshot_);
+    auto engineData = engine_.Data();
+    CopyJournal(ShownRing(*engineData), snapshot_);
     return snapshot_.records.size();
 }
 

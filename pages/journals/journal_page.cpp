@@ -21,12 +21,12 @@ namespace {
 
 using namespace journal_dialog;
 
-HistoryJournal JournalOf(JournalRing SensorModbusInterface::*ring) {
-    if (ring == &SensorModbusInterface::eventRing) {
+HistoryJournal JournalOf(JournalRing EngineData::*ring) {
+    if (ring == &EngineData::eventRing) {
         return HistoryJournal::Events;
     }
-    return ring == &SensorModbusInterface::measurementRing ? HistoryJournal::Measurements
-                                                           : HistoryJournal::Averages;
+    return ring == &EngineData::measurementRing ? HistoryJournal::Measurements
+                                                : HistoryJournal::Averages;
 }
 
 StringId StatusText(int32_t status) {
@@ -148,7 +148,7 @@ void JournalPage::AbortRead() {
     if (engine_.engineState != ReadState()) {
         return;
     }
-    if (engine_.linkState == kind_.readOperation) {
+    if (engine_.LinkStateNow() == kind_.readOperation) {
         engine_.StopWorker();
         engine_.engineState = EngineState::Idle;
         engine_.PostEngineState(ReadState(), EngineState::Idle);
@@ -170,7 +170,8 @@ void JournalPage::ClearJournals() {
 
 // The clear opens the instrument for writing; the engineer must know when it may be left open.
 void JournalPage::ReportUnconfirmedLock() {
-    if (page_contract::Copied(engine_, engine_.writeStatus)[kLockItem] == WriteStatus::Failed) {
+    if (page_contract::Copied(engine_, &EngineData::writeStatus)[kLockItem] ==
+        WriteStatus::Failed) {
         page_contract::ShowText(this, StringText(StringId::kWriteLockNotConfirmed),
                                 StringId::kCaptionWarning, PromptIcon::Warning);
     }
@@ -209,8 +210,7 @@ void JournalPage::ShowReadStatus() {
 }
 
 JournalReadState JournalPage::ReadStatus() const {
-    TCsLock lock(engine_.dataLock);
-    return (engine_.*kind_.ring).state;
+    return ((*engine_.Data()).*kind_.ring).state;
 }
 
 void JournalPage::UpdateButtons() {
@@ -244,14 +244,14 @@ void JournalPage::UpdateProgress() {
     }
 }
 
-const JournalRing& JournalPage::ShownRing() const {
-    return archive_ ? *archive_ : engine_.*kind_.ring;
+const JournalRing& JournalPage::ShownRing(const EngineData& engineData) const {
+    return archive_ ? *archive_ : engineData.*kind_.ring;
 }
 
 void JournalPage::ArchiveRead() {
     if (ServiceHistory* history = ServiceHistory::Current()) {
-        TCsLock lock(engine_.dataLock);
-        history->ArchiveJournal(engine_, JournalOf(kind_.ring), engine_.*kind_.ring);
+        auto engineData = engine_.Data();
+        history->ArchiveJournal(engine_, JournalOf(kind_.ring), (*engineData).*kind_.ring);
     }
 }
 
@@ -268,7 +268,7 @@ void JournalPage::ShowArchive() {
         HistoryStore store(*history->Path(), HistoryStore::Mode::Read);
         records = store.JournalRecords(instrument->serial, JournalOf(kind_.ring));
     }
-    archive_ = ArchiveRing(records, (engine_.*kind_.ring).recordSize);
+    archive_ = ArchiveRing(records, ((*engine_.Data()).*kind_.ring).recordSize);
     ClearRows();
     RefreshList();
 }

@@ -13,7 +13,7 @@ struct JournalKind {
     EngineRequest read;
     bool (Engine::*startRead)();
     OperationCode readOperation;  // linkState while its read runs
-    JournalRing SensorModbusInterface::*ring;
+    JournalRing EngineData::*ring;
     uint32_t stateMessage;    // progress
     uint32_t recordsMessage;  // refresh
     ClearJournalsDlg::Choice clearPreset;
@@ -63,9 +63,9 @@ protected:
     virtual void ClearRows() = 0;
     // Whether records were read that the page's filter keeps out of the grid.
     virtual bool RecordsFilteredOut() { return false; }
-    // The records the grid shows: the journal as read, or the archive while it is shown. The
-    // caller holds the engine's data lock.
-    const JournalRing& ShownRing() const;
+    // The records the grid shows: the journal as read (of data, a view of the engine's data),
+    // or the archive while it is shown.
+    const JournalRing& ShownRing(const EngineData& engineData) const;
     // The page's read request was accepted or refused.
     virtual void OnReadStarted() {}
     virtual void OnReadRefused() {}

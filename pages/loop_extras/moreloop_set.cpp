@@ -106,7 +106,7 @@ private:
     }
 
     void RefreshValues() {
-        const SensorData sensor = page_contract::Copied(engine_, engine_.sensorData);
+        const SensorData sensor = page_contract::Copied(engine_, &EngineData::sensorData);
         for (const MoreloopRow& row : data_.rows) {
             for (const MoreloopValue& value : row.values) {
                 SetControlText(value.value, ShownText(sensor, value.text));

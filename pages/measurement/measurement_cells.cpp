@@ -60,9 +60,9 @@ std::string_view Units(const DeviceData& data, size_t channel) {
 
 MeasurementSnapshot TakeMeasurementSnapshot(Engine& engine) {
     MeasurementSnapshot snapshot;
-    snapshot.linkState = engine.linkState;
-    TCsLock lock(engine.dataLock);
-    snapshot.data = engine.deviceData;
+    snapshot.linkState = engine.LinkStateNow();
+    auto view = engine.Data();
+    snapshot.data = view->deviceData;
     return snapshot;
 }
 

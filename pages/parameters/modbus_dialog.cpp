@@ -93,7 +93,7 @@ void ModbusDialog::StartWrite() {
     }
     set->clearJournals = IsChecked(kClearJournals);
     set->setClock = IsChecked(kSetClock);
-    NoteWrite("device page", [before = Copied(engine_, engine_.deviceData),
+    NoteWrite("device page", [before = Copied(engine_, &EngineData::deviceData),
                               written = *set](const WriteStatusTable& status) {
         return DeviceChanges(before, written, status);
     });
@@ -134,7 +134,7 @@ void ModbusDialog::Deactivate() {
 }
 
 void ModbusDialog::OnDeviceData() {
-    const DeviceData read = Copied(engine_, engine_.deviceData);
+    const DeviceData read = Copied(engine_, &EngineData::deviceData);
     grid_->FillReadColumn(read);
     info_->Fill(read);
     info_->RefreshClock(WorkstationSeconds());
@@ -142,5 +142,5 @@ void ModbusDialog::OnDeviceData() {
 }
 
 void ModbusDialog::OnWriteStatus() {
-    grid_->ShowWriteStatus(Copied(engine_, engine_.writeStatus));
+    grid_->ShowWriteStatus(Copied(engine_, &EngineData::writeStatus));
 }

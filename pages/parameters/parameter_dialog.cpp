@@ -154,7 +154,7 @@ void ParameterDialog::NoteWrite(std::string source, ChangeRows rows) {
 void ParameterDialog::RecordNotedWrite() {
     ServiceHistory* history = ServiceHistory::Current();
     if (history != nullptr && writeInstrument_ && writeRows_) {
-        const auto status = Copied(engine_, engine_.writeStatus);
+        const auto status = Copied(engine_, &EngineData::writeStatus);
         history->RecordChanges(*writeInstrument_, writeRows_(status), writeSource_);
     }
     writeRows_ = nullptr;
@@ -173,7 +173,7 @@ void ParameterDialog::OnWriteFinished() {
 }
 
 void ParameterDialog::OnLinkState() {
-    if (engine_.linkState == LinkError) {
+    if (engine_.LinkStateNow() == LinkError) {
         ClearReadValues();
     }
 }

@@ -30,7 +30,7 @@ FileRequest ProfileFileRequest(bool save) {
 }  // namespace
 
 bool ReportWriteOutcome(QWidget* page, Engine& engine) {
-    const WriteOutcome outcome = OutcomeOf(Copied(engine, engine.writeStatus));
+    const WriteOutcome outcome = OutcomeOf(Copied(engine, &EngineData::writeStatus));
     const bool success = outcome.Success();
     ShowText(page, WriteOutcomeText(outcome), StringId::kCaptionWrite,
              success ? PromptIcon::Information : PromptIcon::Error);
@@ -39,7 +39,7 @@ bool ReportWriteOutcome(QWidget* page, Engine& engine) {
 }
 
 bool ItemWritten(Engine& engine, size_t item) {
-    return Copied(engine, engine.writeStatus)[item] == WriteStatus::Written;
+    return Copied(engine, &EngineData::writeStatus)[item] == WriteStatus::Written;
 }
 
 bool LoadProfileFile(QWidget* page, Settings& settings) {

@@ -110,12 +110,12 @@ void SensorDialog::StartWrite() {
                  PromptIcon::Error);
         return;
     }
-    NoteWrite("sensor page", [channel = grid_->channel,
-                              sensor = Copied(engine_, engine_.sensorData),
-                              device = Copied(engine_, engine_.deviceData),
-                              written = *sets](const WriteStatusTable& status) {
-        return ChannelChanges(channel, sensor, device, written.sensor, written.device, status);
-    });
+    NoteWrite(
+        "sensor page", [channel = grid_->channel, sensor = Copied(engine_, &EngineData::sensorData),
+                        device = Copied(engine_, &EngineData::deviceData),
+                        written = *sets](const WriteStatusTable& status) {
+            return ChannelChanges(channel, sensor, device, written.sensor, written.device, status);
+        });
     PrepareRequest();
     engine_.WriteSensor(grid_->channel, sets->sensor, sets->device);
 }
@@ -161,7 +161,7 @@ void SensorDialog::OnSensorData() {
     if (readPending_) {
         return;
     }
-    const SensorData read = Copied(engine_, engine_.sensorData);
+    const SensorData read = Copied(engine_, &EngineData::sensorData);
     grid_->FillSensorColumn(read);
     info_->Fill(read);
     UpdateControls();
@@ -171,12 +171,12 @@ void SensorDialog::OnDeviceData() {
     if (readPending_) {
         return;
     }
-    grid_->FillChannelColumn(Copied(engine_, engine_.deviceData));
+    grid_->FillChannelColumn(Copied(engine_, &EngineData::deviceData));
     UpdateControls();
 }
 
 void SensorDialog::OnWriteStatus() {
-    grid_->ShowWriteStatus(Copied(engine_, engine_.writeStatus));
+    grid_->ShowWriteStatus(Copied(engine_, &EngineData::writeStatus));
 }
 
 void SensorDialog::OnProfileLoaded() {

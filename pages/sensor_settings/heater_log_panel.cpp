@@ -477,6 +477,6 @@ std::optional<InternalWriteRequest> IntdlgTCatpwrLog::StartRequest(
 
 // The start fills no entry: only the engine knows whether the sensor took it.
 bool IntdlgTCatpwrLog::StartTaken(const SensorData& /*sensor*/) const {
-    TCsLock lock(engine_.dataLock);
-    return engine_.commandAccepted;
+    auto engineData = engine_.Data();
+    return engineData->commandAccepted;
 }

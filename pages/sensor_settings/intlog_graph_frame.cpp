@@ -56,8 +56,8 @@ void IntlogGraphFrame::Rebuild() {
     engine_.CopyIntlog(0, log);
     SensorData sensor;
     {
-        TCsLock lock(engine_.dataLock);
-        sensor = engine_.sensorData;
+        auto engineData = engine_.Data();
+        sensor = engineData->sensorData;
     }
     graph_.points.clear();
     graph_.series.fill(-1);

@@ -37,8 +37,8 @@ void SettingsWindow::RefreshButtons() {
 
 // The sensor data are copied under the lock, so the worker may go on filling them.
 SensorData SettingsWindow::Snapshot() const {
-    TCsLock lock(engine_.dataLock);
-    return engine_.sensorData;
+    auto engineData = engine_.Data();
+    return engineData->sensorData;
 }
 
 void SettingsWindow::RefreshValues() {

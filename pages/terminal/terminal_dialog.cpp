@@ -165,8 +165,8 @@ void TerminalDialog::ClearLog() {
     }
     log_->DeleteAllItems();
     {
-        TCsLock lock(engine_.dataLock);
-        engine_.terminalLog.clear();
+        auto engineData = engine_.Data();
+        engineData->terminalLog.clear();
     }
     engine_.OnTerminal(0);
     FocusCommand();

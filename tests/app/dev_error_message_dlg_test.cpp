@@ -39,11 +39,11 @@ protected:
     // The sensor answers new error texts and the engine tells the windows.
     void SensorAnswers(const std::string& dt, const std::string& sh = {}) {
         {
-            TCsLock lock(engine.dataLock);
-            engine.sensorData.DT.errorText = dt;
-            engine.sensorData.DT.errorValid = 1;
-            engine.sensorData.SH.errorText = sh;
-            engine.sensorData.SH.errorValid = sh.empty() ? 0 : 1;
+            auto engineData = engine.Data();
+            engineData->sensorData.DT.errorText = dt;
+            engineData->sensorData.DT.errorValid = 1;
+            engineData->sensorData.SH.errorText = sh;
+            engineData->sensorData.SH.errorValid = sh.empty() ? 0 : 1;
         }
         engine.OnSensorData();
         QCoreApplication::sendPostedEvents();
@@ -65,9 +65,9 @@ protected:
 
 TEST_F(DevErrorMessageDlgTest, ListsTheErrorsPresentWhenCreated) {
     {
-        TCsLock lock(engine.dataLock);
-        engine.sensorData.DT.errorText = "101";
-        engine.sensorData.DT.errorValid = 1;
+        auto engineData = engine.Data();
+        engineData->sensorData.DT.errorText = "101";
+        engineData->sensorData.DT.errorValid = 1;
     }
     Open();
     EXPECT_TRUE(window->isVisible());

@@ -168,7 +168,7 @@ protected:
         ModbusTiming timing;
         timing.readPauseMs = 2;
         timing.attemptPauseMs = 5;
-        engine->channel.SetTiming(timing);
+        engine->Channel().SetTiming(timing);
         engine->SetTiming({.pollWait = std::chrono::milliseconds(5)});
     }
     QString SettingsPath() const { return dir_.filePath(QStringLiteral("tarvik-setup.conf")); }
@@ -397,11 +397,11 @@ TEST_F(MainWindowTest, ALinkThatFellBackToStandardPacingIsTold) {
     });
     ShortenPauses();
     Run([&](CTarvikMcSetupDlg& window) {
-        EXPECT_EQ(engine->channel.ChosenPacing(), ModbusPacing::Fast);
+        EXPECT_EQ(engine->Channel().ChosenPacing(), ModbusPacing::Fast);
         const QString told = Utf8(StringText(StringId::kPacingFellBack));
         EXPECT_TRUE(ProcessEventsUntil(
             [&] { return window.ControlText(main_dialog::kPacingStatus) == told; }));
-        EXPECT_TRUE(engine->channel.FellBack());
+        EXPECT_TRUE(engine->Channel().FellBack());
         EXPECT_TRUE(tool().GetSettings().FastPacing(LinkType::Network));
         window.OnCommand(IDCANCEL);
     });
@@ -457,12 +457,12 @@ TEST_F(MainWindowTest, NewAccessCodesAreInForceAfterOk) {
         };
     });
     Run([&](CTarvikMcSetupDlg& window) {
-        const std::string before = engine->devicePassword;
+        const std::string before = engine->DeviceCode();
         window.OnCommand(main_dialog::kPasswords);
-        EXPECT_EQ(engine->devicePassword, before);
+        EXPECT_EQ(engine->DeviceCode(), before);
         accept = true;
         window.OnCommand(main_dialog::kPasswords);
-        EXPECT_EQ(engine->devicePassword, "Abcd1234");
+        EXPECT_EQ(engine->DeviceCode(), "Abcd1234");
         window.OnCommand(IDCANCEL);
     });
 }
@@ -527,8 +527,9 @@ TEST_F(MainWindowTest, EngineNotificationsEndRequestsAndOpenTheSensorErrorWindow
     Run([&](CTarvikMcSetupDlg& window) {
         QCoreApplication::processEvents();
         engine->engineState =
-            EngineState::ReadDevice;  // a device read whose worker has just finished
-        engine->linkState = Ready;
+            EngineState::ReadDevice;        // a device read whose worker has just finished
+        const LoopbackListener instrument;  // takes the connection; nothing is asked of it
+        ASSERT_TRUE(engine->ConnectTcp(1, kLoopback, instrument.Port(), false));  // Ready
         engine->OnLinkState();
         QCoreApplication::processEvents();
         EXPECT_EQ(engine->engineState, EngineState::Idle);
@@ -537,9 +538,9 @@ TEST_F(MainWindowTest, EngineNotificationsEndRequestsAndOpenTheSensorErrorWindow
         QCoreApplication::processEvents();
         EXPECT_EQ(window.SensorErrorWindow(), nullptr);
         {
-            TCsLock lock(engine->dataLock);
-            engine->sensorData.DT.errorText = "101";
-            engine->sensorData.DT.errorValid = 1;
+            auto engineData = engine->Data();
+            engineData->sensorData.DT.errorText = "101";
+            engineData->sensorData.DT.errorValid = 1;
         }
         engine->OnSensorData();
         QCoreApplication::processEvents();
@@ -570,10 +571,10 @@ TEST_F(MainWindowTest, DemoStartReachesMeasurementPollingAndClosesCleanly) {
             EXPECT_EQ(window.Tabs().PageCount(), c.tabs);
             ProbePage& page = *probes[PageKind::Measurement];
             ASSERT_TRUE(ProcessEventsUntil([&] { return page.measurements >= 3; }));
-            EXPECT_EQ(engine->linkState, kOpPollMeasurements);
+            EXPECT_EQ(engine->LinkStateNow(), kOpPollMeasurements);
             EXPECT_EQ(engine->engineState, EngineState::Measurements);
             window.OnCommand(IDCANCEL);
-            EXPECT_EQ(engine->linkState, Closed);
+            EXPECT_EQ(engine->LinkStateNow(), Closed);
             EXPECT_EQ(engine->engineState, EngineState::Off);
         });
         EXPECT_TRUE(prompts.modals.back().result == IDCANCEL);
@@ -600,15 +601,15 @@ TEST_F(MainWindowTest, DemoSecondInstrumentIsReachedByChangingTheConnection) {
             };
         });
         const auto someChannelOff = [this] {
-            TCsLock lock(engine->dataLock);
-            const DeviceData& data = engine->deviceData;
+            auto view = engine->Data();
+            const DeviceData& data = view->deviceData;
             return data.statusValid &&
                    std::any_of(data.channelStatus.begin(), data.channelStatus.end(),
                                [](uint8_t status) { return status & channel_status::kOff; });
         };
         const auto allChannelsOn = [this] {
-            TCsLock lock(engine->dataLock);
-            const DeviceData& data = engine->deviceData;
+            auto view = engine->Data();
+            const DeviceData& data = view->deviceData;
             return data.statusValid &&
                    std::none_of(data.channelStatus.begin(), data.channelStatus.end(),
                                 [](uint8_t status) { return status & channel_status::kOff; });

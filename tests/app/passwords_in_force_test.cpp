@@ -51,7 +51,7 @@ TEST_F(PasswordsInForceTest, TheNextWriteUsesTheCodeJustEntered) {
     prompts.dialogScripts[IDD_TARVIKMCSETUP_DIALOG] = [&](DialogWindow& mainWindow) {
         ran = true;
         EnterDeviceCode(mainWindow, "Wrng0000");
-        EXPECT_EQ(app.GetEngine().devicePassword, "Wrng0000");
+        EXPECT_EQ(app.GetEngine().DeviceCode(), "Wrng0000");
         EXPECT_FALSE(WriteSucceeds());
         EnterDeviceCode(mainWindow, builtIn);
         EXPECT_TRUE(WriteSucceeds());

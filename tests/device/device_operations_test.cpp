@@ -37,7 +37,7 @@ TEST_P(DeviceOperationsTest, ReadDeviceFillsEveryValueAndReportsItsEnd) {
     RunToEnd([&] { return engine.ReadDevice(); });
 
     const DeviceData data = DeviceSnapshot();
-    EXPECT_EQ(engine.linkState, Ready);
+    EXPECT_EQ(engine.LinkStateNow(), Ready);
     EXPECT_TRUE(data.unitAddressValid);
     EXPECT_EQ(data.unitAddressValue, 7u);
     EXPECT_TRUE(data.versionTextValid);
@@ -81,7 +81,7 @@ TEST_P(DeviceOperationsTest, WriteDeviceWritesEnabledItemsBetweenUnlockAndLock) 
     values.setClock = true;
 
     RunToEnd([&] { return engine.WriteDevice(values); });
-    EXPECT_EQ(engine.linkState, Ready);
+    EXPECT_EQ(engine.LinkStateNow(), Ready);
     EXPECT_EQ(instrument.registers.VerificationDate(), 1735689600u);
     EXPECT_EQ(instrument.registers.SerialNumber(), "ABCDEFGH");
     EXPECT_EQ(LoadLe32(instrument.registers.DeviceBlock(), 4 * kBrightnessWord), 42u);
@@ -144,7 +144,7 @@ TEST_P(DeviceOperationsTest, RefusedClearAndUnconfirmedLockFailTheWrite) {
         values.verificationDate = 1735689600;
         values.clearJournals = true;
         RunToEnd([&] { return engine.WriteDevice(values); });
-        EXPECT_EQ(engine.linkState, Ready);
+        EXPECT_EQ(engine.LinkStateNow(), Ready);
         EXPECT_EQ(instrument.registers.VerificationDate(), 1735689600u);
         EXPECT_EQ(Statuses()[kVerificationDateItem], WriteStatus::Written);
         EXPECT_EQ(Statuses()[kJournalClearItem], c.clear) << c.refused;
@@ -176,12 +176,12 @@ TEST_P(DeviceOperationsTest, NotificationOrderOfAnItemDependsOnItsOutcome) {
 }
 
 TEST_P(DeviceOperationsTest, WrongDeviceCodeEndsTheWriteWithLinkError) {
-    engine.devicePassword = "wrong";
+    engine.SetAccessCodes("wrong", kTestManufacturerCode, kTestCalibrationCode);
     DeviceWriteSet values;
     values.writeSerialNumber = true;
     values.serialNumber = "X";
     RunToEnd([&] { return engine.WriteDevice(values); });
-    EXPECT_EQ(engine.linkState, LinkError);
+    EXPECT_EQ(engine.LinkStateNow(), LinkError);
     EXPECT_EQ(Statuses()[kSerialNumberItem], WriteStatus::NotAttempted);
     EXPECT_EQ(instrument.registers.SerialNumber(), "TM240017");
     EXPECT_EQ(poster.Take().back(),
@@ -213,7 +213,7 @@ TEST_P(AddressChangeTest, LaterExchangesFollowTheNewAddress) {
     EXPECT_EQ(instrument.registers.VerificationDate(), 1234u);
     EXPECT_EQ(Statuses()[kUnitAddressItem], WriteStatus::Written);
     EXPECT_EQ(Statuses()[kDeviceBlockItem], WriteStatus::Written);
-    EXPECT_EQ(engine.linkState, Ready);  // the closing lock reached the instrument too
+    EXPECT_EQ(engine.LinkStateNow(), Ready);  // the closing lock reached the instrument too
     EXPECT_FALSE(instrument.registers.Unlocked());
     EXPECT_EQ(DeviceSnapshot().unitAddressValue, final);
 
@@ -232,7 +232,7 @@ TEST_P(AddressChangeTest, RefusedAddressLeavesTheUnitUnknownButWritesGoOn) {
     EXPECT_EQ(Statuses()[kUnitAddressItem], WriteStatus::Failed);
     EXPECT_EQ(Statuses()[kVerificationDateItem], WriteStatus::Written);
     EXPECT_EQ(instrument.registers.Unit(), 7);
-    EXPECT_FALSE(engine.unitAddressKnown);
+    EXPECT_FALSE(engine.UnitAddressKnown());
 }
 
 // The parameter: whether the device block moves the address a second time.
@@ -265,7 +265,7 @@ TEST_P(TcpAddressChangeTest, RestOfTheWriteTheClearAndTheLockReachTheInstrument)
     EXPECT_EQ(instrument.registers.ClearedMasks(),
               (std::vector<uint16_t>{command::kAllJournalsMask}));
     EXPECT_FALSE(instrument.registers.Unlocked());
-    EXPECT_EQ(engine.linkState, Ready);
+    EXPECT_EQ(engine.LinkStateNow(), Ready);
     bool someWritten = false;
     EXPECT_TRUE(engine.GetWriteOutcome(someWritten));
     EXPECT_TRUE(someWritten);

@@ -24,16 +24,16 @@ protected:
         engine.CheckCompletion();
     }
     SensorData SensorSnapshot() {
-        TCsLock lock(engine.dataLock);
-        return engine.sensorData;
+        auto engineData = engine.Data();
+        return engineData->sensorData;
     }
     DeviceData DeviceSnapshot() {
-        TCsLock lock(engine.dataLock);
-        return engine.deviceData;
+        auto engineData = engine.Data();
+        return engineData->deviceData;
     }
     WriteStatusTable Statuses() {
-        TCsLock lock(engine.dataLock);
-        return engine.writeStatus;
+        auto engineData = engine.Data();
+        return engineData->writeStatus;
     }
 
     RecordingPoster poster;

@@ -83,7 +83,7 @@ TEST_F(EngineTest, RequestThatCannotConnectIsReportedAsEnded) {
     for (const Case& c : cases) {
         engine.linkType = c.linkType;
         EXPECT_FALSE(engine.WriteDevice({}));
-        EXPECT_EQ(engine.linkState, c.linkState);
+        EXPECT_EQ(engine.LinkStateNow(), c.linkState);
         EXPECT_EQ(engine.engineState, EngineState::Idle);
         EXPECT_EQ(poster.Take(), (std::vector<RecordingPoster::Posted>{EngineStatePosted(
                                      1, EngineState::WriteDevice, EngineState::Idle)}));
@@ -106,8 +106,8 @@ TEST_F(EngineTest, WriteOutcomeTellsWrittenPartlyAndFailed) {
     for (const Case& c : cases) {
         engine.ResetWriteStatus();
         for (const auto& [item, status] : c.items) {
-            TCsLock lock(engine.dataLock);
-            engine.writeStatus[item] = status;
+            auto engineData = engine.Data();
+            engineData->writeStatus[item] = status;
         }
         bool someWritten = !c.someWritten;
         EXPECT_EQ(engine.GetWriteOutcome(someWritten), c.allWritten);
@@ -117,23 +117,20 @@ TEST_F(EngineTest, WriteOutcomeTellsWrittenPartlyAndFailed) {
 
 TEST_F(EngineTest, MarkWriteFailedMarksTheRequestedHalves) {
     engine.MarkWriteFailed(false, true);
-    TCsLock lock(engine.dataLock);
-    EXPECT_EQ(engine.writeStatus[kSensorWriteItems - 1], WriteStatus::NotAttempted);
-    EXPECT_EQ(engine.writeStatus[kSensorWriteItems], WriteStatus::Failed);
-    EXPECT_EQ(engine.writeStatus[kJournalClearItem - 1], WriteStatus::Failed);
+    auto engineData = engine.Data();
+    EXPECT_EQ(engineData->writeStatus[kSensorWriteItems - 1], WriteStatus::NotAttempted);
+    EXPECT_EQ(engineData->writeStatus[kSensorWriteItems], WriteStatus::Failed);
+    EXPECT_EQ(engineData->writeStatus[kJournalClearItem - 1], WriteStatus::Failed);
     // Nothing reached the instrument: no clear was refused and no lock left open.
-    EXPECT_EQ(engine.writeStatus[kJournalClearItem], WriteStatus::NotAttempted);
-    EXPECT_EQ(engine.writeStatus[kLockItem], WriteStatus::NotAttempted);
+    EXPECT_EQ(engineData->writeStatus[kJournalClearItem], WriteStatus::NotAttempted);
+    EXPECT_EQ(engineData->writeStatus[kLockItem], WriteStatus::NotAttempted);
 }
 
 TEST_F(EngineTest, HistoryKeepsTheNewestThousandPoints) {
     SensorCalibrationLoopMeasurementsPoint point;
-    {
-        TCsLock lock(engine.dataLock);
-        for (int i = 0; i < 1001; ++i) {
-            point.values[0] = static_cast<float>(i);
-            engine.AddLoopMeasurement(point);
-        }
+    for (int i = 0; i < 1001; ++i) {
+        point.values[0] = static_cast<float>(i);
+        engine.AddLoopMeasurement(point);
     }
     std::vector<SensorCalibrationLoopMeasurementsPoint> copy(5);
     EXPECT_EQ(engine.CopyLoopMeasurements(kMaxLoopPoints + 10, copy), kMaxLoopPoints);

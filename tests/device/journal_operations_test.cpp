@@ -33,21 +33,15 @@ public:
         }
     }
     // As a user's abort arriving at this moment; the test joins the worker later.
-    void AbortNow() { stopEvent.Set(); }
+    void AbortNow() { SetStopEvent(); }
 
     // Waits until pred holds; the bound only keeps a broken build from hanging.
     bool WaitUntil(const std::function<bool()>& pred) {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, std::chrono::minutes(1), pred);
     }
-    WriteStatus LockStatus() {
-        TCsLock lock(dataLock);
-        return writeStatus[kLockItem];
-    }
-    JournalReadState State(JournalRing SensorModbusInterface::*ring) {
-        TCsLock lock(dataLock);
-        return (this->*ring).state;
-    }
+    WriteStatus LockStatus() { return Data()->writeStatus[kLockItem]; }
+    JournalReadState State(JournalRing EngineData::*ring) { return ((*Data()).*ring).state; }
 
     std::function<void()> onRecords;  // set before the read starts
     std::function<void()> onDeviceData;
@@ -61,7 +55,7 @@ private:
     std::condition_variable changed_;
 };
 
-using R = JournalRing SensorModbusInterface::*;
+using R = JournalRing EngineData::*;
 
 class JournalOperationsTest : public ::testing::TestWithParam<bool> {
 protected:
@@ -75,18 +69,17 @@ protected:
         // Ended: the final status stored and the link state the operation left behind.
         ASSERT_TRUE(device.WaitUntil([&] {
             const int32_t status = device.State(ring).status;
-            const int link = device.linkState;
+            const int link = device.LinkStateNow();
             return (status == kJournalFailed || status == kJournalRead) &&
                    (link == LinkError || link == Ready);
         }));
         device.StopWorker();
     }
     void ReadMeasurements() {
-        Read(&SensorModbusInterface::StartReadMeasurementJournal,
-             &SensorModbusInterface::measurementRing);
+        Read(&SensorModbusInterface::StartReadMeasurementJournal, &EngineData::measurementRing);
     }
     void ReadEvents() {
-        Read(&SensorModbusInterface::StartReadEventJournal, &SensorModbusInterface::eventRing);
+        Read(&SensorModbusInterface::StartReadEventJournal, &EngineData::eventRing);
     }
     void ReadJournal(Journal journal) {
         switch (journal) {
@@ -96,18 +89,16 @@ protected:
                 return ReadMeasurements();
             case Journal::Averages:
                 return Read(&SensorModbusInterface::StartReadAverageJournal,
-                            &SensorModbusInterface::averageRing);
+                            &EngineData::averageRing);
         }
     }
     static R RingOf(Journal journal) {
-        const R rings[] = {&SensorModbusInterface::eventRing,
-                           &SensorModbusInterface::measurementRing,
-                           &SensorModbusInterface::averageRing};
+        const R rings[] = {&EngineData::eventRing, &EngineData::measurementRing,
+                           &EngineData::averageRing};
         return rings[static_cast<size_t>(journal)];
     }
     std::vector<std::vector<uint8_t>> Snapshot(Journal journal) {
         std::vector<std::vector<uint8_t>> records;
-        TCsLock lock(device.dataLock);
         if (journal == Journal::Events) {
             SensorJournalContent content;
             device.CopyEventJournal(content);
@@ -150,11 +141,11 @@ constexpr uint32_t kPaged = 0x00020001;
 TEST_P(JournalOperationsTest, WholeJournalArrivesNewestFirst) {
     Use(Scenario(kBasic, {0, 120, 576, 0, 40, 16000, 0, 0, 64}));
     ReadEvents();
-    const JournalReadState state = device.State(&SensorModbusInterface::eventRing);
+    const JournalReadState state = device.State(&EngineData::eventRing);
     EXPECT_EQ(state.status, kJournalRead);
     EXPECT_EQ(state.progress, 120u);
     EXPECT_EQ(state.total, 120u);
-    EXPECT_EQ(device.linkState, Ready);
+    EXPECT_EQ(device.LinkStateNow(), Ready);
     EXPECT_EQ(Snapshot(Journal::Events), Newest(Journal::Events, 119, 120));
     EXPECT_EQ(instrument->registers.JournalPageWrites(), 0u);
 }
@@ -202,11 +193,11 @@ TEST_P(JournalOperationsTest, PagedJournalsArriveWholeSelectingEachPageOnce) {
     for (const PagedCase& c : cases) {
         SCOPED_TRACE(c.name);
         device.Disconnect();
-        EXPECT_EQ(device.journalPage, -1);
+        EXPECT_EQ(device.JournalPage(), -1);
         Use(Scenario(kPaged, c.journals));
         ModbusTiming timing = SimInstrument::ShortTiming();
         timing.readPauseMs = 0;  // thousands of chunks: only the paging is under test
-        device.channel.SetTiming(timing);
+        device.Channel().SetTiming(timing);
         ReadJournal(c.journal);
         const JournalReadState state = device.State(RingOf(c.journal));
         EXPECT_EQ(state.status, kJournalRead);
@@ -215,7 +206,7 @@ TEST_P(JournalOperationsTest, PagedJournalsArriveWholeSelectingEachPageOnce) {
         // Compared whole but reported briefly: a mismatch of 40 000 records is unreadable.
         EXPECT_TRUE(Snapshot(c.journal) == Newest(c.journal, c.records - 1, c.records));
         EXPECT_EQ(instrument->registers.JournalPageWrites(), c.pageWrites);
-        EXPECT_EQ(device.journalPage, c.lastPage);
+        EXPECT_EQ(device.JournalPage(), c.lastPage);
     }
 }
 
@@ -227,14 +218,14 @@ TEST_P(JournalOperationsTest, FastPacingReadsTheRecordsOfStandardPacing) {
     std::vector<std::vector<std::vector<uint8_t>>> read;
     for (const ModbusPacing pacing : {ModbusPacing::Standard, ModbusPacing::Fast}) {
         device.Disconnect();
-        device.channel.SetPacing(pacing);
+        device.Channel().SetPacing(pacing);
         Use(Scenario(kPaged, journals));
         ReadMeasurements();
-        const JournalReadState state = device.State(&SensorModbusInterface::measurementRing);
+        const JournalReadState state = device.State(&EngineData::measurementRing);
         EXPECT_EQ(state.status, kJournalRead);
         EXPECT_EQ(state.progress, kRecords);
-        EXPECT_EQ(device.channel.Pacing(), pacing);
-        EXPECT_FALSE(device.channel.FellBack());
+        EXPECT_EQ(device.Channel().Pacing(), pacing);
+        EXPECT_FALSE(device.Channel().FellBack());
         read.push_back(Snapshot(Journal::Measurements));
     }
     EXPECT_TRUE(read[0] == Newest(Journal::Measurements, kRecords - 1, kRecords));
@@ -256,17 +247,17 @@ TEST_P(JournalOperationsTest, LinkFailureKeepsTheRecordsReadAndANewReadStartsOve
             }
         };
         ReadMeasurements();
-        const JournalReadState failed = device.State(&SensorModbusInterface::measurementRing);
+        const JournalReadState failed = device.State(&EngineData::measurementRing);
         EXPECT_EQ(failed.status, kJournalFailed);
         EXPECT_EQ(failed.progress, 14u);
         EXPECT_EQ(failed.total, 40u);
-        EXPECT_EQ(device.linkState, LinkError);
+        EXPECT_EQ(device.LinkStateNow(), LinkError);
         EXPECT_EQ(Snapshot(Journal::Measurements), Newest(Journal::Measurements, 39, 14));
 
         instrument->server.Faults().Clear();
         device.onRecords = nullptr;
         ReadMeasurements();
-        const JournalReadState again = device.State(&SensorModbusInterface::measurementRing);
+        const JournalReadState again = device.State(&EngineData::measurementRing);
         EXPECT_EQ(again.status, kJournalRead);
         EXPECT_EQ(again.progress, 40u);
         EXPECT_EQ(Snapshot(Journal::Measurements), Newest(Journal::Measurements, 39, 40));
@@ -281,10 +272,10 @@ TEST_P(JournalOperationsTest, AbortKeepsThePartialJournal) {
         }
     };
     ReadMeasurements();
-    const JournalReadState state = device.State(&SensorModbusInterface::measurementRing);
+    const JournalReadState state = device.State(&EngineData::measurementRing);
     EXPECT_EQ(state.status, kJournalRead);
     EXPECT_EQ(state.progress, 7u);
-    EXPECT_EQ(device.linkState, Ready);
+    EXPECT_EQ(device.LinkStateNow(), Ready);
     EXPECT_EQ(Snapshot(Journal::Measurements), Newest(Journal::Measurements, 39, 7));
 }
 
@@ -311,14 +302,14 @@ TEST_P(JournalOperationsTest, EventDescriptorsDecideTheReadOfTheirJournalOnly) {
         device.Disconnect();
         Use(Scenario(kPaged, {c.events[0], c.events[1], c.events[2], 0, 10, 16000, 0, 0, 64}));
         ReadEvents();
-        const JournalReadState state = device.State(&SensorModbusInterface::eventRing);
+        const JournalReadState state = device.State(&EngineData::eventRing);
         EXPECT_EQ(state.status, c.status);
         EXPECT_EQ(state.progress, c.records);
         EXPECT_EQ(state.total, c.records);
-        EXPECT_EQ(device.linkState, c.link);
+        EXPECT_EQ(device.LinkStateNow(), c.link);
         EXPECT_EQ(Snapshot(Journal::Events), Newest(Journal::Events, c.records - 1, c.records));
         ReadMeasurements();
-        EXPECT_EQ(device.State(&SensorModbusInterface::measurementRing).status, kJournalRead);
+        EXPECT_EQ(device.State(&EngineData::measurementRing).status, kJournalRead);
         EXPECT_EQ(Snapshot(Journal::Measurements), Newest(Journal::Measurements, 9, 10));
     }
 }
@@ -328,31 +319,31 @@ TEST_P(JournalOperationsTest, ClearResetsOnlyTheChosenRings) {
     ReadEvents();
     ReadMeasurements();
     ASSERT_TRUE(device.StartClearJournals(true, false, false));
-    ASSERT_TRUE(device.WaitUntil([&] { return device.linkState == Ready; }));
+    ASSERT_TRUE(device.WaitUntil([&] { return device.LinkStateNow() == Ready; }));
     device.StopWorker();
 
     EXPECT_EQ(instrument->registers.ClearedMasks(), std::vector<uint16_t>{1});
     EXPECT_FALSE(instrument->registers.Unlocked());
-    EXPECT_EQ(device.State(&SensorModbusInterface::eventRing).status, kJournalNotRead);
+    EXPECT_EQ(device.State(&EngineData::eventRing).status, kJournalNotRead);
     EXPECT_TRUE(Snapshot(Journal::Events).empty());
     EXPECT_EQ(Snapshot(Journal::Measurements).size(), 20u);
-    TCsLock lock(device.dataLock);
-    EXPECT_EQ(device.commandRegister[3], 0);  // the poll ended on a finished clear
+    auto engineData = device.Data();
+    EXPECT_EQ(engineData->commandRegister[3], 0);  // the poll ended on a finished clear
 }
 
 TEST_P(JournalOperationsTest, FailedClearPollLeavesTheRingsAlone) {
     Use(Scenario(kBasic, {0, 30, 576, 0, 0, 16000, 0, 0, 64}));
     ReadEvents();
     device.onDeviceData = [&] {
-        TCsLock lock(device.dataLock);
-        if (device.commandRegister[3] != 0) {  // the first poll saw the clear busy
+        auto engineData = device.Data();
+        if (engineData->commandRegister[3] != 0) {  // the first poll saw the clear busy
             instrument->server.Faults().Inject(sim::Fault::Of(sim::FaultKind::NoAnswer));
         }
     };
     ASSERT_TRUE(device.StartClearJournals(true, true, true));
-    ASSERT_TRUE(device.WaitUntil([&] { return device.linkState == LinkError; }));
+    ASSERT_TRUE(device.WaitUntil([&] { return device.LinkStateNow() == LinkError; }));
     device.StopWorker();
-    EXPECT_EQ(device.State(&SensorModbusInterface::eventRing).status, kJournalRead);
+    EXPECT_EQ(device.State(&EngineData::eventRing).status, kJournalRead);
     EXPECT_EQ(Snapshot(Journal::Events), Newest(Journal::Events, 29, 30));
 }
 
@@ -381,8 +372,8 @@ TEST_P(JournalOperationsTest, TheClearEndsWithTheLockAndTellsWhetherItHeld) {
             instrument->server.Faults().Inject(refusal);
         }
         device.onDeviceData = [&] {
-            TCsLock lock(device.dataLock);
-            if (c.cut == Cut::StopInPoll && device.commandRegister[3] != 0) {  // clear busy
+            auto engineData = device.Data();
+            if (c.cut == Cut::StopInPoll && engineData->commandRegister[3] != 0) {  // clear busy
                 device.AbortNow();
             }
         };
@@ -390,7 +381,7 @@ TEST_P(JournalOperationsTest, TheClearEndsWithTheLockAndTellsWhetherItHeld) {
         ASSERT_TRUE(
             device.WaitUntil([&] { return device.LockStatus() != WriteStatus::NotAttempted; }));
         device.StopWorker();
-        EXPECT_EQ(device.linkState, c.link);
+        EXPECT_EQ(device.LinkStateNow(), c.link);
         EXPECT_EQ(device.LockStatus(), c.lock);
         EXPECT_EQ(instrument->registers.Unlocked(), c.lock == WriteStatus::Failed);
     }

@@ -51,7 +51,7 @@ TEST_F(PollingTest, EachCycleAddsAPointOfTheUsableChannels) {
     ASSERT_TRUE(engine.StartMeasurements());
     ASSERT_TRUE(poster.WaitFor(MSG_MEASUREMENTS, 4));  // the clearing one and three cycles
     engine.StopCurrent();
-    EXPECT_EQ(engine.linkState, Ready);
+    EXPECT_EQ(engine.LinkStateNow(), Ready);
     EXPECT_EQ(std::ranges::count(poster.Messages(), MSG_LINK_STATE), 0);
 
     std::vector<SensorCalibrationLoopMeasurementsPoint> points;
@@ -63,8 +63,8 @@ TEST_F(PollingTest, EachCycleAddsAPointOfTheUsableChannels) {
     EXPECT_EQ(point.valid[kFirstChannelSlot + 2], 0);  // faulty: no value
     EXPECT_EQ(point.valid[kFirstChannelSlot + 3], 0);  // switched off
 
-    TCsLock lock(engine.dataLock);
-    const DeviceData& data = engine.deviceData;
+    auto view = engine.Data();
+    const DeviceData& data = view->deviceData;
     EXPECT_TRUE(data.environmentValid);
     EXPECT_EQ(data.batteryTemperature2, -100);
     EXPECT_TRUE(data.statusValid);
@@ -80,13 +80,13 @@ TEST_F(PollingTest, LinkFailureEndsPollingWithLinkErrorAndKeepsTheValues) {
     ASSERT_TRUE(poster.WaitFor(MSG_MEASUREMENTS, 2));
     instrument.server.Faults().Inject({.kind = sim::FaultKind::NoAnswer});
     ASSERT_TRUE(poster.WaitFor(MSG_LINK_STATE));
-    EXPECT_EQ(engine.linkState, LinkError);
+    EXPECT_EQ(engine.LinkStateNow(), LinkError);
     engine.CheckCompletion();
     EXPECT_EQ(poster.Take().back(),
               EngineStatePosted(kWindow, EngineState::Measurements, EngineState::Idle));
-    TCsLock lock(engine.dataLock);
-    EXPECT_TRUE(engine.deviceData.environmentValid);
-    EXPECT_TRUE(engine.deviceData.deviceBlockValid);
+    auto engineData = engine.Data();
+    EXPECT_TRUE(engineData->deviceData.environmentValid);
+    EXPECT_TRUE(engineData->deviceData.deviceBlockValid);
 }
 
 // Every answer waits, so the stop arrives while an exchange runs: the operation ends at
@@ -96,13 +96,13 @@ TEST_F(PollingTest, StopEndsAnOperationAtTheNextRequestBoundary) {
     ASSERT_TRUE(engine.ReadDevice());
     ASSERT_TRUE(poster.WaitFor(MSG_DEVICE_DATA, 2));  // the unit address, then one exchange
     engine.StopCurrent();
-    EXPECT_EQ(engine.linkState, Ready);
+    EXPECT_EQ(engine.LinkStateNow(), Ready);
     EXPECT_EQ(engine.engineState, EngineState::Idle);
     const auto posted = poster.Messages();
     EXPECT_EQ(std::ranges::count(posted, MSG_LINK_STATE), 0);
     EXPECT_LT(std::ranges::count(posted, MSG_DEVICE_DATA), 8);
-    TCsLock lock(engine.dataLock);
-    EXPECT_TRUE(engine.deviceData.versionTextValid);  // what was read stays
+    auto engineData = engine.Data();
+    EXPECT_TRUE(engineData->deviceData.versionTextValid);  // what was read stays
 }
 
 // A silent instrument: the stop cuts the exchange short and the operation ends as stopped,
@@ -112,7 +112,7 @@ TEST_F(PollingTest, StopEndsAnOperationAtTheNextRequestBoundary) {
 TEST_F(PollingTest, StopCutsASilentExchangeShortAndEndsTheOperationQuietly) {
     ModbusTiming timing = SimInstrument::ShortTiming();
     timing.tcpLimits.ioMs = 60000;
-    engine.channel.SetTiming(timing);
+    engine.Channel().SetTiming(timing);
     ASSERT_TRUE(engine.StartMeasurements());
     ASSERT_TRUE(poster.WaitFor(MSG_MEASUREMENTS, 2));
     sim::FaultPlan& faults = instrument.server.Faults();
@@ -125,7 +125,7 @@ TEST_F(PollingTest, StopCutsASilentExchangeShortAndEndsTheOperationQuietly) {
     EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(30));
     EXPECT_FALSE(engine.WorkerRunning());
     EXPECT_EQ(faults.Met(sim::FaultKind::NoAnswer), 1);  // no further attempt went out
-    EXPECT_EQ(engine.linkState, Ready);
+    EXPECT_EQ(engine.LinkStateNow(), Ready);
     EXPECT_EQ(std::ranges::count(poster.Messages(), MSG_LINK_STATE), 0);
 }
 
@@ -141,10 +141,10 @@ TEST_F(PollingTest, WithoutChannelsNoPointIsKept) {
     ASSERT_TRUE(engine.StartMeasurements());
     ASSERT_TRUE(poster.WaitFor(MSG_MEASUREMENTS, 3));
     engine.StopCurrent();
-    TCsLock lock(engine.dataLock);
-    EXPECT_TRUE(engine.deviceData.statusValid);
-    EXPECT_TRUE(engine.deviceData.valuesValid);
-    EXPECT_TRUE(engine.loopMeasurements.empty());
+    auto engineData = engine.Data();
+    EXPECT_TRUE(engineData->deviceData.statusValid);
+    EXPECT_TRUE(engineData->deviceData.valuesValid);
+    EXPECT_TRUE(engineData->loopMeasurements.empty());
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ TEST_P(SensorOperationsTest, ReadSensorFillsThePassportAndTheChannelBlock) {
     Use("Elchem");
     RunToEnd([&] { return engine.ReadSensor(1); });
 
-    EXPECT_EQ(engine.linkState, Ready);
+    EXPECT_EQ(engine.LinkStateNow(), Ready);
     EXPECT_EQ(instrument->bank.SelectedChannel(), 2);
     const SensorData data = SensorSnapshot();
     for (const auto& [entry, mnemonic] :
@@ -44,9 +44,9 @@ TEST_P(SensorOperationsTest, ReadSensorFillsThePassportAndTheChannelBlock) {
     }
     EXPECT_EQ(data.S1.valid, 0);  // an ADC sensor keeps V1/V2, not S1/S2
     EXPECT_EQ(data.AV.valid, 0);  // not part of the passport
-    TCsLock lock(engine.dataLock);
-    EXPECT_TRUE(engine.deviceData.channelValid[1]);
-    EXPECT_EQ(engine.deviceData.channelBlocks[1], instrument->registers.ChannelBlock(1));
+    auto engineData = engine.Data();
+    EXPECT_TRUE(engineData->deviceData.channelValid[1]);
+    EXPECT_EQ(engineData->deviceData.channelBlocks[1], instrument->registers.ChannelBlock(1));
 }
 
 TEST_P(SensorOperationsTest, ChannelOutsideTheInstrumentIsRefused) {
@@ -93,7 +93,7 @@ TEST_P(SensorOperationsTest, SettingsReadFollowsTheSensorType) {
         SCOPED_TRACE(c.type);
         Use(c.type);
         RunToEnd([&] { return engine.ReadSensorSettings(1); });
-        EXPECT_EQ(engine.linkState, Ready);
+        EXPECT_EQ(engine.LinkStateNow(), Ready);
         const SensorData data = SensorSnapshot();
         for (const std::string& name : c.filled) {
             EXPECT_TRUE(Filled(data, name)) << name;
@@ -130,7 +130,7 @@ TEST_P(SensorOperationsTest, SettingsReadEndsOnAFailedTypeRead) {
     Use("Elchem");
     instrument->Override("@RRKS");
     RunToEnd([&] { return engine.ReadSensorSettings(1); });
-    EXPECT_EQ(engine.linkState, LinkError);
+    EXPECT_EQ(engine.LinkStateNow(), LinkError);
     EXPECT_EQ(SensorSnapshot().SS.valid, 0);  // nothing read after the type
 }
 
@@ -138,7 +138,7 @@ TEST_P(SensorOperationsTest, SilentPassportReadLeavesItsEntryEmptyAndGoesOn) {
     Use("Elchem");
     instrument->Override("@RRCD");
     RunToEnd([&] { return engine.ReadSensor(1); });
-    EXPECT_EQ(engine.linkState, Ready);
+    EXPECT_EQ(engine.LinkStateNow(), Ready);
     const SensorData data = SensorSnapshot();
     EXPECT_EQ(data.CD.valid, 0);
     EXPECT_TRUE(data.CD.texts[0].empty());
@@ -183,7 +183,7 @@ TEST_P(SensorOperationsTest, PassportWriteStoresWhatTheSensorAcceptedInStatusOrd
     Use("Semi");
     RunToEnd([&] { return engine.WriteSensor(1, PassportWrite(), {}); });
 
-    EXPECT_EQ(engine.linkState, Ready);
+    EXPECT_EQ(engine.LinkStateNow(), Ready);
     EXPECT_EQ(SimValue("IS"), "00099911");
     EXPECT_EQ(SimValue("CH"), "12.3");  // one decimal on the wire
     EXPECT_EQ(SimValue("CL"), "0.0");
@@ -216,7 +216,7 @@ TEST_P(SensorOperationsTest, OpticalSensorTakesTheExplosiveLimitFactor) {
 
 TEST_P(SensorOperationsTest, WriteWithoutAccessCodeFailsThatItemOnly) {
     Use("Elchem");
-    engine.manufacturerPassword.clear();
+    engine.SetAccessCodes(kTestDeviceCode, "", kTestCalibrationCode);
     SensorWriteSet set;
     set.IS = {"00012345", 1};
     set.UT = {"ppm", 1};
@@ -233,7 +233,7 @@ TEST_P(SensorOperationsTest, WriteWithoutAccessCodeFailsThatItemOnly) {
 // block is not, and the outcome says so.
 TEST_P(SensorOperationsTest, RefusedDeviceUnlockFailsTheChannelBlock) {
     Use("Elchem");
-    engine.devicePassword = "wrong";
+    engine.SetAccessCodes("wrong", kTestManufacturerCode, kTestCalibrationCode);
     SensorWriteSet set;
     set.UT = {"ppm", 1};
     DeviceWriteSet device;

@@ -68,7 +68,7 @@ TEST_P(SensorServicesTest, LoopCollectsPointsUntilSwitchedOff) {
 
     ASSERT_TRUE(engine.SetCalibrationLoop(LoopSettings{}));
     EXPECT_EQ(engine.engineState, EngineState::Idle);
-    EXPECT_EQ(engine.linkState, Ready);
+    EXPECT_EQ(engine.LinkStateNow(), Ready);
     EXPECT_EQ(engine.CopyLoopMeasurements(10, points), 0u);
     const auto all = poster.Take();
     EXPECT_NE(std::ranges::find(
@@ -84,7 +84,7 @@ TEST_P(SensorServicesTest, NothingToPollLeavesAnotherRequestRunning) {
     poster.Take();
     ASSERT_TRUE(engine.SetCalibrationLoop(LoopSettings{}));
     EXPECT_EQ(engine.engineState, EngineState::Measurements);
-    EXPECT_EQ(engine.linkState, kOpPollMeasurements);
+    EXPECT_EQ(engine.LinkStateNow(), kOpPollMeasurements);
     EXPECT_EQ(std::ranges::count(poster.Messages(), MSG_ENGINE_STATE), 0);
     engine.StopCurrent();
 }
@@ -241,8 +241,8 @@ TEST_P(SensorServicesTest, LoopRunsWithoutAFileThatCannotBeOpened) {
     ASSERT_TRUE(engine.SetCalibrationLoop(settings));
     ASSERT_TRUE(poster.WaitFor(MSG_MEASUREMENTS, 2));
     {
-        TCsLock lock(engine.dataLock);
-        EXPECT_EQ(engine.loopFileError, ENOENT);
+        auto engineData = engine.Data();
+        EXPECT_EQ(engineData->loopFileError, ENOENT);
     }
     EXPECT_EQ(engine.engineState, EngineState::CalibrationLoop);
     EXPECT_TRUE(engine.SetCalibrationLoop(LoopSettings{}));
@@ -286,7 +286,7 @@ TEST_P(SensorServicesTest, InternalSettingsReadByIndex) {
         SCOPED_TRACE(testing::Message() << c.type << " " << c.index);
         Use(c.type);
         RunAndStop([&] { return engine.ReadInternalSettings(c.index); });
-        EXPECT_EQ(engine.linkState, Ready);
+        EXPECT_EQ(engine.LinkStateNow(), Ready);
         EXPECT_TRUE(c.filled(SensorSnapshot()));
     }
 }
@@ -309,7 +309,7 @@ TEST_P(SensorServicesTest, InternalSettingsWrittenByKind) {
         SCOPED_TRACE(c.mnemonic);
         Use(c.type);
         RunAndStop([&] { return engine.WriteInternalSettings(c.request); });
-        EXPECT_EQ(engine.linkState, Ready);
+        EXPECT_EQ(engine.LinkStateNow(), Ready);
         EXPECT_EQ(SimValue(c.mnemonic), c.stored);
     }
     const SensorData data = SensorSnapshot();
@@ -360,7 +360,7 @@ TEST_P(SensorServicesTest, HeaterLogEndsOnAnErrorAnswer) {
     ASSERT_TRUE(engine.StartIntlog());
     ASSERT_TRUE(poster.WaitFor(MSG_LINK_STATE));
     engine.StopWorker();
-    EXPECT_EQ(engine.linkState, Ready);
+    EXPECT_EQ(engine.LinkStateNow(), Ready);
     SensorIntlog log;
     EXPECT_EQ(engine.CopyIntlog(0, log), 0u);
 }
@@ -415,8 +415,8 @@ TEST_P(SensorServicesTest, OnlyATakenStartOrAnotherSensorEmptiesTheHeaterLog) {
         RunAndStop(c.request);
         log.clear();
         EXPECT_EQ(engine.CopyIntlog(0, log), c.emptied ? 0u : recorded);
-        TCsLock lock(engine.dataLock);
-        EXPECT_EQ(engine.commandAccepted, c.accepted);
+        auto engineData = engine.Data();
+        EXPECT_EQ(engineData->commandAccepted, c.accepted);
     }
 }
 
@@ -445,14 +445,14 @@ TEST_P(SensorServicesTest, FactorySettingsSaveAndLoad) {
     RunAndStop([&] { return engine.FactoryLoad(1); });
     EXPECT_EQ(SimValue("AV"), "4");
     {
-        TCsLock lock(engine.dataLock);
-        EXPECT_TRUE(engine.commandAccepted);
+        auto engineData = engine.Data();
+        EXPECT_TRUE(engineData->commandAccepted);
     }
     // The sensor refuses: nothing tells it but the outcome kept for the view.
     instrument->Override("@CSMC", "@ERMC 1,");
     RunAndStop([&] { return engine.FactorySave(1); });
-    TCsLock lock(engine.dataLock);
-    EXPECT_FALSE(engine.commandAccepted);
+    auto engineData = engine.Data();
+    EXPECT_FALSE(engineData->commandAccepted);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, SensorServicesTest, ::testing::Values(false, true),

@@ -78,15 +78,13 @@ public:
             rtu.emplace(server);
             ASSERT_TRUE(rtu->Start());
             const std::string path = rtu->SlavePath();
-            device.channel.SetPortResolver([path](int) { return path; });
+            device.Channel().SetPortResolver([path](int) { return path; });
         } else {
             tcp.emplace(server, 0);
             ASSERT_TRUE(tcp->Start());
         }
-        device.devicePassword = kTestDeviceCode;
-        device.manufacturerPassword = kTestManufacturerCode;
-        device.calibrationPassword = kTestCalibrationCode;
-        device.channel.SetTiming(ShortTiming());
+        device.SetAccessCodes(kTestDeviceCode, kTestManufacturerCode, kTestCalibrationCode);
+        device.Channel().SetTiming(ShortTiming());
         device.SetTiming({.pollWait = std::chrono::milliseconds(5),
                           .busyRepeat = std::chrono::milliseconds(2),
                           .clearPoll = std::chrono::milliseconds(2)});

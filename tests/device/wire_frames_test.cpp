@@ -77,7 +77,7 @@ public:
     bool WaitForEnd() {
         std::unique_lock lock(mutex_);
         return ended_.wait_for(lock, std::chrono::minutes(1), [this] {
-            const int state = linkState;
+            const int state = LinkStateNow();
             return state == Ready || state == LinkError;
         });
     }
@@ -109,9 +109,7 @@ sim::InstrumentScenario Scenario() {
 }
 
 bool PollMeasurements(SensorModbusInterface& device) {
-    device.linkState = kOpPollMeasurements;  // as the engine starts it
-    device.StartWorker();
-    return true;
+    return device.StartPollMeasurements();
 }
 
 bool WriteVerificationDate(SensorModbusInterface& device) {
@@ -266,7 +264,7 @@ TEST_P(WireFramesTest, SendsExactlyTheseFrames) {
     std::unique_ptr<WireRelay> relay = c.serial ? WireRelay::Serial(instrument.rtu->SlavePath())
                                                 : WireRelay::Tcp(instrument.tcp->Port());
     if (c.serial) {
-        device.channel.SetPortResolver([path = relay->SlavePath()](int) { return path; });
+        device.Channel().SetPortResolver([path = relay->SlavePath()](int) { return path; });
         ASSERT_TRUE(device.ConnectSerial(1, 115200, true));
     } else {
         ASSERT_TRUE(device.ConnectTcp(kUnit, kLoopback, relay->Port(), true));
@@ -280,7 +278,7 @@ TEST_P(WireFramesTest, SendsExactlyTheseFrames) {
     EXPECT_TRUE(relay->WaitForSent(total, std::chrono::seconds(30)));
     if (!c.cyclic) {
         EXPECT_TRUE(device.WaitForEnd());
-        EXPECT_EQ(device.linkState, Ready);
+        EXPECT_EQ(device.LinkStateNow(), Ready);
     }
     device.StopWorker();
 
@@ -560,9 +558,9 @@ TEST(SensorTextsOnTheWire, EveryRequestTextGoesOutAsWritten) {
         const std::string line(c.line.begin(), c.line.end());
         SCOPED_TRACE(line);
         std::string channel = std::to_string(c.channel);
-        ASSERT_TRUE(device.channel.SelectChannel(channel, false));
+        ASSERT_TRUE(device.Channel().SelectChannel(channel, false));
         const size_t before = relay->Sent().size();
-        EXPECT_TRUE(c.sender.send(device.channel));
+        EXPECT_TRUE(c.sender.send(device.Channel()));
         relay->WaitForSent(before + c.line.size(), std::chrono::seconds(2));
         const Bytes wire = relay->Sent();
         EXPECT_EQ(std::string(wire.begin() + static_cast<ptrdiff_t>(before), wire.end()), line);

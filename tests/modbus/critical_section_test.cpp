@@ -1,4 +1,5 @@
 #include "modbus/critical_section.h"
+#include "modbus/locked.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,19 @@ TEST(TCsLock, OwningThreadEntersAgain) {
         EXPECT_FALSE(FreeForOthers(section));
     }
     EXPECT_TRUE(FreeForOthers(section));
+}
+
+// The only way to the guarded value keeps the section held for as long as it lives.
+TEST(Locked, ViewHoldsTheSectionWhileItLives) {
+    TCriticalSection section;
+    int value = 1;
+    {
+        Locked<int> view(section, value);
+        *view = 2;
+        EXPECT_FALSE(FreeForOthers(section));
+    }
+    EXPECT_TRUE(FreeForOthers(section));
+    EXPECT_EQ(value, 2);
 }
 
 }  // namespace

@@ -92,8 +92,8 @@ protected:
     }
 
     LoopSettings Loop() {
-        TCsLock lock(engine.dataLock);
-        return engine.loopSettings;
+        auto engineData = engine.Data();
+        return engineData->loopSettings;
     }
 
     size_t EnginePoints() {
@@ -118,8 +118,9 @@ protected:
         ASSERT_TRUE(history.Instrument(engine).has_value());
         ASSERT_TRUE(engine.StartMeasurements());
         ASSERT_TRUE(ProcessEventsUntil([&] {
-            TCsLock lock(engine.dataLock);
-            return engine.deviceData.deviceBlockValid && engine.deviceData.channelValid[kElchem];
+            auto engineData = engine.Data();
+            return engineData->deviceData.deviceBlockValid &&
+                   engineData->deviceData.channelValid[kElchem];
         }));
         engine.StopCurrent();
     }
@@ -177,7 +178,7 @@ TEST_F(CalibrationDialogTest, PanelsFollowTheSensorType) {
 TEST_F(CalibrationDialogTest, AnotherChannelsSensorIsNeverShown) {
     ModbusTiming slower = SimInstrument::ShortTiming();
     slower.readPauseMs = 20;
-    engine.channel.SetTiming(slower);
+    engine.Channel().SetTiming(slower);
     ASSERT_TRUE(engine.ReadSensor(kSemi));
     page = std::make_unique<CalibrationDialog>(nullptr, scope.settings, engine);
     page->Create();
@@ -191,8 +192,8 @@ TEST_F(CalibrationDialogTest, AnotherChannelsSensorIsNeverShown) {
     ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == EngineState::Idle; }));
     QCoreApplication::processEvents();
     {
-        TCsLock lock(engine.dataLock);
-        EXPECT_EQ(engine.sensorData.KS.texts[0], "Semi");
+        auto engineData = engine.Data();
+        EXPECT_EQ(engineData->sensorData.KS.texts[0], "Semi");
     }
     EXPECT_EQ(page->ShownSettingsPanel(), std::nullopt);
     EXPECT_EQ(page->ShownCalibrationPanel(), std::nullopt);
@@ -321,7 +322,7 @@ TEST_F(CalibrationDialogTest, AHeaterLogTakesEveryOtherPollingAway) {
     // While the settings are read there is no loop to stop: the read goes on to its end.
     ModbusTiming slower = SimInstrument::ShortTiming();
     slower.readPauseMs = 50;
-    engine.channel.SetTiming(slower);
+    engine.Channel().SetTiming(slower);
     page->ReadCommand();
     ASSERT_EQ(engine.engineState, EngineState::ReadSensorSettings);
     window_handles::Post(page->Handle(), MSG_HEATER_LOG_SHOWN, 0, 0);
@@ -557,8 +558,8 @@ TEST_F(CalibrationDialogTest, AFailedChannelReadIsNeverFollowedByTheOldChannelsL
     EXPECT_NE(engine.engineState, EngineState::CalibrationLoop);
     WaitLoop();
     EXPECT_EQ(page->ShownSettingsPanel(), SettingsPanelKind::Elchem);
-    TCsLock lock(engine.dataLock);
-    EXPECT_EQ(engine.channelIndex, kElchem);
+    auto engineData = engine.Data();
+    EXPECT_EQ(engineData->channelIndex, kElchem);
 }
 
 // A factory command the sensor refuses is told; one it takes is not.
@@ -648,20 +649,20 @@ TEST_F(CalibrationDialogTest, LeavingClosesTheTraceAndTheExtrasComeBack) {
     prompts.fileAnswers.push_back(PathOf("missing/log.txt"));
     Click(kTrace);
     ASSERT_EQ(prompts.messages.size(), 1U);  // a trace that cannot be made is reported
-    EXPECT_FALSE(engine.channel.TraceOpen());
+    EXPECT_FALSE(engine.Channel().TraceOpen());
     const std::string trace = PathOf("log.txt");
     EXPECT_EQ(page->ControlText(kTrace), "Начать лог");
     prompts.fileAnswers.push_back(trace);
     Click(kTrace);
     EXPECT_EQ(prompts.files.back().defaultName, "log.txt");
-    EXPECT_TRUE(engine.channel.TraceOpen());
+    EXPECT_TRUE(engine.Channel().TraceOpen());
     EXPECT_EQ(page->ControlText(kTrace), "Завершить лог");
     ASSERT_TRUE(
         ProcessEventsUntil([&] { return FileText(trace).find("@RRDT") != std::string::npos; }));
     ASSERT_TRUE(page->Extras().IsOpen(MoreloopKind::Elchem));
 
     page->setEnabled(false);
-    EXPECT_FALSE(engine.channel.TraceOpen());
+    EXPECT_FALSE(engine.Channel().TraceOpen());
     EXPECT_FALSE(page->Extras().AnyOpen());
     EXPECT_EQ(page->ShownSettingsPanel(), std::nullopt);
     EXPECT_EQ(engine.engineState, EngineState::Idle);

@@ -317,8 +317,8 @@ TEST_F(CalibrationPanelTest, TemperatureCalibrationWaitsForTheHeaterToBeOff) {
             ASSERT_EQ(SimValue(kSemiChannel, "WH"), "0");
         },
         [&] {
-            TCsLock lock(engine.dataLock);
-            engine.sensorData.WH = {{"2"}, 0};
+            auto engineData = engine.Data();
+            engineData->sensorData.WH = {{"2"}, 0};
         },
     };
     const char* temperatures[] = {"23", " 120 "};

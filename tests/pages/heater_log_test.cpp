@@ -80,13 +80,13 @@ protected:
 
     // The engine's log replaced by records of one value each, as a new run would leave it.
     void SetLog(std::initializer_list<const char*> texts) {
-        TCsLock lock(engine().dataLock);
-        engine().intlog.clear();
+        auto engineData = engine().Data();
+        engineData->intlog.clear();
         for (const char* text : texts) {
             SensorIntlogRecord record;
             record.texts[0] = text;
             record.values[0] = ParseFloatText(text);
-            engine().intlog.push_back(record);
+            engineData->intlog.push_back(record);
         }
     }
 
@@ -199,9 +199,9 @@ TEST_F(HeaterLogTest, AStoredPeriodCodeSelectsItsPeriod) {
     for (const Case c : {Case{"4,5,6,4", 2}, {"4,5,6,9", 3}, {"4,5,6,7", 3}, {"4,5,6,200", -1}}) {
         SCOPED_TRACE(c.stored);
         {
-            TCsLock lock(engine().dataLock);
+            auto engineData = engine().Data();
             std::string fields = c.stored;
-            for (auto& text : engine().sensorData.LP.texts) {
+            for (auto& text : engineData->sensorData.LP.texts) {
                 const size_t comma = fields.find(',');
                 text = fields.substr(0, comma);
                 fields.erase(0, comma == std::string::npos ? fields.size() : comma + 1);
@@ -336,11 +336,11 @@ TEST_F(HeaterLogTest, LogButtonsNeedALoggedQuantity) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.codes[0] + std::string(c.codes[1]) + c.codes[2]);
         {
-            TCsLock lock(engine().dataLock);
+            auto engineData = engine().Data();
             for (size_t k = 0; k < 3; ++k) {
-                engine().sensorData.LP.texts[k] = c.codes[k];
+                engineData->sensorData.LP.texts[k] = c.codes[k];
             }
-            engine().sensorData.TG.valid = c.setPointValid;
+            engineData->sensorData.TG.valid = c.setPointValid;
         }
         Heater().OnMessage(MSG_SENSOR_DATA, 0, 0);
         EXPECT_EQ(Heater().Control(kSemiLogStart)->isEnabled(), c.enabled);

@@ -295,8 +295,8 @@ TEST_F(JournalPagesTest, TheSortOrderHoldsForNewRowsAndTheFile) {
 // Records the engine holds as if read from the instrument: measurement records of channels
 // 1-5 at one-minute steps, none beyond a threshold.
 void HoldMeasurementsWithoutExceedances(Engine& engine, uint32_t count) {
-    TCsLock lock(engine.dataLock);
-    JournalRing& ring = engine.measurementRing;
+    auto engineData = engine.Data();
+    JournalRing& ring = engineData->measurementRing;
     ASSERT_TRUE(PrepareJournalRing(ring, 0, count, 16000));
     std::vector<uint8_t> bytes;
     for (uint32_t k = 0; k < count; ++k) {
@@ -340,8 +340,8 @@ TEST_F(JournalPagesTest, TheFilterSetsTheButtonsAndHidingRowsIsNoReasonToRead) {
 // status message that follows still tells the empty grid how the read went.
 TEST_F(JournalPagesTest, AStatusAfterTheEndOfTheRequestStillLabelsTheGrid) {
     const auto setStatus = [&](int32_t status) {
-        TCsLock lock(engine.dataLock);
-        engine.eventRing.state = {status, 0, 0};
+        auto engineData = engine.Data();
+        engineData->eventRing.state = {status, 0, 0};
     };
     setStatus(kJournalReading);
     events->OnMessage(MSG_ENGINE_STATE,
@@ -447,8 +447,8 @@ protected:
     LongJournalTest() : JournalPagesTest(kLong) {}
 
     uint32_t Progress() {
-        TCsLock lock(engine.dataLock);
-        return engine.measurementRing.state.progress;
+        auto engineData = engine.Data();
+        return engineData->measurementRing.state.progress;
     }
 };
 
@@ -481,13 +481,13 @@ TEST_F(LongJournalTest, AbortKeepsTheRowsReadInTheGridAndTheFile) {
 TEST_F(JournalPagesTest, SortingDuringTheReadKeepsFillingTheRightRows) {
     ModbusTiming slower;       // time for the page to show each chunk before the next arrives
     slower.readPauseMs = 150;  // wide enough for a loaded machine and the sanitizers
-    engine.channel.SetTiming(slower);
+    engine.Channel().SetTiming(slower);
     Show(*measurementsPage);
     MeJournalListCtrl& grid = measurementsPage->List();
     // An odd number of records shown: the last row waits for its second record.
     ASSERT_TRUE(ProcessEventsUntil([&] {
-        TCsLock lock(engine.dataLock);
-        const uint32_t read = engine.measurementRing.state.progress;
+        auto engineData = engine.Data();
+        const uint32_t read = engineData->measurementRing.state.progress;
         return read >= 21 && read % 2 == 1 && grid.index.size() == (read + 1) / 2;
     }));
     grid.SortBy(JournalGridBase::kTimeColumn);

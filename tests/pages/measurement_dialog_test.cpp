@@ -266,7 +266,7 @@ TEST_F(MeasurementDialogTest, LinkProblemsEmptyTheTablesAndSayWhy) {
         {0, "В настройках приложения не задан порт обмена!"},
         {1, "Нет доступа к порту обмена! Порт отсутствует или занят другим приложением."},
     };
-    engine.channel.SetPortResolver([](int) { return std::string("/nonexistent/tty"); });
+    engine.Channel().SetPortResolver([](int) { return std::string("/nonexistent/tty"); });
     for (const auto& c : cases) {
         engine.linkType = LinkType::Serial;
         engine.comPort = c.comPort;
@@ -284,7 +284,7 @@ TEST_F(MeasurementDialogTest, LeavingThePageStopsThePollAndComingBackStartsIt) {
     // Stopped before the page let go: the poll's thread has ended, so no point can follow.
     EXPECT_FALSE(engine.WorkerRunning());
     EXPECT_EQ(engine.engineState, EngineState::Idle);
-    EXPECT_EQ(engine.linkState, Ready);
+    EXPECT_EQ(engine.LinkStateNow(), Ready);
     EXPECT_EQ(Channels().ItemCount(), 0);
     // What the poll posted before it ended starts nothing again.
     std::vector<SensorCalibrationLoopMeasurementsPoint> before;

@@ -8,8 +8,8 @@
 #include "app/tarvik_mc_setup_dlg.h"
 #include "device/instrument_clock.h"
 #include "device/raw_bytes.h"
-#include "modbus/register_map.h"
 #include "domain/date_time.h"
+#include "modbus/register_map.h"
 #include "pages/parameters/device_rows.h"
 #include "pages/parameters/modbus_list_ctrl.h"
 #include "pages/parameters/modbus_rd_list_ctrl.h"
@@ -191,7 +191,7 @@ TEST_F(ModbusDialogTest, ClockAloneEnablesTheWriteAndSendsOnlyTheClock) {
 
 TEST_F(ModbusDialogTest, RefusedUnlockReportsAFailedWrite) {
     Open();
-    engine.devicePassword = "wrong";
+    engine.SetAccessCodes("wrong", kTestManufacturerCode, kTestCalibrationCode);
     SetOption(kSerialIncrement, true);
     const int serialBefore = settings.deviceSerial;
     Write();
@@ -306,7 +306,7 @@ TEST_F(ModbusDialogTest, MainWindowRoutesF1AndF2ToThePage) {
     settings.ipAddress = kLoopback;
     settings.tcpPort = engine.tcpPort;
     settings.unitId = engine.unitId;
-    settings.devicePassword = engine.devicePassword;
+    settings.devicePassword = engine.DeviceCode();
     settings.clearJournals = false;
     settings.setCurrentTime = true;
     settings.SaveDeviceCommon();

@@ -99,7 +99,7 @@ TEST_F(MoreloopSetTest, ElchemDialogOfAnOxygenSensorPollsTheAdcFromTheStart) {
     }));
     engine.StopCurrent();
     TakePosted();
-    const SensorData read = page_contract::Copied(engine, engine.sensorData);
+    const SensorData read = page_contract::Copied(engine, &EngineData::sensorData);
     EXPECT_EQ(dialog.ControlText(kAdcValue).toStdString(), read.DV.texts[0]);
     EXPECT_EQ(dialog.ControlText(kAmbientValue).toStdString(), read.ST.texts[0]);
 }

@@ -152,7 +152,7 @@ TEST_F(TerminalDialogTest, EachChannelReachesItsOwnSensor) {
     channel->setCurrentIndex(6);
     SendTyped("RRKS");
     EXPECT_EQ(Log().ItemCount(), rows);
-    EXPECT_EQ(engine.linkState, LinkError);
+    EXPECT_EQ(engine.LinkStateNow(), LinkError);
 }
 
 TEST_F(TerminalDialogTest, AnswersThatDoNotComeOrDoNotFitAreLoggedSafely) {
@@ -217,7 +217,7 @@ TEST_F(TerminalDialogTest, ArrowsWalkTheHistoryOneStepPerPress) {
 TEST_F(TerminalDialogTest, ACommandRunningOrRefusedKeepsTheNextInTheField) {
     ModbusTiming slower = SimInstrument::ShortTiming();
     slower.readPauseMs = 100;
-    engine.channel.SetTiming(slower);
+    engine.Channel().SetTiming(slower);
     Type("RRID");
     QTest::keyClick(Edit(), Qt::Key_Return);
     ASSERT_NE(engine.engineState, EngineState::Idle);
@@ -283,9 +283,9 @@ TEST_F(TerminalDialogTest, ClearedLogIsEmptyAndSavesNothing) {
 // saved, the code is masked.
 TEST_F(TerminalDialogTest, AccessCodesAreMaskedInTheLogTheFileAndTheTrace) {
     const std::string trace = dir.filePath("log.txt").toStdString();
-    ASSERT_TRUE(engine.channel.OpenTrace(trace));
+    ASSERT_TRUE(engine.Channel().OpenTrace(trace));
     SendTyped(QString::fromStdString(std::string("@WCAV ") + kTestCalibrationCode + ",1"));
-    engine.channel.CloseTrace();
+    engine.Channel().CloseTrace();
     EXPECT_EQ(Row(0), std::make_pair(std::string("@WCAV ********,1"), std::string("@RAAV 1")));
     const std::string saved = Save();
     const std::string traced = FileText(trace);
@@ -316,14 +316,14 @@ TEST_F(TerminalDialogTest, LinesTheSensorCannotTakeAreRefusedWithAMessage) {
     };
     const std::string trace = dir.filePath("log.txt").toStdString();
     for (const Case& c : cases) {
-        ASSERT_TRUE(engine.channel.OpenTrace(trace));
+        ASSERT_TRUE(engine.Channel().OpenTrace(trace));
         QGuiApplication::clipboard()->setText(c.typed);
         Edit()->clear();
         Edit()->paste();
         ASSERT_EQ(Edit()->text(), c.typed);
         const size_t messages = prompts.messages.size();
         Enter();
-        engine.channel.CloseTrace();
+        engine.Channel().CloseTrace();
         if (c.message == nullptr) {
             EXPECT_EQ(Row(Log().ItemCount() - 1).first, "@" + c.typed.toStdString());
             EXPECT_EQ(prompts.messages.size(), messages);
@@ -368,9 +368,9 @@ TEST_F(TerminalDialogTest, TheSerialLayoutsTerminalTab) {
 
     // Leaving the tab asks the instrument for its sensor list again.
     const std::string trace = dir.filePath("log.txt").toStdString();
-    ASSERT_TRUE(engine.channel.OpenTrace(trace));
+    ASSERT_TRUE(engine.Channel().OpenTrace(trace));
     window->SelectTab(0);
-    engine.channel.CloseTrace();
+    engine.Channel().CloseTrace();
     EXPECT_FALSE(shown->IsActive());
     EXPECT_NE(FileText(trace).find("@MRDF"), std::string::npos) << FileText(trace);
     window->SelectTab(2);
