@@ -180,6 +180,14 @@ int LinkLost(std::ostream& err, const char* when) {
     return kExitNotFinished;
 }
 
+// The loop goes on through failed reads without a point, so a watch ends on the session's
+// silence: the link may be lost, or the sensor may give no concentration (a flat line).
+int NoReadings(std::ostream& err, const char* when) {
+    err << "tarvik-cli: no reading came " << when
+        << ": the link was lost or the sensor gives no concentration\n";
+    return kExitNotFinished;
+}
+
 }  // namespace
 
 bool ParseCalibrateCommand(const std::vector<std::string>& words, CliOptions& o,
@@ -225,14 +233,10 @@ int RunCalibrate(DeviceSession& session, const CliOptions& o, std::ostream& out,
     if (!session.ReadDevice()) {
         return LinkLost(err, "while the instrument was read");
     }
-    SensorData sensor;
-    {
-        TCsLock lock(engine.dataLock);
-        sensor = engine.sensorData;
-    }
+    const SensorData sensor = engine.Data()->sensorData;
     const int32_t kind = KindOf(o.calibrate.point, sensor);
     const double range = RangeSpan(sensor);
-    engine.channelIndex = o.sensorChannel;
+    engine.Data()->channelIndex = o.sensorChannel;
     PointWitness witness(o.calibrate.limits);
 
     // As found: the reading once it has settled, or as it is when the wait runs out.
@@ -244,7 +248,7 @@ int RunCalibrate(DeviceSession& session, const CliOptions& o, std::ostream& out,
             return s.verdict == StabilityVerdict::Stable || now >= until;
         });
         if (!watched) {
-            return LinkLost(err, "while the reading was watched; nothing was sent");
+            return NoReadings(err, "while the reading was watched; nothing was sent");
         }
     }
     witness.TakeAsFound(Watched(kind));
@@ -255,11 +259,7 @@ int RunCalibrate(DeviceSession& session, const CliOptions& o, std::ostream& out,
     if (!session.Run([&] { return engine.WriteInternalSettings(request); })) {
         return LinkLost(err, "while the point was sent; nothing was recorded");
     }
-    bool accepted = false;
-    {
-        TCsLock lock(engine.dataLock);
-        accepted = engine.internalWriteAccepted;
-    }
+    const bool accepted = engine.Data()->internalWriteAccepted;
 
     // As left: the waiting row comes back once the reading has settled again or the wait ran out.
     std::optional<CalibrationRow> done =
@@ -280,7 +280,7 @@ int RunCalibrate(DeviceSession& session, const CliOptions& o, std::ostream& out,
     WriteRow(json, *done, accepted);
     out << json.Field("finished", !lost).EndObject().Text() << '\n';
     if (lost) {
-        return LinkLost(err, "while the reading as left was watched");
+        return NoReadings(err, "while the reading as left was watched");
     }
     return accepted ? kExitFinished : kExitNotFinished;
 }
