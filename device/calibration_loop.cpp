@@ -123,19 +123,19 @@ bool SensorModbusInterface::SendLoopPoint() {
 bool SensorModbusInterface::PollLoopQuantities(const LoopSettings& s, bool& heaterOn) {
     using C = SensorCmd;
     using D = SensorData;
-    return (!(s.pollAdc || s.cyclicRawReading) || ReadEntry(C::RRDV, &D::DV)) &&
-           (!s.pollConcentration || ReadEitherEntry(C::RRDT, &D::DT, false)) &&
+    return (!(s.pollAdc || s.cyclicRawReading) || sensor_.ReadEntry(C::RRDV, &D::DV)) &&
+           (!s.pollConcentration || sensor_.ReadEitherEntry(C::RRDT, &D::DT, false)) &&
            (!s.cyclicMode || SwitchHeaterOffInCycle(heaterOn)) &&
-           (!s.pollAmbientTemperature || ReadEitherEntry(C::RRST, &D::ST, false)) &&
-           (!s.pollHeaterTemperature || ReadEitherEntry(C::RRTH, &D::TH, false)) &&
-           (!s.pollSensorResistance || ReadEitherEntry(C::RRRP, &D::RP, false)) &&
-           (!s.pollVoltages || ReadEntry(C::RRPV, &D::PV)) &&
-           (!s.pollHeaterResistance || ReadEitherEntry(C::RRRH, &D::RH, false)) &&
-           (!s.pollPwm || ReadEntry(C::RRPW, &D::PW)) &&
-           (!s.pollHumidity || ReadEitherEntry(C::RRSH, &D::SH, false)) &&
-           (!s.pollCatalyticTemperatures || ReadEitherEntry(C::RRTH, &D::TH, true)) &&
-           (!s.pollCatalyticResistances || ReadEitherEntry(C::RRRH, &D::RH, true)) &&
-           (!s.pollCatalyticPowers || ReadEitherEntry(C::RRDW, &D::DW, true)) &&
+           (!s.pollAmbientTemperature || sensor_.ReadEitherEntry(C::RRST, &D::ST, false)) &&
+           (!s.pollHeaterTemperature || sensor_.ReadEitherEntry(C::RRTH, &D::TH, false)) &&
+           (!s.pollSensorResistance || sensor_.ReadEitherEntry(C::RRRP, &D::RP, false)) &&
+           (!s.pollVoltages || sensor_.ReadEntry(C::RRPV, &D::PV)) &&
+           (!s.pollHeaterResistance || sensor_.ReadEitherEntry(C::RRRH, &D::RH, false)) &&
+           (!s.pollPwm || sensor_.ReadEntry(C::RRPW, &D::PW)) &&
+           (!s.pollHumidity || sensor_.ReadEitherEntry(C::RRSH, &D::SH, false)) &&
+           (!s.pollCatalyticTemperatures || sensor_.ReadEitherEntry(C::RRTH, &D::TH, true)) &&
+           (!s.pollCatalyticResistances || sensor_.ReadEitherEntry(C::RRRH, &D::RH, true)) &&
+           (!s.pollCatalyticPowers || sensor_.ReadEitherEntry(C::RRDW, &D::DW, true)) &&
            (!s.pollExtraValues || ReadExtraValues());
 }
 
@@ -227,7 +227,7 @@ void SensorModbusInterface::CalibrationLoop() {
         settings = core_.data.loopSettings;
     }
     ClearLoopMeasurements();  // the graphs show this loop's points only
-    const bool selected = SelectChannel();
+    const bool selected = sensor_.SelectChannel();
     if (selected) {
         RunLoopCycles(settings);
     }

@@ -59,3 +59,19 @@ bool EngineCore::ReadRegisters(bool strict, uint16_t start, uint16_t count,
         },
         [&](bool ok) { store(ok ? words : nullptr); });
 }
+
+void EngineCore::AddLoopMeasurement(const SensorCalibrationLoopMeasurementsPoint& point) {
+    TCsLock lock(dataLock);
+    data.loopMeasurements.push_back(point);
+    while (data.loopMeasurements.size() > kMaxLoopPoints) {
+        data.loopMeasurements.pop_front();
+    }
+}
+
+void EngineCore::ClearLoopMeasurements() {
+    {
+        TCsLock lock(dataLock);
+        data.loopMeasurements.clear();
+    }
+    slots_.OnMeasurements();
+}

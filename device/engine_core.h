@@ -50,6 +50,7 @@ public:
     using Exchange = std::function<bool()>;
     using Store = std::function<void(bool ok)>;
     using Slot = void (EngineSlots::*)();
+    using CountSlot = void (EngineSlots::*)(int count);
 
     explicit EngineCore(EngineSlots& slots);
     EngineCore(const EngineCore&) = delete;
@@ -65,6 +66,13 @@ public:
     bool ReadRegisters(bool strict, uint16_t start, uint16_t count,
                        const std::function<void(const uint8_t* data)>& store);
     void Notify(Slot slot) { (slots_.*slot)(); }
+    void Notify(CountSlot slot, int count) { (slots_.*slot)(count); }
+
+    // The measurement history, which the loop, the polling and the settings read share.
+    // Keeps the newest kMaxLoopPoints points; takes dataLock.
+    void AddLoopMeasurement(const SensorCalibrationLoopMeasurementsPoint& point);
+    // Announces the emptied history.
+    void ClearLoopMeasurements();
 
     ModbusAsciiMaster channel;
     std::atomic<int> linkState{Closed};

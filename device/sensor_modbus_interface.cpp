@@ -3,7 +3,7 @@
 #include <algorithm>
 
 SensorModbusInterface::SensorModbusInterface()
-    : core_(*this), device_(core_), journals_(core_, device_) {}
+    : core_(*this), device_(core_), journals_(core_, device_), sensor_(core_, device_) {}
 
 SensorModbusInterface::~SensorModbusInterface() {
     StopWorker();
@@ -78,6 +78,34 @@ bool SensorModbusInterface::StartReadDevice() {
     return StartOperation(kOpReadDevice, [this] { core_.data.deviceData = {}; });
 }
 
+bool SensorModbusInterface::StartReadSensor(int32_t channelNumber) {
+    return ValidChannel(channelNumber) && StartOperation(kOpReadSensor, [&] {
+               core_.unitAddressKnown = false;
+               core_.data.channelIndex = channelNumber;
+               core_.data.sensorData = {};
+               core_.data.deviceData = {};
+           });
+}
+
+bool SensorModbusInterface::StartWriteSensor(int32_t channelNumber,
+                                             const SensorWriteSet& sensorValues,
+                                             const DeviceWriteSet& deviceValues) {
+    return ValidChannel(channelNumber) && StartOperation(kOpWriteSensor, [&] {
+               core_.data.channelIndex = channelNumber;
+               core_.data.sensorWriteValues = sensorValues;
+               core_.data.deviceWriteValues = deviceValues;
+               core_.data.writeStatus = {};
+           });
+}
+
+bool SensorModbusInterface::StartReadSensorSettings(int32_t channelNumber) {
+    return ValidChannel(channelNumber) && StartOperation(kOpReadSensorSettings, [&] {
+               core_.unitAddressKnown = false;
+               core_.data.channelIndex = channelNumber;
+               core_.data.sensorData = {};
+           });
+}
+
 bool SensorModbusInterface::StartWriteDevice(const DeviceWriteSet& values) {
     return StartOperation(kOpWriteDevice, [this, &values] {
         core_.data.deviceWriteValues = values;
@@ -101,10 +129,10 @@ void SensorModbusInterface::StopWorker() {
 void SensorModbusInterface::RunWorker() {
     switch (core_.linkState.load()) {
         case kOpReadSensor:
-            ReadSensor();
+            sensor_.ReadSensor();
             break;
         case kOpWriteSensor:
-            WriteSensor();
+            sensor_.WriteSensor();
             break;
         case kOpReadEventJournal:
         case kOpReadMeasurementJournal:
@@ -115,7 +143,7 @@ void SensorModbusInterface::RunWorker() {
             journals_.ClearJournals();
             break;
         case kOpReadSensorSettings:
-            ReadSensorSettings();
+            sensor_.ReadSensorSettings();
             break;
         case kOpCalibrationLoop:
             CalibrationLoop();
@@ -178,19 +206,11 @@ void SensorModbusInterface::MarkWriteFailed(bool sensorItems, bool deviceItems) 
 
 void SensorModbusInterface::AddLoopMeasurement(
     const SensorCalibrationLoopMeasurementsPoint& point) {
-    TCsLock lock(core_.dataLock);
-    core_.data.loopMeasurements.push_back(point);
-    while (core_.data.loopMeasurements.size() > kMaxLoopPoints) {
-        core_.data.loopMeasurements.pop_front();
-    }
+    core_.AddLoopMeasurement(point);
 }
 
 void SensorModbusInterface::ClearLoopMeasurements() {
-    {
-        TCsLock lock(core_.dataLock);
-        core_.data.loopMeasurements.clear();
-    }
-    OnMeasurements();
+    core_.ClearLoopMeasurements();
 }
 
 size_t SensorModbusInterface::CopyLoopMeasurements(

@@ -20,12 +20,10 @@
 #include "device/loop_settings.h"
 #include "device/manual_reset_event.h"
 #include "device/sensor_data.h"
+#include "device/sensor_operations.h"
 #include "modbus/critical_section.h"
 #include "modbus/locked.h"
 #include "modbus/modbus_ascii_master.h"
-
-// Sensor operations address channels 0..kMaxChannels - 1.
-bool ValidChannel(int32_t channelNumber);
 
 // The model of the one connected instrument. It owns the link, runs one operation at a
 // time on a worker thread, keeps what it read and what is queued for writing in data
@@ -157,26 +155,6 @@ private:
     bool WaitCycle();
     void AddPollPoint();
 
-    // Sensor requests.
-    std::string AccessCode(SensorCmd cmd);
-    bool SensorRequest(bool strict, const Exchange& exchange, const Store& store);
-    bool SelectChannel();
-    template <size_t K>
-    bool ReadEntry(SensorCmd cmd, FieldsEntry<K> SensorData::*entry, bool strict = false);
-    template <size_t K>
-    bool ReadEitherEntry(SensorCmd cmd, FieldsErrorEntry<K> SensorData::*entry, bool split);
-    bool ReadWhole(SensorCmd cmd, ErrorEntry SensorData::*entry);
-    bool ReadR0(bool split);
-    bool ReadCoefficient(unsigned index);
-    bool ReadCoefficients();
-    bool ReadBySensorType(int typeCode);
-    bool StoreSensorWrite(size_t status, PlainEntry SensorData::*entry, bool ok,
-                          const std::string& text);
-    template <typename Item>
-    bool WriteSensorItem(size_t status, Item SensorWriteSet::*item, SensorCmd cmd,
-                         PlainEntry SensorData::*entry);
-    bool WriteSensorItems();
-
     // Calibration loop and sensor services.
     bool InternalWrite(SensorCmd cmd, const std::function<void()>& clear,
                        const std::function<bool(const std::string& code)>& exchange,
@@ -197,7 +175,6 @@ private:
     bool SendHeater(std::string value);
     bool SwitchHeaterOffInCycle(bool& heaterOn);
     void SwitchHeaterOffOnLeaving();
-    void EmptyIntlog();
     bool HeaterTemperatureTaken();
     bool ReadExtraValues();
     bool SendLoopPoint();
@@ -208,10 +185,7 @@ private:
     void FactoryCommand(SensorCmd cmd);
 
     // Operation bodies.
-    void ReadSensor();
-    void WriteSensor();
     void PollMeasurements();
-    void ReadSensorSettings();
     void CalibrationLoop();
     void ReadInternalSettings();
     void WriteInternalSettings();
@@ -221,6 +195,7 @@ private:
     EngineCore core_;
     DeviceOperations device_;
     JournalOperations journals_;
+    SensorOperations sensor_;
     std::thread worker;
     LoopLogFile loopFile;  // guarded by dataLock
 

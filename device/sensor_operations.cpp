@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <type_traits>
 
-#include "device/sensor_modbus_interface.h"
+#include "device/sensor_operations.h"
 #include "domain/sensor_type.h"
 
 namespace {
@@ -21,18 +21,17 @@ bool ValidChannel(int32_t channelNumber) {
     return channelNumber >= 0 && static_cast<size_t>(channelNumber) < kMaxChannels;
 }
 
-std::string SensorModbusInterface::AccessCode(SensorCmd cmd) {
+std::string SensorOperations::AccessCode(SensorCmd cmd) {
     TCsLock lock(core_.dataLock);
     return SensorCommandOf(cmd).access == SensorAccess::Manufacturer ? core_.manufacturerPassword
                                                                      : core_.calibrationPassword;
 }
 
-bool SensorModbusInterface::SensorRequest(bool strict, const Exchange& exchange,
-                                          const Store& store) {
+bool SensorOperations::SensorRequest(bool strict, const Exchange& exchange, const Store& store) {
     return core_.Request(strict, exchange, store, &EngineSlots::OnSensorData);
 }
 
-bool SensorModbusInterface::SelectChannel() {
+bool SensorOperations::SelectChannel() {
     if (core_.Aborted()) {
         return false;
     }
@@ -40,13 +39,12 @@ bool SensorModbusInterface::SelectChannel() {
     if (!core_.channel.SelectChannel(number, true)) {
         return core_.FailLink();
     }
-    OnSensorData();
+    core_.Notify(&EngineSlots::OnSensorData);
     return true;
 }
 
 template <size_t K>
-bool SensorModbusInterface::ReadEntry(SensorCmd cmd, FieldsEntry<K> SensorData::*entry,
-                                      bool strict) {
+bool SensorOperations::ReadEntry(SensorCmd cmd, FieldsEntry<K> SensorData::*entry, bool strict) {
     std::array<std::string, K> texts;
     return SensorRequest(
         strict,
@@ -62,8 +60,8 @@ bool SensorModbusInterface::ReadEntry(SensorCmd cmd, FieldsEntry<K> SensorData::
 
 // The normal answer whole (split false) or split into its fields, or the error answer.
 template <size_t K>
-bool SensorModbusInterface::ReadEitherEntry(SensorCmd cmd, FieldsErrorEntry<K> SensorData::*entry,
-                                            bool split) {
+bool SensorOperations::ReadEitherEntry(SensorCmd cmd, FieldsErrorEntry<K> SensorData::*entry,
+                                       bool split) {
     std::array<std::string, K> texts;
     int32_t which = 0;
     return SensorRequest(
@@ -83,7 +81,7 @@ bool SensorModbusInterface::ReadEitherEntry(SensorCmd cmd, FieldsErrorEntry<K> S
         });
 }
 
-bool SensorModbusInterface::ReadWhole(SensorCmd cmd, ErrorEntry SensorData::*entry) {
+bool SensorOperations::ReadWhole(SensorCmd cmd, ErrorEntry SensorData::*entry) {
     std::string text;
     return SensorRequest(
         false, [&] { return core_.channel.ReadText(cmd, text, false); },
@@ -96,7 +94,7 @@ bool SensorModbusInterface::ReadWhole(SensorCmd cmd, ErrorEntry SensorData::*ent
 }
 
 // Whole: the answer into the first field. Split: two fields into the first and third.
-bool SensorModbusInterface::ReadR0(bool split) {
+bool SensorOperations::ReadR0(bool split) {
     std::array<std::string, 2> texts;
     return SensorRequest(
         false,
@@ -114,7 +112,7 @@ bool SensorModbusInterface::ReadR0(bool split) {
         });
 }
 
-bool SensorModbusInterface::ReadCoefficient(unsigned index) {
+bool SensorOperations::ReadCoefficient(unsigned index) {
     if (index >= kCoefficientCount) {
         core_.linkState = Ready;
         return false;
@@ -128,7 +126,7 @@ bool SensorModbusInterface::ReadCoefficient(unsigned index) {
         });
 }
 
-bool SensorModbusInterface::ReadCoefficients() {
+bool SensorOperations::ReadCoefficients() {
     for (unsigned index = 0; index < kCoefficientCount; ++index) {
         if (!ReadCoefficient(index)) {
             return false;
@@ -137,7 +135,7 @@ bool SensorModbusInterface::ReadCoefficients() {
     return true;
 }
 
-void SensorModbusInterface::ReadSensor() {
+void SensorOperations::ReadSensor() {
     using C = SensorCmd;
     using D = SensorData;
     if (!SelectChannel()) {
@@ -158,7 +156,7 @@ void SensorModbusInterface::ReadSensor() {
 }
 
 // The reads of each sensor type, in the order the type's panels expect them.
-bool SensorModbusInterface::ReadBySensorType(int typeCode) {
+bool SensorOperations::ReadBySensorType(int typeCode) {
     using C = SensorCmd;
     using D = SensorData;
     const auto calibrationPoints = [&] {
@@ -214,8 +212,8 @@ bool SensorModbusInterface::ReadBySensorType(int typeCode) {
 }
 
 // Another channel's sensor: the heater log read from the previous one is none of its own.
-void SensorModbusInterface::ReadSensorSettings() {
-    ClearLoopMeasurements();
+void SensorOperations::ReadSensorSettings() {
+    core_.ClearLoopMeasurements();
     bool foreignLog = false;
     {
         TCsLock lock(core_.dataLock);
@@ -247,10 +245,19 @@ void SensorModbusInterface::ReadSensorSettings() {
     core_.Finish();
 }
 
+void SensorOperations::EmptyIntlog() {
+    {
+        TCsLock lock(core_.dataLock);
+        core_.data.intlog.clear();
+        core_.data.intlogChannel = core_.data.channelIndex;
+    }
+    core_.Notify(&EngineSlots::OnIntlog, 0);
+}
+
 // The outcome of one passport write: the entry takes what the sensor accepted; the data
 // notification comes before the status one on success, after it on failure.
-bool SensorModbusInterface::StoreSensorWrite(size_t status, PlainEntry SensorData::*entry, bool ok,
-                                             const std::string& text) {
+bool SensorOperations::StoreSensorWrite(size_t status, PlainEntry SensorData::*entry, bool ok,
+                                        const std::string& text) {
     {
         TCsLock lock(core_.dataLock);
         if (ok) {
@@ -260,11 +267,11 @@ bool SensorModbusInterface::StoreSensorWrite(size_t status, PlainEntry SensorDat
         core_.data.writeStatus[status] = ok ? WriteStatus::Written : WriteStatus::Failed;
     }
     if (ok) {
-        OnSensorData();
-        OnWriteStatus();
+        core_.Notify(&EngineSlots::OnSensorData);
+        core_.Notify(&EngineSlots::OnWriteStatus);
     } else {
-        OnWriteStatus();
-        OnSensorData();
+        core_.Notify(&EngineSlots::OnWriteStatus);
+        core_.Notify(&EngineSlots::OnSensorData);
     }
     return true;
 }
@@ -272,8 +279,8 @@ bool SensorModbusInterface::StoreSensorWrite(size_t status, PlainEntry SensorDat
 // An empty access code or value fails without an exchange (the channel refuses it).
 // Numbers travel and are stored with one decimal.
 template <typename Item>
-bool SensorModbusInterface::WriteSensorItem(size_t status, Item SensorWriteSet::*item,
-                                            SensorCmd cmd, PlainEntry SensorData::*entry) {
+bool SensorOperations::WriteSensorItem(size_t status, Item SensorWriteSet::*item, SensorCmd cmd,
+                                       PlainEntry SensorData::*entry) {
     if (core_.Aborted()) {
         return false;
     }
@@ -298,7 +305,7 @@ bool SensorModbusInterface::WriteSensorItem(size_t status, Item SensorWriteSet::
 
 // Status items follow the write order, so CH is item 5 and CL item 6. LE is written only
 // to optical sensors, whose type must be read first.
-bool SensorModbusInterface::WriteSensorItems() {
+bool SensorOperations::WriteSensorItems() {
     using C = SensorCmd;
     using D = SensorData;
     using W = SensorWriteSet;
@@ -321,7 +328,7 @@ bool SensorModbusInterface::WriteSensorItems() {
            WriteSensorItem(8, &W::IM, C::WMIM, &D::IM);
 }
 
-void SensorModbusInterface::WriteSensor() {
+void SensorOperations::WriteSensor() {
     if (!SelectChannel()) {
         return;
     }
@@ -351,40 +358,12 @@ void SensorModbusInterface::WriteSensor() {
     }
 }
 
-bool SensorModbusInterface::StartReadSensor(int32_t channelNumber) {
-    return ValidChannel(channelNumber) && StartOperation(kOpReadSensor, [&] {
-               core_.unitAddressKnown = false;
-               core_.data.channelIndex = channelNumber;
-               core_.data.sensorData = {};
-               core_.data.deviceData = {};
-           });
-}
-
-bool SensorModbusInterface::StartWriteSensor(int32_t channelNumber,
-                                             const SensorWriteSet& sensorValues,
-                                             const DeviceWriteSet& deviceValues) {
-    return ValidChannel(channelNumber) && StartOperation(kOpWriteSensor, [&] {
-               core_.data.channelIndex = channelNumber;
-               core_.data.sensorWriteValues = sensorValues;
-               core_.data.deviceWriteValues = deviceValues;
-               core_.data.writeStatus = {};
-           });
-}
-
-bool SensorModbusInterface::StartReadSensorSettings(int32_t channelNumber) {
-    return ValidChannel(channelNumber) && StartOperation(kOpReadSensorSettings, [&] {
-               core_.unitAddressKnown = false;
-               core_.data.channelIndex = channelNumber;
-               core_.data.sensorData = {};
-           });
-}
-
 // The shapes the other request families read.
-template bool SensorModbusInterface::ReadEntry<1>(SensorCmd, PlainEntry SensorData::*, bool);
-template bool SensorModbusInterface::ReadEntry<3>(SensorCmd, FieldsEntry<3> SensorData::*, bool);
-template bool SensorModbusInterface::ReadEntry<4>(SensorCmd, FieldsEntry<4> SensorData::*, bool);
-template bool SensorModbusInterface::ReadEitherEntry<1>(SensorCmd, ErrorEntry SensorData::*, bool);
-template bool SensorModbusInterface::ReadEitherEntry<2>(SensorCmd,
-                                                        FieldsErrorEntry<2> SensorData::*, bool);
-template bool SensorModbusInterface::ReadEitherEntry<3>(SensorCmd,
-                                                        FieldsErrorEntry<3> SensorData::*, bool);
+template bool SensorOperations::ReadEntry<1>(SensorCmd, PlainEntry SensorData::*, bool);
+template bool SensorOperations::ReadEntry<3>(SensorCmd, FieldsEntry<3> SensorData::*, bool);
+template bool SensorOperations::ReadEntry<4>(SensorCmd, FieldsEntry<4> SensorData::*, bool);
+template bool SensorOperations::ReadEitherEntry<1>(SensorCmd, ErrorEntry SensorData::*, bool);
+template bool SensorOperations::ReadEitherEntry<2>(SensorCmd, FieldsErrorEntry<2> SensorData::*,
+                                                   bool);
+template bool SensorOperations::ReadEitherEntry<3>(SensorCmd, FieldsErrorEntry<3> SensorData::*,
+                                                   bool);

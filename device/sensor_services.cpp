@@ -140,7 +140,7 @@ bool SensorModbusInterface::InternalExchange(
     {
         TCsLock lock(core_.dataLock);
         clear();
-        code = AccessCode(cmd);
+        code = sensor_.AccessCode(cmd);
     }
     const bool accepted = exchange(code);
     {
@@ -249,7 +249,7 @@ bool SensorModbusInterface::SendHeater(std::string value) {
             core_.data.sensorData.WH = {{value}, 1};
         });
     if (accepted && NonZeroNumber(value)) {
-        EmptyIntlog();
+        sensor_.EmptyIntlog();
     }
     return accepted;
 }
@@ -257,16 +257,6 @@ bool SensorModbusInterface::SendHeater(std::string value) {
 bool SensorModbusInterface::HeaterTemperatureTaken() {
     TCsLock lock(core_.dataLock);
     return core_.data.sensorData.TG.valid != 0;
-}
-
-// The log belongs to the sensor addressed now from here on.
-void SensorModbusInterface::EmptyIntlog() {
-    {
-        TCsLock lock(core_.dataLock);
-        core_.data.intlog.clear();
-        core_.data.intlogChannel = core_.data.channelIndex;
-    }
-    OnIntlog(0);
 }
 
 bool SensorModbusInterface::ReadExtraValues() {
@@ -299,21 +289,21 @@ bool SensorModbusInterface::ReadInternal(int32_t index) {
     using C = SensorCmd;
     using D = SensorData;
     if (const PlainRead* row = Find<PlainRead>(kPlainReads, index)) {
-        return ReadEntry(row->cmd, row->entry);
+        return sensor_.ReadEntry(row->cmd, row->entry);
     }
     switch (index) {
         case kCoefficientsIndex:
-            return ReadCoefficients();
+            return sensor_.ReadCoefficients();
         case kPidIndex:
-            return ReadEntry(C::RRPI, &D::PI);
+            return sensor_.ReadEntry(C::RRPI, &D::PI);
         case kR0WholeIndex:
-            return ReadR0(false);
+            return sensor_.ReadR0(false);
         case kLoopPointsIndex:
-            return ReadEntry(C::RRLP, &D::LP);
+            return sensor_.ReadEntry(C::RRLP, &D::LP);
         case kR0SplitIndex:
-            return ReadR0(true);
+            return sensor_.ReadR0(true);
         case kCalibrationPowersIndex:
-            return ReadEntry(C::RRCP, &D::CP);
+            return sensor_.ReadEntry(C::RRCP, &D::CP);
         default:
             return true;
     }
@@ -326,7 +316,7 @@ bool SensorModbusInterface::WriteInternal(const InternalWriteRequest& r) {
         const bool done = WriteEntry(row->cmd, row->entry, Texts<1>(r));
         // A set point the sensor took starts a new heater log; nothing written empties nothing.
         if (done && r.kind == kHeaterTemperatureKind && HeaterTemperatureTaken()) {
-            EmptyIntlog();
+            sensor_.EmptyIntlog();
         }
         return done;
     }
@@ -357,11 +347,12 @@ bool SensorModbusInterface::WriteInternal(const InternalWriteRequest& r) {
             bool started = false;
             const bool done = SendWithoutEntry([&] {
                 std::array<std::string, 2> values = Texts<2>(r);
-                started = core_.channel.WriteFields(C::WCLS, AccessCode(C::WCLS), values, false);
+                started =
+                    core_.channel.WriteFields(C::WCLS, sensor_.AccessCode(C::WCLS), values, false);
                 return started;
             });
             if (started) {
-                EmptyIntlog();
+                sensor_.EmptyIntlog();
             }
             return done;
         }
@@ -383,7 +374,7 @@ void SensorModbusInterface::ReadInternalSettings() {
         TCsLock lock(core_.dataLock);
         index = core_.data.internalParamIndex;
     }
-    if (SelectChannel() && ReadInternal(index)) {
+    if (sensor_.SelectChannel() && ReadInternal(index)) {
         core_.Finish();
     }
 }
@@ -395,7 +386,7 @@ void SensorModbusInterface::WriteInternalSettings() {
         request = core_.data.internalRequest;
         core_.data.internalWriteAccepted = true;
     }
-    if (SelectChannel() && WriteInternal(request)) {
+    if (sensor_.SelectChannel() && WriteInternal(request)) {
         core_.Finish();
     }
 }
@@ -403,8 +394,8 @@ void SensorModbusInterface::WriteInternalSettings() {
 // One line per request, at once after the last; the first answer only starts the log. A
 // sensor answer beginning with "@" is an error and ends the log.
 void SensorModbusInterface::ReadIntlog() {
-    EmptyIntlog();
-    if (!SelectChannel()) {
+    sensor_.EmptyIntlog();
+    if (!sensor_.SelectChannel()) {
         return;
     }
     for (bool first = true;; first = false) {
@@ -444,7 +435,7 @@ void SensorModbusInterface::TerminalCommand() {
         core_.Finish();
         return;
     }
-    if (!SelectChannel()) {
+    if (!sensor_.SelectChannel()) {
         return;
     }
     std::string text;
@@ -474,13 +465,13 @@ void SensorModbusInterface::FactoryCommand(SensorCmd cmd) {
         core_.linkState = Ready;
         return;
     }
-    if (!SelectChannel()) {
+    if (!sensor_.SelectChannel()) {
         return;
     }
     std::string code;
     {
         TCsLock lock(core_.dataLock);
-        code = AccessCode(cmd);
+        code = sensor_.AccessCode(cmd);
     }
     const bool accepted = core_.channel.WriteFlag(cmd, code);
     {
