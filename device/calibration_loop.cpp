@@ -3,8 +3,8 @@
 #include <ctime>
 #include <utility>
 
+#include "device/calibration_loop.h"
 #include "device/loop_point.h"
-#include "device/sensor_modbus_interface.h"
 
 namespace {
 
@@ -13,23 +13,15 @@ constexpr const char* kHeaterOff = "0";
 
 }  // namespace
 
-// Runs on the user-interface thread. Settings that ask for nothing stop the loop; a running
-// loop takes new settings at the end of its cycle. A point waiting for the running loop stays
+void CalibrationLoop::TakeStopSettings(const LoopSettings& settings) {
+    TCsLock lock(core_.dataLock);
+    core_.data.loopSettings = settings;
+    loopFile.Close();
+}
+
+// A running loop takes new settings at the end of its cycle. A point waiting for it stays
 // while cyclic mode does; settings without cyclic mode lose it, and say so.
-bool SensorModbusInterface::StartCalibrationLoop(const LoopSettings& settings) {
-    if (!RequestsPolling(settings)) {
-        if (core_.linkState == kOpCalibrationLoop) {
-            StopWorker();  // the loop's end reports a point it could not send
-        }
-        TCsLock lock(core_.dataLock);
-        core_.data.loopSettings = settings;
-        loopFile.Close();
-        return true;
-    }
-    const int state = core_.linkState;
-    if (state != LinkError && state != Ready && state != kOpCalibrationLoop) {
-        return false;
-    }
+void CalibrationLoop::TakeSettings(const LoopSettings& settings) {
     bool lost = false;
     {
         TCsLock lock(core_.dataLock);
@@ -44,16 +36,11 @@ bool SensorModbusInterface::StartCalibrationLoop(const LoopSettings& settings) {
         }
     }
     if (lost) {
-        OnLinkState();
+        core_.Notify(&EngineSlots::OnLinkState);
     }
-    if (state != kOpCalibrationLoop) {
-        core_.linkState = kOpCalibrationLoop;
-        StartWorker();
-    }
-    return true;
 }
 
-bool SensorModbusInterface::UpdateLoopPoint(const InternalWriteRequest& request) {
+bool CalibrationLoop::UpdateLoopPoint(const InternalWriteRequest& request) {
     {
         TCsLock lock(core_.dataLock);
         if (core_.linkState != kOpCalibrationLoop || !core_.data.loopSettings.cyclicMode) {
@@ -62,24 +49,24 @@ bool SensorModbusInterface::UpdateLoopPoint(const InternalWriteRequest& request)
         core_.data.loopPoint = request;
         core_.data.lostLoopPoint = {};  // a loss nobody took belongs to an earlier point
     }
-    OnLinkState();
+    core_.Notify(&EngineSlots::OnLinkState);
     return true;
 }
 
-bool SensorModbusInterface::IsLoopPointPending() {
+bool CalibrationLoop::IsLoopPointPending() {
     TCsLock lock(core_.dataLock);
     return core_.linkState == kOpCalibrationLoop && core_.data.loopSettings.cyclicMode &&
            core_.data.loopPoint.kind != 0;
 }
 
-InternalWriteRequest SensorModbusInterface::TakeLostLoopPoint() {
+InternalWriteRequest CalibrationLoop::TakeLostLoopPoint() {
     TCsLock lock(core_.dataLock);
     return std::exchange(core_.data.lostLoopPoint, InternalWriteRequest{});
 }
 
 // The caller holds dataLock. A point the loop can no longer send is kept aside for the view
 // that handed it in; true when there was one.
-bool SensorModbusInterface::LoseLoopPoint() {
+bool CalibrationLoop::LoseLoopPoint() {
     if (core_.data.loopPoint.kind == 0) {
         return false;
     }
@@ -87,7 +74,7 @@ bool SensorModbusInterface::LoseLoopPoint() {
     return true;
 }
 
-void SensorModbusInterface::CloseLoopLog() {
+void CalibrationLoop::CloseLoopLog() {
     TCsLock lock(core_.dataLock);
     core_.data.loopSettings.writeFile = 0;
     loopFile.Close();
@@ -95,7 +82,7 @@ void SensorModbusInterface::CloseLoopLog() {
 
 // A calibration point handed in for cyclic mode goes to the sensor at the start of a cycle;
 // false when the loop is to end.
-bool SensorModbusInterface::SendLoopPoint() {
+bool CalibrationLoop::SendLoopPoint() {
     InternalWriteRequest point;
     {
         TCsLock lock(core_.dataLock);
@@ -105,22 +92,22 @@ bool SensorModbusInterface::SendLoopPoint() {
         return true;
     }
     const bool first = point.kind == kFirstCalibrationPointKind;
-    if (!WriteEntry(first ? SensorCmd::CSC1 : SensorCmd::CSC2,
-                    first ? &SensorData::C1 : &SensorData::C2,
-                    std::array<std::string, 1>{point.text1})) {
+    if (!services_.WriteEntry(first ? SensorCmd::CSC1 : SensorCmd::CSC2,
+                              first ? &SensorData::C1 : &SensorData::C2,
+                              std::array<std::string, 1>{point.text1})) {
         return false;
     }
     {
         TCsLock lock(core_.dataLock);
         core_.data.loopPoint.kind = 0;
     }
-    OnLinkState();
+    core_.Notify(&EngineSlots::OnLinkState);
     return true;
 }
 
 // The reads of one cycle, each when asked for; false on an abort. In cyclic mode the heater
 // goes off once the signal is read.
-bool SensorModbusInterface::PollLoopQuantities(const LoopSettings& s, bool& heaterOn) {
+bool CalibrationLoop::PollLoopQuantities(const LoopSettings& s, bool& heaterOn) {
     using C = SensorCmd;
     using D = SensorData;
     return (!(s.pollAdc || s.cyclicRawReading) || sensor_.ReadEntry(C::RRDV, &D::DV)) &&
@@ -136,28 +123,28 @@ bool SensorModbusInterface::PollLoopQuantities(const LoopSettings& s, bool& heat
            (!s.pollCatalyticTemperatures || sensor_.ReadEitherEntry(C::RRTH, &D::TH, true)) &&
            (!s.pollCatalyticResistances || sensor_.ReadEitherEntry(C::RRRH, &D::RH, true)) &&
            (!s.pollCatalyticPowers || sensor_.ReadEitherEntry(C::RRDW, &D::DW, true)) &&
-           (!s.pollExtraValues || ReadExtraValues());
+           (!s.pollExtraValues || services_.ReadExtraValues());
 }
 
 // heaterOn stays set until the sensor has taken the switch-off.
-bool SensorModbusInterface::SwitchHeaterOffInCycle(bool& heaterOn) {
+bool CalibrationLoop::SwitchHeaterOffInCycle(bool& heaterOn) {
     if (core_.Aborted()) {
         return false;
     }
-    heaterOn = !SendHeater(kHeaterOff);
+    heaterOn = !services_.SendHeater(kHeaterOff);
     return true;
 }
 
 // A loop left between switching the heater on and off, even by a stop, switches it off on
 // its way out: a heated sensor refuses its temperature calibration.
-void SensorModbusInterface::SwitchHeaterOffOnLeaving() {
+void CalibrationLoop::SwitchHeaterOffOnLeaving() {
     core_.ignoreStop = true;
-    SendHeater(kHeaterOff);
+    services_.SendHeater(kHeaterOff);
     core_.ignoreStop = false;
 }
 
 // Builds and keeps the cycle's point, logs it, and takes the settings for the next cycle.
-void SensorModbusInterface::CloseLoopPointCycle(LoopSettings& settings) {
+void CalibrationLoop::CloseLoopPointCycle(LoopSettings& settings) {
     bool added = false;
     {
         TCsLock lock(core_.dataLock);
@@ -168,7 +155,7 @@ void SensorModbusInterface::CloseLoopPointCycle(LoopSettings& settings) {
             BuildLoopPoint(settings, core_.data.sensorData, core_.data.extraValues);
         added = HasAnyValue(point);
         if (added) {
-            AddLoopMeasurement(point);
+            core_.AddLoopMeasurement(point);
             if (core_.data.loopSettings.writeFile && loopFile.IsOpen()) {
                 loopFile.Write(LoopLogLine(point, std::time(nullptr)));
             }
@@ -176,12 +163,12 @@ void SensorModbusInterface::CloseLoopPointCycle(LoopSettings& settings) {
         settings = core_.data.loopSettings;
     }
     if (added) {
-        OnMeasurements();
+        core_.Notify(&EngineSlots::OnMeasurements);
     }
 }
 
 // One cycle after another until a stop or an abort.
-void SensorModbusInterface::RunLoopCycles(LoopSettings& settings) {
+void CalibrationLoop::RunLoopCycles(LoopSettings& settings) {
     using Clock = std::chrono::steady_clock;
     Clock::time_point cycleStart = Clock::now();
     bool heaterOn = false;
@@ -193,8 +180,9 @@ void SensorModbusInterface::RunLoopCycles(LoopSettings& settings) {
         cycleStart = Clock::now();
         if (settings.cyclicMode) {
             heaterOn = true;
-            if (!SetHeater(kHeaterOn) || core_.stopEvent.WaitFor(std::chrono::milliseconds(
-                                             std::max(settings.heatingTime, 0)))) {
+            if (!services_.SetHeater(kHeaterOn) ||
+                core_.stopEvent.WaitFor(
+                    std::chrono::milliseconds(std::max(settings.heatingTime, 0)))) {
                 break;
             }
         }
@@ -220,13 +208,13 @@ void SensorModbusInterface::RunLoopCycles(LoopSettings& settings) {
 }
 
 // A point still waiting when the loop ends is lost, and the end says so.
-void SensorModbusInterface::CalibrationLoop() {
+void CalibrationLoop::Run() {
     LoopSettings settings;
     {
         TCsLock lock(core_.dataLock);
         settings = core_.data.loopSettings;
     }
-    ClearLoopMeasurements();  // the graphs show this loop's points only
+    core_.ClearLoopMeasurements();  // the graphs show this loop's points only
     const bool selected = sensor_.SelectChannel();
     if (selected) {
         RunLoopCycles(settings);
@@ -239,6 +227,6 @@ void SensorModbusInterface::CalibrationLoop() {
     if (selected) {
         core_.Finish();
     } else if (lost) {
-        OnLinkState();
+        core_.Notify(&EngineSlots::OnLinkState);
     }
 }

@@ -3,7 +3,12 @@
 #include <algorithm>
 
 SensorModbusInterface::SensorModbusInterface()
-    : core_(*this), device_(core_), journals_(core_, device_), sensor_(core_, device_) {}
+    : core_(*this),
+      device_(core_),
+      journals_(core_, device_),
+      sensor_(core_, device_),
+      services_(core_, sensor_),
+      loop_(core_, sensor_, services_) {}
 
 SensorModbusInterface::~SensorModbusInterface() {
     StopWorker();
@@ -113,6 +118,57 @@ bool SensorModbusInterface::StartWriteDevice(const DeviceWriteSet& values) {
     });
 }
 
+// Runs on the user-interface thread. Settings that ask for nothing stop the loop.
+bool SensorModbusInterface::StartCalibrationLoop(const LoopSettings& settings) {
+    if (!RequestsPolling(settings)) {
+        if (core_.linkState == kOpCalibrationLoop) {
+            StopWorker();  // the loop's end reports a point it could not send
+        }
+        loop_.TakeStopSettings(settings);
+        return true;
+    }
+    const int state = core_.linkState;
+    if (state != LinkError && state != Ready && state != kOpCalibrationLoop) {
+        return false;
+    }
+    loop_.TakeSettings(settings);
+    if (state != kOpCalibrationLoop) {
+        core_.linkState = kOpCalibrationLoop;
+        StartWorker();
+    }
+    return true;
+}
+
+bool SensorModbusInterface::StartReadInternalSettings(int32_t parameterIndex) {
+    return StartOperation(kOpReadInternalSettings,
+                          [&] { core_.data.internalParamIndex = parameterIndex; });
+}
+
+bool SensorModbusInterface::StartWriteInternalSettings(const InternalWriteRequest& request) {
+    return StartOperation(kOpWriteInternalSettings, [&] { core_.data.internalRequest = request; });
+}
+
+bool SensorModbusInterface::StartTerminalCommand(int32_t channelNumber, const std::string& text) {
+    return ValidChannel(channelNumber) && StartOperation(kOpTerminalCommand, [&] {
+               core_.data.channelIndex = channelNumber;
+               core_.data.terminalText = text;
+           });
+}
+
+bool SensorModbusInterface::StartFactoryLoad(int32_t channelNumber) {
+    return ValidChannel(channelNumber) &&
+           StartOperation(kOpFactoryLoad, [&] { core_.data.channelIndex = channelNumber; });
+}
+
+bool SensorModbusInterface::StartFactorySave(int32_t channelNumber) {
+    return ValidChannel(channelNumber) &&
+           StartOperation(kOpFactorySave, [&] { core_.data.channelIndex = channelNumber; });
+}
+
+bool SensorModbusInterface::StartReadIntlog() {
+    return StartOperation(kOpReadIntlog, [] {});
+}
+
 void SensorModbusInterface::StartWorker() {
     StopWorker();
     core_.stopEvent.Reset();
@@ -146,25 +202,25 @@ void SensorModbusInterface::RunWorker() {
             sensor_.ReadSensorSettings();
             break;
         case kOpCalibrationLoop:
-            CalibrationLoop();
+            loop_.Run();
             break;
         case kOpReadInternalSettings:
-            ReadInternalSettings();
+            services_.ReadInternalSettings();
             break;
         case kOpWriteInternalSettings:
-            WriteInternalSettings();
+            services_.WriteInternalSettings();
             break;
         case kOpReadIntlog:
-            ReadIntlog();
+            services_.ReadIntlog();
             break;
         case kOpTerminalCommand:
-            TerminalCommand();
+            services_.TerminalCommand();
             break;
         case kOpFactoryLoad:
-            FactoryCommand(SensorCmd::WMMC);
+            services_.FactoryCommand(SensorCmd::WMMC);
             break;
         case kOpFactorySave:
-            FactoryCommand(SensorCmd::CSMC);
+            services_.FactoryCommand(SensorCmd::CSMC);
             break;
         case kOpReadDevice:
             device_.ReadDevice();

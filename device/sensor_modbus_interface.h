@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "device/calibration_loop.h"
 #include "device/device_data.h"
 #include "device/device_operations.h"
 #include "device/device_timing.h"
@@ -21,6 +22,7 @@
 #include "device/manual_reset_event.h"
 #include "device/sensor_data.h"
 #include "device/sensor_operations.h"
+#include "device/sensor_services.h"
 #include "modbus/critical_section.h"
 #include "modbus/locked.h"
 #include "modbus/modbus_ascii_master.h"
@@ -85,15 +87,19 @@ public:
     bool StartPollMeasurements();
 
     // Calibration loop, user-interface thread.
-    bool UpdateLoopPoint(const InternalWriteRequest& request);
-    bool IsLoopPointPending();
+    bool UpdateLoopPoint(const InternalWriteRequest& request) {
+        return loop_.UpdateLoopPoint(request);
+    }
+    bool IsLoopPointPending() { return loop_.IsLoopPointPending(); }
     // The calibration point that the loop could not send before it stopped or left cyclic
     // mode (kind 0: none), once; the loss was announced with OnLinkState.
-    InternalWriteRequest TakeLostLoopPoint();
-    void CloseLoopLog();
-    void CopyTerminalLog(SensorTerminalLog& destination);
+    InternalWriteRequest TakeLostLoopPoint() { return loop_.TakeLostLoopPoint(); }
+    void CloseLoopLog() { loop_.CloseLoopLog(); }
+    void CopyTerminalLog(SensorTerminalLog& destination) { services_.CopyTerminalLog(destination); }
     // Copies the records from position skip on; returns how many.
-    size_t CopyIntlog(size_t skip, SensorIntlog& destination);
+    size_t CopyIntlog(size_t skip, SensorIntlog& destination) {
+        return services_.CopyIntlog(skip, destination);
+    }
 
     // Journal snapshots, taken under dataLock.
     void CopyEventJournal(SensorJournalContent& destination);
@@ -155,49 +161,16 @@ private:
     bool WaitCycle();
     void AddPollPoint();
 
-    // Calibration loop and sensor services.
-    bool InternalWrite(SensorCmd cmd, const std::function<void()>& clear,
-                       const std::function<bool(const std::string& code)>& exchange,
-                       const std::function<void()>& store);
-    bool InternalExchange(SensorCmd cmd, const std::function<void()>& clear,
-                          const std::function<bool(const std::string& code)>& exchange,
-                          const std::function<void()>& store);
-    template <size_t K>
-    bool WriteEntry(SensorCmd cmd, FieldsEntry<K> SensorData::*entry,
-                    std::array<std::string, K> values);
-    bool CalibrateResistance(const std::string& temperature, size_t fields);
-    bool WriteCoefficient(unsigned index, std::string value);
-    bool WriteLowerExplosiveLimit(const std::string& text);
-    bool SendWithoutEntry(const std::function<bool()>& send);
-    bool WriteInternal(const InternalWriteRequest& request);
-    bool ReadInternal(int32_t index);
-    bool SetHeater(std::string value);
-    bool SendHeater(std::string value);
-    bool SwitchHeaterOffInCycle(bool& heaterOn);
-    void SwitchHeaterOffOnLeaving();
-    bool HeaterTemperatureTaken();
-    bool ReadExtraValues();
-    bool SendLoopPoint();
-    bool LoseLoopPoint();
-    void RunLoopCycles(LoopSettings& settings);
-    bool PollLoopQuantities(const LoopSettings& settings, bool& heaterOn);
-    void CloseLoopPointCycle(LoopSettings& settings);
-    void FactoryCommand(SensorCmd cmd);
-
     // Operation bodies.
     void PollMeasurements();
-    void CalibrationLoop();
-    void ReadInternalSettings();
-    void WriteInternalSettings();
-    void ReadIntlog();
-    void TerminalCommand();
 
     EngineCore core_;
     DeviceOperations device_;
     JournalOperations journals_;
     SensorOperations sensor_;
+    SensorServices services_;
+    CalibrationLoop loop_;
     std::thread worker;
-    LoopLogFile loopFile;  // guarded by dataLock
 
 protected:
     // Asks the running operation to stop, as StopWorker does before it waits.

@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "device/sensor_modbus_interface.h"
+#include "device/sensor_services.h"
 #include "modbus/text_fields.h"
 #include "text/number_text.h"
 #include "text/plain_text.h"
@@ -120,10 +120,9 @@ bool NonZeroNumber(const std::string& text) {
 
 // An internal write: its entry is cleared before the exchange and takes what the sensor
 // accepted after it.
-bool SensorModbusInterface::InternalWrite(
-    SensorCmd cmd, const std::function<void()>& clear,
-    const std::function<bool(const std::string& code)>& exchange,
-    const std::function<void()>& store) {
+bool SensorServices::InternalWrite(SensorCmd cmd, const std::function<void()>& clear,
+                                   const std::function<bool(const std::string& code)>& exchange,
+                                   const std::function<void()>& store) {
     if (core_.Aborted()) {
         return false;
     }
@@ -132,10 +131,9 @@ bool SensorModbusInterface::InternalWrite(
 }
 
 // The exchange of an internal write without the stop test; true when the sensor accepted.
-bool SensorModbusInterface::InternalExchange(
-    SensorCmd cmd, const std::function<void()>& clear,
-    const std::function<bool(const std::string& code)>& exchange,
-    const std::function<void()>& store) {
+bool SensorServices::InternalExchange(SensorCmd cmd, const std::function<void()>& clear,
+                                      const std::function<bool(const std::string& code)>& exchange,
+                                      const std::function<void()>& store) {
     std::string code;
     {
         TCsLock lock(core_.dataLock);
@@ -150,13 +148,13 @@ bool SensorModbusInterface::InternalExchange(
         }
         core_.data.internalWriteAccepted = core_.data.internalWriteAccepted && accepted;
     }
-    OnSensorData();
+    core_.Notify(&EngineSlots::OnSensorData);
     return accepted;
 }
 
 template <size_t K>
-bool SensorModbusInterface::WriteEntry(SensorCmd cmd, FieldsEntry<K> SensorData::*entry,
-                                       std::array<std::string, K> values) {
+bool SensorServices::WriteEntry(SensorCmd cmd, FieldsEntry<K> SensorData::*entry,
+                                std::array<std::string, K> values) {
     return InternalWrite(
         cmd, [&] { core_.data.sensorData.*entry = {}; },
         [&](const std::string& code) {
@@ -171,7 +169,7 @@ bool SensorModbusInterface::WriteEntry(SensorCmd cmd, FieldsEntry<K> SensorData:
         });
 }
 
-bool SensorModbusInterface::WriteCoefficient(unsigned index, std::string value) {
+bool SensorServices::WriteCoefficient(unsigned index, std::string value) {
     CoefficientsEntry& k = core_.data.sensorData.K;
     return InternalWrite(
         SensorCmd::WCK,
@@ -188,7 +186,7 @@ bool SensorModbusInterface::WriteCoefficient(unsigned index, std::string value) 
         });
 }
 
-bool SensorModbusInterface::WriteLowerExplosiveLimit(const std::string& text) {
+bool SensorServices::WriteLowerExplosiveLimit(const std::string& text) {
     // Only a whole number is sent: a text that is none must not go out as 0.0.
     const std::optional<double> number = WholeDecimalText(TrimBlanks(text));
     float value = number ? static_cast<float>(*number) : 0.0F;
@@ -203,7 +201,7 @@ bool SensorModbusInterface::WriteLowerExplosiveLimit(const std::string& text) {
 }
 
 // Writes whose answer fills no entry: only commandAccepted tells how they went.
-bool SensorModbusInterface::SendWithoutEntry(const std::function<bool()>& send) {
+bool SensorServices::SendWithoutEntry(const std::function<bool()>& send) {
     if (core_.Aborted()) {
         return false;
     }
@@ -216,7 +214,7 @@ bool SensorModbusInterface::SendWithoutEntry(const std::function<bool()>& send) 
 
 // The heater resistance calibrated at a temperature: R0 and the measured resistance per
 // heater, into the first two fields (one heater) or all four.
-bool SensorModbusInterface::CalibrateResistance(const std::string& temperature, size_t fields) {
+bool SensorServices::CalibrateResistance(const std::string& temperature, size_t fields) {
     std::array<std::string, 4> results;
     return InternalWrite(
         SensorCmd::CSR0, [&] { core_.data.sensorData.R0 = {}; },
@@ -229,8 +227,7 @@ bool SensorModbusInterface::CalibrateResistance(const std::string& temperature, 
         });
 }
 
-// "2" switches the heater on, "0" off.
-bool SensorModbusInterface::SetHeater(std::string value) {
+bool SensorServices::SetHeater(std::string value) {
     if (core_.Aborted()) {
         return false;
     }
@@ -239,7 +236,7 @@ bool SensorModbusInterface::SetHeater(std::string value) {
 }
 
 // A heater switched on starts a new heater log. True when the sensor accepted.
-bool SensorModbusInterface::SendHeater(std::string value) {
+bool SensorServices::SendHeater(std::string value) {
     const bool accepted = InternalExchange(
         SensorCmd::WCWH, [&] { core_.data.sensorData.WH = {}; },
         [&](const std::string& code) {
@@ -254,12 +251,12 @@ bool SensorModbusInterface::SendHeater(std::string value) {
     return accepted;
 }
 
-bool SensorModbusInterface::HeaterTemperatureTaken() {
+bool SensorServices::HeaterTemperatureTaken() {
     TCsLock lock(core_.dataLock);
     return core_.data.sensorData.TG.valid != 0;
 }
 
-bool SensorModbusInterface::ReadExtraValues() {
+bool SensorServices::ReadExtraValues() {
     if (core_.Aborted()) {
         return false;
     }
@@ -285,7 +282,7 @@ bool SensorModbusInterface::ReadExtraValues() {
     return true;
 }
 
-bool SensorModbusInterface::ReadInternal(int32_t index) {
+bool SensorServices::ReadInternal(int32_t index) {
     using C = SensorCmd;
     using D = SensorData;
     if (const PlainRead* row = Find<PlainRead>(kPlainReads, index)) {
@@ -309,7 +306,7 @@ bool SensorModbusInterface::ReadInternal(int32_t index) {
     }
 }
 
-bool SensorModbusInterface::WriteInternal(const InternalWriteRequest& r) {
+bool SensorServices::WriteInternal(const InternalWriteRequest& r) {
     using C = SensorCmd;
     using D = SensorData;
     if (const PlainWrite* row = Find<PlainWrite>(kPlainWrites, r.kind)) {
@@ -368,7 +365,7 @@ bool SensorModbusInterface::WriteInternal(const InternalWriteRequest& r) {
     }
 }
 
-void SensorModbusInterface::ReadInternalSettings() {
+void SensorServices::ReadInternalSettings() {
     int32_t index = 0;
     {
         TCsLock lock(core_.dataLock);
@@ -379,7 +376,7 @@ void SensorModbusInterface::ReadInternalSettings() {
     }
 }
 
-void SensorModbusInterface::WriteInternalSettings() {
+void SensorServices::WriteInternalSettings() {
     InternalWriteRequest request;
     {
         TCsLock lock(core_.dataLock);
@@ -393,7 +390,7 @@ void SensorModbusInterface::WriteInternalSettings() {
 
 // One line per request, at once after the last; the first answer only starts the log. A
 // sensor answer beginning with "@" is an error and ends the log.
-void SensorModbusInterface::ReadIntlog() {
+void SensorServices::ReadIntlog() {
     sensor_.EmptyIntlog();
     if (!sensor_.SelectChannel()) {
         return;
@@ -421,7 +418,7 @@ void SensorModbusInterface::ReadIntlog() {
                 core_.data.intlog.push_back(std::move(record));
                 count = core_.data.intlog.size();
             }
-            OnIntlog(static_cast<int>(count));
+            core_.Notify(&EngineSlots::OnIntlog, static_cast<int>(count));
         }
         if (core_.Aborted()) {
             return;
@@ -430,7 +427,7 @@ void SensorModbusInterface::ReadIntlog() {
 }
 
 // Whatever came back, even nothing, is logged with the text sent.
-void SensorModbusInterface::TerminalCommand() {
+void SensorServices::TerminalCommand() {
     if (core_.stopEvent.IsSet()) {
         core_.Finish();
         return;
@@ -452,11 +449,11 @@ void SensorModbusInterface::TerminalCommand() {
         count = core_.data.terminalLog.size();
     }
     core_.Finish();
-    OnTerminal(static_cast<int>(count));
+    core_.Notify(&EngineSlots::OnTerminal, static_cast<int>(count));
 }
 
 // Factory load carries the manufacturer code, factory save the calibration code.
-void SensorModbusInterface::FactoryCommand(SensorCmd cmd) {
+void SensorServices::FactoryCommand(SensorCmd cmd) {
     {
         TCsLock lock(core_.dataLock);
         core_.data.commandAccepted = false;
@@ -481,42 +478,12 @@ void SensorModbusInterface::FactoryCommand(SensorCmd cmd) {
     core_.Finish();
 }
 
-bool SensorModbusInterface::StartReadInternalSettings(int32_t parameterIndex) {
-    return StartOperation(kOpReadInternalSettings,
-                          [&] { core_.data.internalParamIndex = parameterIndex; });
-}
-
-bool SensorModbusInterface::StartWriteInternalSettings(const InternalWriteRequest& request) {
-    return StartOperation(kOpWriteInternalSettings, [&] { core_.data.internalRequest = request; });
-}
-
-bool SensorModbusInterface::StartTerminalCommand(int32_t channelNumber, const std::string& text) {
-    return ValidChannel(channelNumber) && StartOperation(kOpTerminalCommand, [&] {
-               core_.data.channelIndex = channelNumber;
-               core_.data.terminalText = text;
-           });
-}
-
-bool SensorModbusInterface::StartFactoryLoad(int32_t channelNumber) {
-    return ValidChannel(channelNumber) &&
-           StartOperation(kOpFactoryLoad, [&] { core_.data.channelIndex = channelNumber; });
-}
-
-bool SensorModbusInterface::StartFactorySave(int32_t channelNumber) {
-    return ValidChannel(channelNumber) &&
-           StartOperation(kOpFactorySave, [&] { core_.data.channelIndex = channelNumber; });
-}
-
-bool SensorModbusInterface::StartReadIntlog() {
-    return StartOperation(kOpReadIntlog, [] {});
-}
-
-void SensorModbusInterface::CopyTerminalLog(SensorTerminalLog& destination) {
+void SensorServices::CopyTerminalLog(SensorTerminalLog& destination) {
     TCsLock lock(core_.dataLock);
     destination = core_.data.terminalLog;
 }
 
-size_t SensorModbusInterface::CopyIntlog(size_t skip, SensorIntlog& destination) {
+size_t SensorServices::CopyIntlog(size_t skip, SensorIntlog& destination) {
     TCsLock lock(core_.dataLock);
     if (skip >= core_.data.intlog.size()) {
         return 0;
@@ -526,3 +493,7 @@ size_t SensorModbusInterface::CopyIntlog(size_t skip, SensorIntlog& destination)
                        core_.data.intlog.end());
     return core_.data.intlog.size() - skip;
 }
+
+// The shape the calibration loop writes.
+template bool SensorServices::WriteEntry<1>(SensorCmd, PlainEntry SensorData::*,
+                                            std::array<std::string, 1>);
