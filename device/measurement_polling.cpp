@@ -1,9 +1,9 @@
 // PollMeasurements: the identification and configuration once, then the measurement
 // registers every cycle, each cycle adding one point to the measurement history.
+#include "device/measurement_polling.h"
 #include "device/raw_bytes.h"
-#include "device/sensor_modbus_interface.h"
 
-bool SensorModbusInterface::ReadEnvironment() {
+bool MeasurementPolling::ReadEnvironment() {
     namespace env = environment;
     return core_.ReadRegisters(
         true, reg::kEnvironment, reg::kEnvironmentCount, [this](const uint8_t* data) {
@@ -26,7 +26,7 @@ bool SensorModbusInterface::ReadEnvironment() {
 }
 
 // Without channels there is nothing to ask, and the (empty) status counts as read.
-bool SensorModbusInterface::ReadChannelStatus() {
+bool MeasurementPolling::ReadChannelStatus() {
     const size_t count = ChannelCount(core_.data.deviceData.deviceBlock);
     if (count == 0) {
         return core_.Request(
@@ -41,7 +41,7 @@ bool SensorModbusInterface::ReadChannelStatus() {
         });
 }
 
-bool SensorModbusInterface::ReadChannelValues() {
+bool MeasurementPolling::ReadChannelValues() {
     const size_t count = ChannelCount(core_.data.deviceData.deviceBlock);
     if (count == 0) {
         return core_.Request(
@@ -61,7 +61,7 @@ bool SensorModbusInterface::ReadChannelValues() {
 }
 
 // The pause between cycles; a stop during it ends the operation at once.
-bool SensorModbusInterface::WaitCycle() {
+bool MeasurementPolling::WaitCycle() {
     if (core_.stopEvent.WaitFor(core_.timing.pollWait)) {
         core_.linkState = Ready;
         return false;
@@ -69,25 +69,21 @@ bool SensorModbusInterface::WaitCycle() {
     return true;
 }
 
-void SensorModbusInterface::AddPollPoint() {
+void MeasurementPolling::AddPollPoint() {
     {
         TCsLock lock(core_.dataLock);
         const SensorCalibrationLoopMeasurementsPoint point = BuildPollPoint(core_.data.deviceData);
         if (HasAnyValue(point)) {
-            AddLoopMeasurement(point);
+            core_.AddLoopMeasurement(point);
         } else {
             core_.data.loopMeasurements.clear();  // the graphs restart after a gap
         }
     }
-    OnMeasurements();
+    core_.Notify(&EngineSlots::OnMeasurements);
 }
 
-bool SensorModbusInterface::StartPollMeasurements() {
-    return StartOperation(kOpPollMeasurements, [] {});
-}
-
-void SensorModbusInterface::PollMeasurements() {
-    ClearLoopMeasurements();
+void MeasurementPolling::Run() {
+    core_.ClearLoopMeasurements();
     if (!device_.ReadUnitAddress(true)) {
         return;
     }

@@ -8,7 +8,8 @@ SensorModbusInterface::SensorModbusInterface()
       journals_(core_, device_),
       sensor_(core_, device_),
       services_(core_, sensor_),
-      loop_(core_, sensor_, services_) {}
+      loop_(core_, sensor_, services_),
+      polling_(core_, device_) {}
 
 SensorModbusInterface::~SensorModbusInterface() {
     StopWorker();
@@ -169,6 +170,10 @@ bool SensorModbusInterface::StartReadIntlog() {
     return StartOperation(kOpReadIntlog, [] {});
 }
 
+bool SensorModbusInterface::StartPollMeasurements() {
+    return StartOperation(kOpPollMeasurements, [] {});
+}
+
 void SensorModbusInterface::StartWorker() {
     StopWorker();
     core_.stopEvent.Reset();
@@ -229,7 +234,7 @@ void SensorModbusInterface::RunWorker() {
             device_.WriteDevice();
             break;
         case kOpPollMeasurements:
-            PollMeasurements();
+            polling_.Run();
             break;
         default:
             break;

@@ -16,10 +16,10 @@
 #include "device/engine_data.h"
 #include "device/journal_operations.h"
 #include "device/journal_ring.h"
-#include "device/loop_log_file.h"
 #include "device/loop_measurements.h"
 #include "device/loop_settings.h"
 #include "device/manual_reset_event.h"
+#include "device/measurement_polling.h"
 #include "device/sensor_data.h"
 #include "device/sensor_operations.h"
 #include "device/sensor_services.h"
@@ -142,10 +142,6 @@ public:
     std::string DeviceCode() { return device_.DeviceCode(); }
 
 private:
-    using Exchange = EngineCore::Exchange;
-    using Store = EngineCore::Store;
-    using Slot = EngineCore::Slot;
-
     void ClearReadData();
     // Starts the worker on operation code once idle after a successful connect; prepare runs
     // under dataLock before.
@@ -154,22 +150,13 @@ private:
     bool StartReadJournal(int opCode, bool run);
     void RunWorker();
 
-    // Measurement requests.
-    bool ReadEnvironment();
-    bool ReadChannelStatus();
-    bool ReadChannelValues();
-    bool WaitCycle();
-    void AddPollPoint();
-
-    // Operation bodies.
-    void PollMeasurements();
-
     EngineCore core_;
     DeviceOperations device_;
     JournalOperations journals_;
     SensorOperations sensor_;
     SensorServices services_;
     CalibrationLoop loop_;
+    MeasurementPolling polling_;
     std::thread worker;
 
 protected:
