@@ -246,6 +246,13 @@ enum class StringId : uint16_t {
     // What a number field expects when it refuses what was typed.
     kExpectNumber = 1100,
     kExpectWholeNumber = 1101,
+    // What a quantity allows, when a value is refused.
+    kQuantityRange = 1102,
+    kQuantityChoices = 1103,
+    kQuantityDecimals = 1104,
+    kQuantityExpectWhole = 1105,
+    kQuantityExpectNumber = 1106,
+    kQuantityLeadingZero = 1107,
     // The terminal's refusals of a command the sensor cannot take as one line.
     kTerminalControlCharacter = 1150,
     kTerminalTooLong = 1151,

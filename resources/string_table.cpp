@@ -277,6 +277,12 @@ constexpr Entry kEntries[] = {
     {StringId::kLogHeaterTemperature, "T нагревателя"},
     {StringId::kExpectNumber, "Введите число, например 12,5"},
     {StringId::kExpectWholeNumber, "Введите целое число, например 15"},
+    {StringId::kQuantityRange, "Допустимо от %s до %s"},
+    {StringId::kQuantityChoices, "Допустимо: %s"},
+    {StringId::kQuantityDecimals, "Допустимо знаков после запятой: %u"},
+    {StringId::kQuantityExpectWhole, "Введите целое число."},
+    {StringId::kQuantityExpectNumber, "Введите число."},
+    {StringId::kQuantityLeadingZero, "Введите число без нулей впереди."},
     {StringId::kTerminalControlCharacter,
      "Команда не отправлена: в ней перевод строки или другой управляющий символ."},
     {StringId::kTerminalTooLong,
@@ -429,6 +435,9 @@ void AppendArgument(std::string& text, char kind, const TextArgument& argument) 
     } else if (kind == 'f' && std::holds_alternative<float>(argument)) {
         result = std::to_chars(buffer, std::end(buffer), double{std::get<float>(argument)},
                                std::chars_format::fixed, 6);
+    } else if (kind == 's' && std::holds_alternative<std::string_view>(argument)) {
+        text += std::get<std::string_view>(argument);
+        return;
     } else {
         return;
     }
