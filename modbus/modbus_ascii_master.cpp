@@ -16,6 +16,18 @@ constexpr std::string_view kTraceTimeFormat = "%Y.%m.%d %H:%M:%S ";
 constexpr std::string_view kTraceArrow = " -> ";
 constexpr int kNumberDecimals = 1;
 
+// Why a lost link was lost, as the trace says it.
+std::string_view LinkLossReason(LinkLoss loss) {
+    switch (loss) {
+        case LinkLoss::PeerClosed:
+            return "прибор закрыл соединение";
+        case LinkLoss::TimedOut:
+            return "нет ответа за время ожидания";
+        default:
+            return "соединение разорвано";
+    }
+}
+
 std::string TraceStamp() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -103,6 +115,16 @@ bool ModbusAsciiMaster::Converse(std::string_view request, bool retry, std::stri
     }
     Trace(line);
     return ok;
+}
+
+// A lost link ends the attempt; the trace tells it from a silent instrument.
+void ModbusAsciiMaster::OnLinkLost(LinkLoss loss) {
+    if (!traceOn_) {
+        return;
+    }
+    TCsLock lock(channelLock_);
+    Trace(TraceStamp() + "-- связь потеряна (" + std::string(LinkLossReason(loss)) +
+          "), соединение будет открыто заново");
 }
 
 void ModbusAsciiMaster::Trace(const std::string& line) {

@@ -74,6 +74,9 @@ public:
     // One heater-log line split at ";" into up to three fields.
     bool ReadSemicolonFields(std::string_view code, std::span<std::string, 3> fields, bool retry);
 
+protected:
+    void OnLinkLost(LinkLoss loss) override;
+
 private:
     // One exchange with its trace line; the caller holds the channel lock.
     bool Converse(std::string_view request, bool retry, std::string& answer);

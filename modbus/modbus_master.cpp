@@ -193,7 +193,10 @@ ModbusStatus ModbusMaster::Exchange(uint8_t unit, bool retry, const AnswerRule& 
         if (fast && !tcp_) {
             connector_->PurgeInput();  // what the line still held answers no request of ours
         }
-        if (!connector_->Write(unit, request_.data(), static_cast<int32_t>(request_.size()))) {
+        const bool sent =
+            connector_->Write(unit, request_.data(), static_cast<int32_t>(request_.size()));
+        ReportLoss();
+        if (!sent) {
             if (!tcp_) {
                 return ModbusStatus::LinkFailure;
             }
@@ -202,6 +205,7 @@ ModbusStatus ModbusMaster::Exchange(uint8_t unit, bool retry, const AnswerRule& 
         }
         const PassResult result =
             fast ? CollectWhole(unit, rule) : CollectAnswer(unit, rule.wanted, rule.judge);
+        ReportLoss();
         CountAttempt(result.verdict == PassVerdict::Done);
         if (result.verdict == PassVerdict::Done) {
             return result.status;
@@ -213,6 +217,12 @@ ModbusStatus ModbusMaster::Exchange(uint8_t unit, bool retry, const AnswerRule& 
         }
     }
     return ModbusStatus::NoAnswer;
+}
+
+void ModbusMaster::ReportLoss() {
+    if (const LinkLoss loss = connector_->TakeLoss(); loss != LinkLoss::None) {
+        OnLinkLost(loss);
+    }
 }
 
 void ModbusMaster::CountAttempt(bool answered) {

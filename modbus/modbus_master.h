@@ -108,6 +108,8 @@ protected:
     const ModbusTiming& Timing() const { return timing_; }
 
     IConnector* Connector() const { return connector_.get(); }
+    // The link was lost and its next use connects again; the text channel's trace says so.
+    virtual void OnLinkLost(LinkLoss loss) { (void)loss; }
     void Pause(int ms) const;
     bool Stopped() const;
     std::vector<uint8_t>& RequestBuffer() { return request_; }
@@ -121,6 +123,7 @@ private:
     // Fast pacing on a serial line: discards what still arrives until the line is quiet.
     void DrainLine(uint8_t unit);
     void CountAttempt(bool answered);
+    void ReportLoss();
     void StartLink();
     ModbusStatus Write(uint8_t unit, uint8_t function, const modbus::RegisterRange& registers,
                        const uint8_t* data, bool retry);

@@ -2,6 +2,14 @@
 
 #include <cstdint>
 
+// Why a link that reconnects by itself was last lost.
+enum class LinkLoss {
+    None,
+    PeerClosed,  // the other side closed the connection
+    Failed,      // a send or receive failed (reset, unreachable)
+    TimedOut,    // no answer within the link's receive limit
+};
+
 // A byte link to the instrument. Every operation names the unit the bytes are meant for,
 // so that a link serving several devices over separate channels can route them; a shared
 // serial bus ignores it (the address travels inside the frame).
@@ -28,4 +36,7 @@ public:
         return Read(unit, buffer, capacity, received);
     }
     virtual void PurgeInput() {}
+    // The loss since the last call, if any, and forgets it: the owner says so where the
+    // user can see it.
+    virtual LinkLoss TakeLoss() { return LinkLoss::None; }
 };

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -77,34 +78,44 @@ bool ModbusTcpConnector::AddEndpoint(uint8_t unit, uint32_t address, uint16_t po
 }
 
 bool ModbusTcpConnector::RouteLike(uint8_t unit, uint8_t known) {
-    auto found = units_.find(known);
-    if (found == units_.end()) {
-        found = units_.find(0);
-    }
-    if (found == units_.end()) {
+    Endpoint* routed = Route(known);
+    if (routed == nullptr) {
         return false;
     }
-    units_[unit] = found->second;
+    units_[unit] = routed;
     return true;
 }
 
 void ModbusTcpConnector::Close() {
     units_.clear();
     for (const auto& endpoint : endpoints_) {
-        Drop(*endpoint);
+        Drop(*endpoint, LinkLoss::None);
     }
     endpoints_.clear();
+    loss_ = LinkLoss::None;
 }
 
-ModbusTcpConnector::Endpoint* ModbusTcpConnector::ConnectedEndpoint(uint8_t unit) {
+ModbusTcpConnector::Endpoint* ModbusTcpConnector::Route(uint8_t unit) const {
     auto found = units_.find(unit);
     if (found == units_.end()) {
         found = units_.find(0);
     }
-    if (found == units_.end() || !Connect(*found->second)) {
-        return nullptr;
+    return found == units_.end() ? nullptr : found->second;
+}
+
+ModbusTcpConnector::Endpoint* ModbusTcpConnector::ConnectedEndpoint(uint8_t unit) {
+    Endpoint* routed = Route(unit);
+    return routed != nullptr && Connect(*routed) ? routed : nullptr;
+}
+
+void ModbusTcpConnector::DropIfClosed(Endpoint& endpoint) {
+    if (endpoint.socket < 0) {
+        return;
     }
-    return found->second;
+    pollfd p{endpoint.socket, POLLRDHUP, 0};
+    if (poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) {
+        Drop(endpoint, (p.revents & POLLERR) != 0 ? LinkLoss::Failed : LinkLoss::PeerClosed);
+    }
 }
 
 // A socket whose connect failed is closed and a new one is made next time.
@@ -134,15 +145,25 @@ bool ModbusTcpConnector::Connect(Endpoint& endpoint) const {
     return true;
 }
 
-void ModbusTcpConnector::Drop(Endpoint& endpoint) {
+void ModbusTcpConnector::Drop(Endpoint& endpoint, LinkLoss loss) {
     if (endpoint.socket >= 0) {
         shutdown(endpoint.socket, SHUT_RDWR);
         close(endpoint.socket);
+        if (loss != LinkLoss::None) {
+            loss_ = loss;
+        }
     }
     endpoint.socket = -1;
 }
 
+LinkLoss ModbusTcpConnector::TakeLoss() {
+    return std::exchange(loss_, LinkLoss::None);
+}
+
 bool ModbusTcpConnector::Write(uint8_t unit, const uint8_t* data, int32_t length) {
+    if (Endpoint* routed = Route(unit)) {
+        DropIfClosed(*routed);
+    }
     Endpoint* endpoint = ConnectedEndpoint(unit);
     if (endpoint == nullptr || length < 0) {
         return false;
@@ -156,7 +177,7 @@ bool ModbusTcpConnector::Write(uint8_t unit, const uint8_t* data, int32_t length
             continue;
         }
         if (n <= 0) {
-            Drop(*endpoint);
+            Drop(*endpoint, LinkLoss::Failed);
             return false;
         }
         sent += static_cast<int32_t>(n);
@@ -171,19 +192,32 @@ bool ModbusTcpConnector::Read(uint8_t unit, uint8_t* buffer, int32_t capacity, i
         return false;
     }
     if (!AwaitAnswer(endpoint->socket)) {
-        Drop(*endpoint);  // a late answer must not meet the next request
+        Drop(*endpoint, LinkLoss::TimedOut);  // a late answer must not meet the next request
         return false;
     }
+    const ssize_t n = Receive(*endpoint, buffer, capacity);
+    received = static_cast<int32_t>(std::max<ssize_t>(n, 0));
+    return n >= 0;
+}
+
+// A receive of nothing is the peer's close: the connection is lost like a reset one, so that
+// the next attempt connects again instead of spending itself on a dead socket.
+ssize_t ModbusTcpConnector::Receive(Endpoint& endpoint, uint8_t* buffer, int32_t capacity) {
     ssize_t n = 0;
     do {
-        n = recv(endpoint->socket, buffer, static_cast<size_t>(capacity), 0);
+        n = recv(endpoint.socket, buffer, static_cast<size_t>(capacity), 0);
     } while (n < 0 && errno == EINTR);
-    if (n < 0) {
-        Drop(*endpoint);  // also when the receive time limit expired
-        return false;
+    if (n == 0 && capacity > 0) {
+        Drop(endpoint, LinkLoss::PeerClosed);
+        return -1;
     }
-    received = static_cast<int32_t>(n);
-    return true;
+    if (n < 0) {
+        // Also when the receive time limit expired.
+        Drop(endpoint,
+             errno == EAGAIN || errno == EWOULDBLOCK ? LinkLoss::TimedOut : LinkLoss::Failed);
+        return -1;
+    }
+    return n;
 }
 
 // A late answer is kept: the caller tells it by its transaction id. Only a failed or closed
@@ -203,18 +237,13 @@ bool ModbusTcpConnector::ReadWaiting(uint8_t unit, uint8_t* buffer, int32_t capa
     if (rc == 0) {
         return true;
     }
-    ssize_t n = -1;
-    if (rc > 0) {
-        do {
-            n = recv(endpoint->socket, buffer, static_cast<size_t>(capacity), 0);
-        } while (n < 0 && errno == EINTR);
-    }
-    if (n <= 0) {
-        Drop(*endpoint);  // failed, or closed by the peer
+    if (rc < 0) {
+        Drop(*endpoint, LinkLoss::Failed);
         return false;
     }
-    received = static_cast<int32_t>(n);
-    return true;
+    const ssize_t n = Receive(*endpoint, buffer, capacity);
+    received = static_cast<int32_t>(std::max<ssize_t>(n, 0));
+    return n >= 0;
 }
 
 // Waits in short steps so that a stop is seen within one step.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/types.h>
 #include <functional>
 #include <map>
 #include <memory>
@@ -10,7 +11,8 @@
 
 // One TCP connection per distinct IPv4 address and port, and a table routing each unit to
 // one of them. Connections are made on demand and dropped at the first send or receive
-// error; the next operation on that endpoint connects again.
+// error and when the peer closes them (gateways close idle connections); the next operation
+// on that endpoint connects again.
 class ModbusTcpConnector : public IConnector {
 public:
     // stop, when given, is asked while an answer is awaited: once it holds, the read gives
@@ -32,6 +34,7 @@ public:
     bool Read(uint8_t unit, uint8_t* buffer, int32_t capacity, int32_t& received) override;
     bool ReadWaiting(uint8_t unit, uint8_t* buffer, int32_t capacity, int32_t& received,
                      int waitMs) override;
+    LinkLoss TakeLoss() override;
 
 private:
     struct Endpoint {
@@ -40,11 +43,17 @@ private:
         int socket = -1;  // connected socket, or -1
     };
 
-    // The endpoint of unit, else that of unit 0 (the default route), connected; null when
-    // there is none or the connect fails.
+    // The endpoint of unit, else that of unit 0 (the default route); null when there is none.
+    Endpoint* Route(uint8_t unit) const;
+    // The routed endpoint, connected; null when there is none or the connect fails.
     Endpoint* ConnectedEndpoint(uint8_t unit);
     bool Connect(Endpoint& endpoint) const;
-    static void Drop(Endpoint& endpoint);
+    // Closes the connection; a loss other than None is remembered for TakeLoss.
+    void Drop(Endpoint& endpoint, LinkLoss loss);
+    // A connection the peer closed while it was idle is dropped before a request goes out.
+    void DropIfClosed(Endpoint& endpoint);
+    // One receive: the byte count, or -1 after dropping a failed or closed connection.
+    ssize_t Receive(Endpoint& endpoint, uint8_t* buffer, int32_t capacity);
     // Whether bytes arrive within the receive limit, unless stopped first.
     bool AwaitAnswer(int socket) const;
 
@@ -52,4 +61,5 @@ private:
     std::function<bool()> stop_;
     std::vector<std::unique_ptr<Endpoint>> endpoints_;
     std::map<uint8_t, Endpoint*> units_;
+    LinkLoss loss_ = LinkLoss::None;
 };

@@ -15,6 +15,7 @@
 #include "sim/register_memory.h"
 #include "sim/rtu_endpoint.h"
 #include "sim/tcp_endpoint.h"
+#include "tests/temp_dir.h"
 #include "tests/transport/link_peers.h"
 
 namespace {
@@ -114,6 +115,7 @@ TEST_P(FastPacing, EveryFaultEndsTheExchangeAsInStandardPacing) {
     const FaultCase cases[] = {
         {"none", Once(FaultKind::Delay, 0), S::Success},
         {"no answer once", Once(FaultKind::NoAnswer), S::Success},
+        {"peer closes once", Once(FaultKind::Drop), S::Success},
         {"no answer", Fault::Of(FaultKind::NoAnswer), S::NoAnswer},
         {"bad CRC once", Once(FaultKind::BadCrc), S::Success},
         {"bad CRC", Fault::Of(FaultKind::BadCrc),
@@ -145,6 +147,27 @@ TEST_P(FastPacing, EveryFaultEndsTheExchangeAsInStandardPacing) {
             ASSERT_EQ(Read(kSecond, 1, second, false), S::Success);
             EXPECT_EQ(second, std::vector<uint8_t>(kSecondData.begin(), kSecondData.end()));
         }
+    }
+}
+
+// A connection the instrument closes is a lost link in either pacing: the next attempt
+// connects again and gets the answer, and the trace says why the attempt was lost. A serial
+// line cannot be closed, so there it is a silent instrument and the trace has no such line.
+TEST_P(FastPacing, ClosedConnectionIsTracedAndTheNextAttemptReconnects) {
+    for (const ModbusPacing pacing : {ModbusPacing::Standard, ModbusPacing::Fast}) {
+        SCOPED_TRACE(pacing == ModbusPacing::Fast ? "fast" : "standard");
+        TempDir dir;
+        Open(pacing);
+        ASSERT_TRUE(master_.OpenTrace((dir / "trace.txt").string()));
+        server_.Faults().Inject(Once(FaultKind::Drop));
+        std::vector<uint8_t> first;
+        ASSERT_EQ(Read(kFirst, 2, first), S::Success);
+        EXPECT_EQ(first, std::vector<uint8_t>(kFirstData.begin(), kFirstData.end()));
+        master_.CloseTrace();
+        const std::string trace = ReadBytes(dir / "trace.txt");
+        EXPECT_EQ(trace.find("прибор закрыл соединение") != std::string::npos,
+                  GetParam() == Link::Tcp)
+            << trace;
     }
 }
 

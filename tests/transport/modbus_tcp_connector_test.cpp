@@ -89,29 +89,42 @@ TEST(TcpConnector, WriteOfNothingStillConnects) {
     close(accepted);
 }
 
-TEST(TcpConnector, PeerCloseReadsEmptyThenFailedWriteDropsAndNextWriteReconnects) {
-    LoopbackListener listener;
-    auto peer = ScriptedPeer::OnListener(listener.Fd(), [](const Bytes&, int index) {
-        PeerReply reply;
-        reply.hangUp = index == 0;
-        return reply;
-    });
-    ModbusTcpConnector connector;
-    ASSERT_TRUE(connector.AddEndpoint(1, kLoopback, listener.Port()));
-    ASSERT_TRUE(Send(connector, 1));
-    uint8_t buffer[16];
-    int32_t received = -1;
-    ASSERT_TRUE(connector.Read(1, buffer, sizeof buffer, received));
-    EXPECT_EQ(received, 0);
-    // The closed peer resets the connection; the platform rejects a following send.
-    bool rejected = false;
-    for (int i = 0; i < 20 && !rejected; ++i) {
-        rejected = !Send(connector, 1);
+// A peer that closes the connection, instead of answering or while the link is idle, has
+// lost the link: the read fails and the next write connects again at once, so that no
+// request is spent on the dead socket.
+TEST(TcpConnector, PeerCloseIsALostLinkAndTheNextWriteReconnects) {
+    struct Case {
+        const char* name;
+        bool answerFirst;  // the peer answers, then closes while the link is idle
+    };
+    for (const Case c : {Case{"closed instead of an answer", false}, Case{"closed idle", true}}) {
+        SCOPED_TRACE(c.name);
+        LoopbackListener listener;
+        auto peer = ScriptedPeer::OnListener(listener.Fd(), [&](const Bytes&, int index) {
+            PeerReply reply;
+            if (c.answerFirst) {
+                reply.chunks = {{0x00, 0x01}};
+            }
+            reply.hangUp = index == 0;
+            return reply;
+        });
+        ModbusTcpConnector connector;
+        ASSERT_TRUE(connector.AddEndpoint(1, kLoopback, listener.Port()));
+        ASSERT_TRUE(Send(connector, 1));
+        uint8_t buffer[16];
+        int32_t received = -1;
+        EXPECT_EQ(connector.Read(1, buffer, sizeof buffer, received), c.answerFirst);
+        EXPECT_EQ(received, c.answerFirst ? 2 : 0);
+        if (c.answerFirst) {
+            // Let the close arrive.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_TRUE(Send(connector, 1));
+        EXPECT_EQ(connector.TakeLoss(), LinkLoss::PeerClosed);
+        EXPECT_EQ(connector.TakeLoss(), LinkLoss::None);
+        EXPECT_EQ(RequestsOnceThere(*peer, 2).size(), 2U);
+        EXPECT_EQ(peer->Connections(), 2);
     }
-    ASSERT_TRUE(rejected);
-    EXPECT_TRUE(Send(connector, 1));
-    RequestsOnceThere(*peer, 2);
-    EXPECT_EQ(peer->Connections(), 2);
 }
 
 TEST(TcpConnector, RefusedConnectFailsAndALaterWriteTriesAgain) {
@@ -133,6 +146,7 @@ TEST(TcpConnector, ReceiveTimeLimitDropsTheConnection) {
     int32_t received = -1;
     EXPECT_FALSE(connector.Read(1, buffer, sizeof buffer, received));
     EXPECT_EQ(received, 0);
+    EXPECT_EQ(connector.TakeLoss(), LinkLoss::TimedOut);
     ASSERT_TRUE(Send(connector, 1));
     RequestsOnceThere(*peer, 2);
     EXPECT_EQ(peer->Connections(), 2);
