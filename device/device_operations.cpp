@@ -39,12 +39,16 @@ bool DeviceOperations::ReadVersionText() {
         });
 }
 
+// The version decides how the journal descriptors read, so it has the link's attempts even
+// where its failure does not end the operation.
 bool DeviceOperations::ReadVersionNumber(bool strict) {
     return core_.ReadRegisters(
-        strict, reg::kVersionNumber, reg::kVersionNumberCount, [this](const uint8_t* data) {
+        strict, reg::kVersionNumber, reg::kVersionNumberCount,
+        [this](const uint8_t* data) {
             core_.data.deviceData.versionNumber = data ? LoadLe32({data, 4}, 0) : 0;
             core_.data.deviceData.versionNumberValid = data != nullptr;
-        });
+        },
+        true);
 }
 
 bool DeviceOperations::ReadClockRegister(bool strict) {
@@ -113,6 +117,8 @@ bool DeviceOperations::ReadAllChannelBlocks() {
 // Long descriptors (nine 32-bit words) above the extended version, else six 16-bit words
 // with the capacities the older firmware fixes. The words come from the wire and size the
 // local rings, so words that describe no ring the tool can hold count as a failed read.
+// Without a version read their format is unknown: read in the wrong one they would give
+// made-up counts, so they stay not read.
 bool DeviceOperations::ReadJournalDescriptors(bool strict) {
     constexpr uint32_t kShortCapacities[] = {576, 16000, 64};
     const bool extended = core_.data.deviceData.versionNumberValid &&
@@ -130,9 +136,13 @@ bool DeviceOperations::ReadJournalDescriptors(bool strict) {
             }
         }
     };
+    const bool versionKnown = core_.data.deviceData.versionNumberValid;
     return core_.Request(
         strict,
         [&] {
+            if (!versionKnown) {
+                return false;
+            }
             const bool read =
                 extended ? core_.channel.ReadBlock4000Long(core_.unitAddress, bytes, strict)
                          : core_.channel.ReadBlock4000Short(core_.unitAddress,

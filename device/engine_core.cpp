@@ -47,14 +47,15 @@ bool EngineCore::Request(bool strict, const Exchange& exchange, const Store& sto
 }
 
 bool EngineCore::ReadRegisters(bool strict, uint16_t start, uint16_t count,
-                               const std::function<void(const uint8_t* data)>& store) {
+                               const std::function<void(const uint8_t* data)>& store, bool retry) {
     const uint8_t* words = nullptr;
     return Request(
         strict,
         [&] {
             int32_t length = 0;
-            const ModbusStatus status = channel.Transact(unitAddress, modbus::kReadInputRegisters,
-                                                         start, count, words, length, strict);
+            const ModbusStatus status =
+                channel.Transact(unitAddress, modbus::kReadInputRegisters, start, count, words,
+                                 length, strict || retry);
             return status == ModbusStatus::Success && length == 2 * count;
         },
         [&](bool ok) { store(ok ? words : nullptr); });

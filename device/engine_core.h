@@ -63,8 +63,9 @@ public:
     // The exchange runs with dataLock released, store with it held; slot follows.
     bool Request(bool strict, const Exchange& exchange, const Store& store,
                  Slot slot = &EngineSlots::OnDeviceData);
+    // Reads with the link's attempts when strict or retry, else with one.
     bool ReadRegisters(bool strict, uint16_t start, uint16_t count,
-                       const std::function<void(const uint8_t* data)>& store);
+                       const std::function<void(const uint8_t* data)>& store, bool retry = false);
     void Notify(Slot slot) { (slots_.*slot)(); }
     void Notify(CountSlot slot, int count) { (slots_.*slot)(count); }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "device/raw_bytes.h"
+#include "modbus/register_map.h"
 #include "resources/window_messages.h"
 #include "tests/device/engine_fixture.h"
 #include "tests/device/sim_instrument.h"
@@ -64,6 +65,34 @@ TEST_P(DeviceOperationsTest, ReadDeviceFillsEveryValueAndReportsItsEnd) {
     EXPECT_EQ(end + 1, all.end() - 1);
     EXPECT_EQ(all.back(), (EngineStatePosted(kWindow, EngineState::ReadDevice, EngineState::Idle)));
     EXPECT_EQ(engine.engineState, EngineState::Idle);
+}
+
+// The journal descriptors are read in the format the firmware version selects: a version read
+// that fails once is repeated within the link's attempts, and without a version the
+// descriptors stay not read instead of being read in a guessed format.
+TEST_P(DeviceOperationsTest, JournalDescriptorsAreReadOnlyUnderAKnownVersion) {
+    struct Case {
+        const char* name;
+        int silentTimes;
+        bool versionRead;
+    };
+    for (const Case c : {Case{"version unanswered once", 1, true},
+                         Case{"version never answered", sim::kUntilCleared, false}}) {
+        SCOPED_TRACE(c.name);
+        sim::Fault silent = sim::Fault::Of(sim::FaultKind::NoAnswer, c.silentTimes);
+        silent.firstRegister = reg::kVersionNumber;
+        instrument.server.Faults().Inject(silent);
+        RunToEnd([&] { return engine.ReadDevice(); });
+        instrument.server.Faults().Clear();
+
+        const DeviceData data = DeviceSnapshot();
+        EXPECT_EQ(engine.LinkStateNow(), Ready);
+        EXPECT_EQ(data.versionNumberValid, c.versionRead);
+        EXPECT_EQ(data.journalDescriptorsValid, c.versionRead);
+        EXPECT_EQ(data.journalDescriptors, c.versionRead ? instrument.registers.JournalDescriptors()
+                                                         : decltype(data.journalDescriptors){});
+        EXPECT_TRUE(data.deviceBlockValid);  // the rest of the read goes on
+    }
 }
 
 TEST_P(DeviceOperationsTest, WriteDeviceWritesEnabledItemsBetweenUnlockAndLock) {
