@@ -1,9 +1,7 @@
 #include "commissioning/sensor_items.h"
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
-#include <limits>
 #include <optional>
 
 #include "commissioning/assignment.h"
@@ -11,7 +9,7 @@
 #include "commissioning/serial_number.h"
 #include "domain/analyte_table.h"
 #include "domain/date_time.h"
-#include "text/typed_number.h"
+#include "domain/quantity.h"
 
 namespace {
 
@@ -52,30 +50,25 @@ Checked Manufacturer(const std::string& v) {
     return commissioning::ManufacturerSendable(v) ? Checked(v) : std::nullopt;
 }
 
-// "12,5" and "12.5" alike, as a person types them.
-std::optional<float> Number(const std::string& v) {
-    const auto value = TypedNumber(v, NumberKind::kFraction);
-    if (!value || std::fabs(*value) > std::numeric_limits<float>::max()) {
-        return std::nullopt;
-    }
-    return static_cast<float>(*value);
-}
-
-using ItemParser = std::function<bool(const std::string& value, SensorWriteSet& set)>;
+using ItemParser =
+    std::function<bool(const std::string& value, SensorWriteSet& set, std::string& error)>;
 
 ItemParser TextItem(TextWriteItem SensorWriteSet::*item, Checked (*check)(const std::string&)) {
-    return [item, check](const std::string& v, SensorWriteSet& set) {
+    return [item, check](const std::string& v, SensorWriteSet& set, std::string&) {
         const Checked text = check(v);
         set.*item = {text.value_or(""), 1};
         return text.has_value();
     };
 }
 
-ItemParser NumberItem(NumberWriteItem SensorWriteSet::*item) {
-    return [item](const std::string& v, SensorWriteSet& set) {
-        const auto number = Number(v);
-        set.*item = {number.value_or(0), 1};
-        return number.has_value();
+// "12,5" and "12.5" alike, as a person types them, within the item's quantity: the sensor
+// keeps one decimal of these, so a value with more is refused rather than rounded.
+ItemParser NumberItem(NumberWriteItem SensorWriteSet::*item, QuantityId quantity) {
+    return [item, quantity](const std::string& v, SensorWriteSet& set, std::string& error) {
+        const QuantityCheck check = CheckQuantityText(FixedQuantity(quantity), v);
+        set.*item = {static_cast<float>(check.value.value_or(0)), 1};
+        error = check.refusal;
+        return check.value.has_value();
     };
 }
 
@@ -83,9 +76,15 @@ ItemParser NumberItem(NumberWriteItem SensorWriteSet::*item) {
 const std::array<ItemParser, kSensorWriteItems>& ItemParsers() {
     using W = SensorWriteSet;
     static const std::array<ItemParser, kSensorWriteItems> parsers = {
-        TextItem(&W::IS, Serial),  TextItem(&W::DS, SensorDate), TextItem(&W::CD, SensorDate),
-        TextItem(&W::CA, Analyte), TextItem(&W::UT, Units),      NumberItem(&W::CH),
-        NumberItem(&W::CL),        NumberItem(&W::LE),           TextItem(&W::IM, Manufacturer),
+        TextItem(&W::IS, Serial),
+        TextItem(&W::DS, SensorDate),
+        TextItem(&W::CD, SensorDate),
+        TextItem(&W::CA, Analyte),
+        TextItem(&W::UT, Units),
+        NumberItem(&W::CH, QuantityId::kUpperLimit),
+        NumberItem(&W::CL, QuantityId::kLowerLimit),
+        NumberItem(&W::LE, QuantityId::kLelFactor),
+        TextItem(&W::IM, Manufacturer),
     };
     return parsers;
 }
@@ -115,13 +114,24 @@ SensorWriteParse ParseSensorWrite(const std::vector<std::string>& assignments) {
     for (const std::string& assignment : assignments) {
         const auto [key, value] = SplitAssignment(assignment);
         bool understood = false;
+        std::string refusal;
         for (size_t item = 0; item < kSensorWriteItems && value; ++item) {
             if (key == kSensorWriteKeys[item]) {
-                understood = ItemParsers()[item](*value, result.set);
+                understood = ItemParsers()[item](*value, result.set, refusal);
             }
         }
         if (!understood) {
-            result.error = "bad write item " + assignment;
+            result.error = "bad write item " + assignment + (refusal.empty() ? "" : ": " + refusal);
+            return result;
+        }
+    }
+    // Written together, the lower limit stays below the upper one.
+    const SensorWriteSet& limits = result.set;
+    if (limits.CH.enabled && limits.CL.enabled) {
+        const QuantityCheck lower =
+            CheckQuantityFloat(LowerLimitQuantity(limits.CH.value), limits.CL.value);
+        if (!lower) {
+            result.error = "bad write item lower-limit: " + lower.refusal;
             return result;
         }
     }

@@ -5,24 +5,27 @@
 namespace {
 
 using S = StringId;
+using Q = QuantityId;
 
 constexpr DeviceWordName kWords[] = {
-    {kChannelCountWord, "channels", std::nullopt, false},
-    {kAutoCalibrationWord, "autocalibration", S::kRowAutocalibration, false},
-    {kMeasurementTypeWord, "measurement-type", S::kRowMeasurementMode, false},
-    {kStandardPeriodWord, "standard-period", S::kRowStandardPeriod, false},
-    {kEconomyPeriodWord, "economy-period", S::kRowEconomyPeriod, false},
-    {kSavePeriodWord, "save-period", S::kRowStorePeriod, false},
-    {kAveragingWord, "averaging", S::kRowAveragingLength, false},
-    {kAlertBitsWord, "alerts", S::kRowAlarm, false},
-    {kSleepDelayWord, "sleep", S::kRowSleep, false},
-    {kBrightnessWord, "brightness", S::kRowBrightness, false},
-    {kLowChargeBrightnessWord, "low-charge-brightness", S::kRowLowBatteryBrightness, false},
-    {kUnitAddressWord, "unit-address", S::kRowModbusId, false},
-    {kBaudRateWord, "baud-rate", S::kRowLinkRate, false},
-    {kLowBatteryWord, "low-battery", S::kRowLowBatteryLevel, false},
-    {kMaintenancePeriodWord, "maintenance-period", S::kRowMaintenancePeriod, false},
-    {kMaintenanceDateWord, "maintenance-date", S::kRowLastMaintenance, true},
+    {kChannelCountWord, "channels", std::nullopt, false, Q::kChannelCount},
+    {kAutoCalibrationWord, "autocalibration", S::kRowAutocalibration, false, Q::kSwitch},
+    {kMeasurementTypeWord, "measurement-type", S::kRowMeasurementMode, false, Q::kSwitch},
+    {kStandardPeriodWord, "standard-period", S::kRowStandardPeriod, false, Q::kStandardPeriod},
+    {kEconomyPeriodWord, "economy-period", S::kRowEconomyPeriod, false, Q::kEconomyPeriod},
+    {kSavePeriodWord, "save-period", S::kRowStorePeriod, false, Q::kSavePeriod},
+    {kAveragingWord, "averaging", S::kRowAveragingLength, false, Q::kAveraging},
+    {kAlertBitsWord, "alerts", S::kRowAlarm, false, Q::kAlertBits},
+    {kSleepDelayWord, "sleep", S::kRowSleep, false, Q::kSleepDelay},
+    {kBrightnessWord, "brightness", S::kRowBrightness, false, Q::kBrightness},
+    {kLowChargeBrightnessWord, "low-charge-brightness", S::kRowLowBatteryBrightness, false,
+     Q::kBrightness},
+    {kUnitAddressWord, "unit-address", S::kRowModbusId, false, Q::kUnitAddress},
+    {kBaudRateWord, "baud-rate", S::kRowLinkRate, false, Q::kBaudRate},
+    {kLowBatteryWord, "low-battery", S::kRowLowBatteryLevel, false, Q::kLowBattery},
+    {kMaintenancePeriodWord, "maintenance-period", S::kRowMaintenancePeriod, false,
+     Q::kMaintenancePeriod},
+    {kMaintenanceDateWord, "maintenance-date", S::kRowLastMaintenance, true, std::nullopt},
 };
 static_assert(std::size(kWords) == kDeviceWordCount);
 

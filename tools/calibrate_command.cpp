@@ -6,7 +6,6 @@
 #include <optional>
 #include <ostream>
 
-#include "device/internal_write_forms.h"
 #include "device/loop_point.h"
 #include "device/reading_stability.h"
 #include "domain/sensor_type.h"
@@ -104,6 +103,16 @@ int64_t NowMs() {
 }
 
 // The span of the sensor's range as its passport tells it; 0 when unknown.
+// A concentration point lies within the sensor's measuring range, as read.
+QuantityCheck WithinRange(const std::string& value, const SensorData& sensor) {
+    if (sensor.CH.valid == 0 || sensor.CL.valid == 0) {
+        return CheckQuantityText(FixedQuantity(QuantityId::kCalibrationValue), value);
+    }
+    return CheckQuantityText(
+        CalibrationQuantity(ParseFloatText(sensor.CL.texts[0]), ParseFloatText(sensor.CH.texts[0])),
+        value);
+}
+
 double RangeSpan(const SensorData& sensor) {
     if (sensor.CH.valid == 0 || sensor.CL.valid == 0) {
         return 0;
@@ -202,15 +211,17 @@ bool ParseCalibrateCommand(const std::vector<std::string>& words, CliOptions& o,
         return true;
     }
     const PointName* point = FindPoint(words[2]);
-    const auto value =
-        point ? InternalValue(words[3], *FindInternalWriteForm(point->kind)) : std::nullopt;
+    if (point == nullptr) {
+        error = "bad calibrate point " + words[2] + ", expected c1|c2|v1|v2|s1|s2|temp";
+        return true;
+    }
+    const QuantityCheck value = InternalValue(words[3], point->kind, 0);
     if (!value) {
-        error = "bad calibrate point " + words[2] + " " + words[3] +
-                ", expected c1|c2|v1|v2|s1|s2|temp and a number such as 12.5";
+        error = "bad calibrate value " + words[2] + " " + words[3] + ": " + value.refusal;
         return true;
     }
     c.point = words[2];
-    c.value = *value;
+    c.value = value.text;
     for (size_t i = kOperands + 1; i < words.size() && error.empty(); i += 2) {
         if (i + 1 == words.size() || !ParseOption(words[i], words[i + 1], c, error)) {
             error = error.empty() ? "bad calibrate option " + words[i] : error;
@@ -235,6 +246,12 @@ int RunCalibrate(DeviceSession& session, const CliOptions& o, std::ostream& out,
     }
     const SensorData sensor = engine.Data()->sensorData;
     const int32_t kind = KindOf(o.calibrate.point, sensor);
+    if (const QuantityCheck within = WithinRange(o.calibrate.value, sensor);
+        Watched(kind) && !within) {
+        err << "tarvik-cli: bad calibrate value " << o.calibrate.value << ": " << within.refusal
+            << "; nothing was sent\n";
+        return kExitUsage;
+    }
     const double range = RangeSpan(sensor);
     engine.Data()->channelIndex = o.sensorChannel;
     PointWitness witness(o.calibrate.limits);

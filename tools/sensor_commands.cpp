@@ -1,13 +1,10 @@
 #include "tools/sensor_commands.h"
 
 #include <array>
-#include <cmath>
 #include <filesystem>
-#include <limits>
 #include <ostream>
 
 #include "commissioning/sensor_items.h"
-#include "device/internal_write_forms.h"
 #include "device/journal_words.h"
 #include "device/raw_bytes.h"
 #include "domain/csv_text.h"
@@ -15,7 +12,6 @@
 #include "domain/journal_texts.h"
 #include "modbus/sensor_vocabulary.h"
 #include "resources/window_messages.h"
-#include "text/typed_number.h"
 #include "text/whole_number.h"
 #include "tools/cli_commands.h"
 #include "tools/cli_history.h"
@@ -80,24 +76,23 @@ bool ParseNumberOperand(const std::string& word, int64_t last, const char* what,
     return true;
 }
 
-// Every value of the kind, each by the rule for typed numbers of its field, so that a typing
-// error is refused before anything is sent instead of reaching the sensor.
+// Every value of the kind within its quantity, so that a typing error or a value the sensor
+// cannot take is refused before anything is sent instead of reaching the sensor.
 bool CheckInternalTexts(CliOptions& o, std::string& error) {
-    const InternalWriteForm* form = FindInternalWriteForm(o.sensorNumber);
-    if (form == nullptr || o.sensorTexts.size() != form->values) {
+    const size_t values = SettingValueCount(o.sensorNumber);
+    if (values == 0 || o.sensorTexts.size() != values) {
         error = "bad write-internal: kind " + std::to_string(o.sensorNumber) + " takes " +
-                (form ? std::to_string(form->values) + " value(s)" : std::string("nothing"));
+                (values > 0 ? std::to_string(values) + " value(s)" : std::string("nothing"));
         return false;
     }
-    for (std::string& text : o.sensorTexts) {
-        const auto value = InternalValue(text, *form);
+    for (size_t k = 0; k < values; ++k) {
+        const QuantityCheck value = InternalValue(o.sensorTexts[k], o.sensorNumber, k);
         if (!value) {
-            error = "bad value " + text + " for kind " + std::to_string(o.sensorNumber) +
-                    (form->number == NumberKind::kWhole ? ", expected a whole number"
-                                                        : ", expected a number such as 12.5");
+            error = "bad value " + o.sensorTexts[k] + " for kind " +
+                    std::to_string(o.sensorNumber) + ": " + value.refusal;
             return false;
         }
-        text = *value;
+        o.sensorTexts[k] = value.text;
     }
     return true;
 }
@@ -224,14 +219,9 @@ bool ParseChannel(const std::string& word, CliOptions& o, std::string& error) {
     return true;
 }
 
-std::optional<std::string> InternalValue(const std::string& text, const InternalWriteForm& form) {
-    const auto number = TypedNumberText(text, form.number);
-    const auto value = TypedNumber(text, form.number);
-    if (!number || !value || std::fabs(*value) > std::numeric_limits<float>::max() ||
-        (form.kind == kChannelKind && !WholeNumber(*number, 1, kMaxChannels))) {
-        return std::nullopt;
-    }
-    return number;
+QuantityCheck InternalValue(const std::string& text, int32_t kind, size_t index) {
+    const Quantity* quantity = SettingQuantity(kind, index);
+    return quantity != nullptr ? CheckQuantityText(*quantity, text) : QuantityCheck{};
 }
 
 bool WriteJournalRecords(JsonWriter& json, const JournalRing& ring, const CliOptions& o,

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "domain/quantity.h"
 #include "tools/cli_options.h"
 
 class DeviceSession;
 class JsonWriter;
-struct InternalWriteForm;
 struct JournalRing;
 
 // The sensor and journal commands of tarvik-cli: read-sensor CH, write-sensor CH
@@ -25,10 +25,9 @@ bool IsSensorCommand(CliCommand command);
 
 // A channel operand: 1..8 on the command line, kept as 0..7.
 bool ParseChannel(const std::string& word, CliOptions& options, std::string& error);
-// One value of an internal-settings write as it goes on the wire ("12,5" as 12.5), or nothing
-// when it is no number of its kind or beyond what the sensor holds (a 32-bit float; a channel
-// 1..8).
-std::optional<std::string> InternalValue(const std::string& text, const InternalWriteForm& form);
+// Value index of an internal-settings write of kind as it goes on the wire ("12,5" as 12.5),
+// or the refusal when it is outside the value's quantity.
+QuantityCheck InternalValue(const std::string& text, int32_t kind, size_t index);
 int RunSensorCommand(DeviceSession& session, const CliOptions& options, std::ostream& out);
 
 // The records of a journal copy (read-journal's --only-exceedances and --csv taken from

@@ -6,17 +6,18 @@
 #include <sstream>
 #include <vector>
 
+#include "domain/quantity.h"
 #include "resources/window_messages.h"
-#include "text/whole_number.h"
 #include "tools/cli_commands.h"
 #include "tools/device_session.h"
 #include "tools/json_writer.h"
 
 namespace {
 
-constexpr int64_t kLastLogQuantity = 6;
 constexpr size_t kLogQuantities = 3;
-constexpr std::array<int64_t, 7> kLogPeriodsMs = {1, 2, 5, 10, 20, 50, 100};
+// The periods the heater log offers, in ms; the sensor keeps the period less one.
+constexpr double kLogPeriodsMs[] = {1, 2, 5, 10, 20, 50, 100};
+constexpr Quantity kLogPeriod = {NumberKind::kWhole, 1, 100, 0, kLogPeriodsMs};
 
 int ExitOf(bool finished) {
     return finished ? kExitFinished : kExitNotFinished;
@@ -76,25 +77,28 @@ bool ParseLogParameters(const std::string& word, CliOptions& o, std::string& err
     for (std::string part; std::getline(in, part, ',');) {
         parts.push_back(part);
     }
-    const auto period = parts.size() == kLogQuantities + 1
-                            ? WholeNumber(parts.back(), 1, kLogPeriodsMs.back())
-                            : std::nullopt;
+    const bool complete = parts.size() == kLogQuantities + 1;
+    const QuantityCheck period =
+        complete ? CheckQuantityText(kLogPeriod, parts.back()) : QuantityCheck{};
     bool anyQuantity = false;
-    bool quantitiesKnown = parts.size() == kLogQuantities + 1;
-    for (size_t k = 0; k < kLogQuantities && quantitiesKnown; ++k) {
-        const auto code = WholeNumber(parts[k], 0, kLastLogQuantity);
-        quantitiesKnown = code.has_value();
-        anyQuantity = anyQuantity || code.value_or(0) != 0;
+    std::vector<std::string> codes;
+    for (size_t k = 0; k < kLogQuantities && complete; ++k) {
+        const QuantityCheck code =
+            CheckQuantityText(*SettingQuantity(kLogParametersKind, k), parts[k]);
+        if (code) {
+            codes.push_back(code.text);
+            anyQuantity = anyQuantity || *code.value != 0;
+        }
     }
-    if (!quantitiesKnown || !anyQuantity || !period ||
-        std::ranges::find(kLogPeriodsMs, *period) == kLogPeriodsMs.end()) {
+    if (codes.size() != kLogQuantities || !anyQuantity || !period) {
         error = "bad --log " + word +
                 ", expected P1,P2,P3,PERIOD with codes 0..6 (not all 0) and a period of 1, 2, "
                 "5, 10, 20, 50 or 100 ms";
         return false;
     }
-    o.sensorTexts.assign(parts.begin(), parts.begin() + kLogQuantities);
-    o.sensorTexts.push_back(std::to_string(*period - 1));  // the sensor keeps period - 1
+    o.sensorTexts = codes;
+    // The sensor keeps the period less one.
+    o.sensorTexts.push_back(std::to_string(static_cast<int>(*period.value) - 1));
     return true;
 }
 

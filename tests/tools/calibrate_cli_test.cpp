@@ -93,4 +93,18 @@ TEST(TarvikCliCalibrate, RecordsThePointWithTheReadingAsFoundAndAsLeft) {
     }
 }
 
+// A point beyond the sensor's range, as read, is refused before it is sent.
+TEST(TarvikCliCalibrate, APointBeyondTheSensorsRangeIsRefused) {
+    TempDir dir;
+    const auto trace = dir / "trace.log";
+    ServedInstrument sim;
+    const RunResult run =
+        RunCli(sim.Link(false), {"--trace", trace.string(), "calibrate", "2", "c2", "31"});
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_TRUE(Contains(run.output, "Допустимо от 0 до 30")) << run.output;
+    const std::string sent = FileText(trace);
+    EXPECT_TRUE(Contains(sent, "RRCH")) << sent;  // the range was read
+    EXPECT_FALSE(Contains(sent, "CSC2")) << sent;
+}
+
 }  // namespace

@@ -174,7 +174,7 @@ TEST(DeviceWriteRequest, RefusesBadItems) {
 TEST(SensorWriteRequest, PutsEachItemInTheSensorsForm) {
     const SensorWriteParse parsed = ParseSensorWrite(
         {"serial=00012345", "manufacture-date=05.03.2024", "calibration-date=29.02.2024",
-         "analyte=CH4", "units=LEL", "upper-limit=100", "lower-limit=-2,5", "lel-factor= 4.4 ",
+         "analyte=CH4", "units=LEL", "upper-limit=100", "lower-limit=2,5", "lel-factor= 4.4 ",
          "manufacturer=Tarvik Lab"});
     ASSERT_EQ(parsed.error, "");
     const SensorWriteSet& set = parsed.set;
@@ -184,7 +184,7 @@ TEST(SensorWriteRequest, PutsEachItemInTheSensorsForm) {
     EXPECT_EQ(set.CA.value, "74-82-8");
     EXPECT_EQ(set.UT.value, "LEL");
     EXPECT_FLOAT_EQ(set.CH.value, 100.0f);
-    EXPECT_FLOAT_EQ(set.CL.value, -2.5f);
+    EXPECT_FLOAT_EQ(set.CL.value, 2.5f);
     EXPECT_FLOAT_EQ(set.LE.value, 4.4f);
     EXPECT_EQ(set.IM.value, "Tarvik Lab");
     EXPECT_TRUE(set.IS.enabled && set.DS.enabled && set.CD.enabled && set.CA.enabled &&

@@ -419,6 +419,24 @@ TEST(TarvikCli, RefusedValuesExitTwoAndSendNothing) {
         {"write-sensor", "1", "manufacturer=Tarvik\r\n@WCCD 135790,01:01:24"},
         {"write-device", "standard-period=15.6"},
         {"write-device", "address=0x10"},
+        {"write-device", "address=300"},
+        {"write-device", "unit-address=300"},
+        {"write-device", "baud-rate=5"},
+        {"write-device", "standard-period=0"},
+        {"write-device", "channels=200"},
+        {"write-device", "averaging=70000"},
+        {"write-device", "brightness=4294967295"},
+        {"write-sensor", "1", "upper-limit=1,55"},
+        {"write-sensor", "1", "lower-limit=50", "upper-limit=10"},
+        {"write-sensor", "1", "lel-factor=0,04"},
+        {"calibrate", "1", "c2", "-5"},
+        {"write-internal", "1", "38", "inf"},
+        {"write-internal", "1", "38", "123456789012345678901234567890123456789012"},
+        {"write-internal", "1", "5", "70000"},
+        {"write-internal", "1", "5", "-1"},
+        {"write-internal", "1", "5", "99999999999999999999"},
+        {"write-internal", "1", "5", "007"},
+        {"heater-log", "1", "--log", "0x1,0,0,5"},
         {"terminal", "1", "RRID\r\n@WCCD 135790,01:01:24"},
         {"terminal", "1", tooLong},
     };
@@ -435,6 +453,11 @@ TEST(TarvikCli, RefusedValuesExitTwoAndSendNothing) {
         EXPECT_EQ(FileText(trace), "") << command[0] << " " << command.back();
     }
     std::filesystem::remove(trace);
+    // The refusal names what the value may be.
+    EXPECT_TRUE(Contains(RunCli(link, {"write-device", "unit-address=300"}).output,
+                         "Допустимо от 1 до 247"));
+    EXPECT_TRUE(Contains(RunCli(link, {"write-sensor", "1", "upper-limit=1,55"}).output,
+                         "Допустимо знаков после запятой: 1"));
 }
 
 // "12,5" as a Russian desktop writes it reaches the sensor as 12.5.
@@ -457,6 +480,9 @@ TEST(TarvikCli, TypedNumbersReachTheInstrumentWithAPoint) {
         {{"write-sensor", "1", "lower-limit= 2,5 "},
          [&] { return sim.Sensors().Value(1, "CL"); },
          "2.5"},
+        {{"write-sensor", "1", "upper-limit=12,5"},
+         [&] { return sim.Sensors().Value(1, "CH"); },
+         "12.5"},
         {{"write-device", "standard-period= 20 "},
          [&] {
              return std::to_string(

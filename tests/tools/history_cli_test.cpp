@@ -199,7 +199,7 @@ TEST(TarvikCliHistory, WorksOnWithoutAHistoryAndSaysSo) {
     ServedInstrument sim;
     const auto link = sim.Link(false);
     const RunResult off =
-        RunWith(dir / "a-file" / "history.sqlite", link, {"write-device", "standard-period=25"});
+        RunWith(dir / "a-file" / "history.sqlite", link, {"write-device", "standard-period=15"});
     EXPECT_EQ(off.status, 0) << off.output;
     EXPECT_TRUE(Contains(
         off.output,
@@ -209,7 +209,7 @@ TEST(TarvikCliHistory, WorksOnWithoutAHistoryAndSaysSo) {
     std::vector<std::string> args = {TARVIK_CLI_PATH, "--no-history", "--history",
                                      (dir / "none.sqlite").string()};
     args.insert(args.end(), link.begin(), link.end());
-    args.insert(args.end(), {"write-device", "standard-period=26"});
+    args.insert(args.end(), {"write-device", "standard-period=10"});
     const RunResult none = RunToEnd(args, kLimit);
     EXPECT_EQ(none.status, 0) << none.output;
     EXPECT_FALSE(Contains(none.output, "history")) << none.output;
