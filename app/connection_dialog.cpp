@@ -2,11 +2,14 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "config/settings.h"
+#include "domain/quantity.h"
 #include "platform/ip_address_edit.h"
 #include "platform/number_field.h"
 #include "platform/utf8_text.h"
@@ -140,8 +143,35 @@ bool ConnectionDialog::StoreAdapterChoice(const ConnectionValues& entered) {
            adapters_->StoreChoice(entered.comPort);
 }
 
+bool ConnectionDialog::TypedWithinQuantities() {
+    std::vector<std::pair<QLineEdit*, QuantityId>> fields;
+    const LinkType choice = Form().choice;
+    if (choice == LinkType::Serial) {
+        fields.emplace_back(ControlAs<QLineEdit>(kComPort), QuantityId::kComPort);
+    } else if (choice == LinkType::Network) {
+        const auto* address = ControlAs<IpAddressEdit>(kAddress);
+        for (int octet = 0; octet < 4; ++octet) {
+            fields.emplace_back(address->Field(octet), QuantityId::kAddressOctet);
+        }
+        fields.emplace_back(ControlAs<QLineEdit>(kTcpPort), QuantityId::kTcpPort);
+        fields.emplace_back(ControlAs<QLineEdit>(kUnitId), QuantityId::kUnitAddress);
+    }
+    for (const auto& [edit, quantity] : fields) {
+        const std::string typed = TypedText(edit->text());
+        if (typed.empty()) {
+            continue;
+        }
+        const QuantityCheck check = CheckQuantityText(FixedQuantity(quantity), typed);
+        if (!check) {
+            RefuseNumberField(*this, *edit, check.refusal);
+            return false;
+        }
+    }
+    return true;
+}
+
 void ConnectionDialog::OnOK() {
-    if (!NumberFieldsAccepted(*this, kNumberFields)) {
+    if (!NumberFieldsAccepted(*this, kNumberFields) || !TypedWithinQuantities()) {
         return;
     }
     const ConnectionValues entered = ValuesFromForm(Form());

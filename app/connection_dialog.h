@@ -35,6 +35,10 @@ private:
     void ShowForm(const ConnectionForm& form);
     void EnableForChoice(LinkType choice);
     void ShowDevicePath();
+    // Every number typed for the chosen link within its quantity; else the first that is not
+    // is marked and a message names what is allowed. Blank fields are left to the rule of
+    // usable values, which keeps the dialog open without a word.
+    bool TypedWithinQuantities();
 
     // Stores the chosen adapter's mapping when the entered port is its number.
     bool StoreAdapterChoice(const ConnectionValues& entered);

@@ -9,11 +9,6 @@ namespace {
 constexpr int kMaxTcpPort = 65535;
 constexpr int kMaxUnitId = 247;
 
-// The unit id travels as one byte.
-int UnitByte(int unitId) {
-    return unitId & 0xFF;
-}
-
 }  // namespace
 
 ConnectionValues ConnectionValuesOf(const Settings& settings) {
@@ -36,7 +31,7 @@ bool IsConnectionUsable(const ConnectionValues& values) {
             return values.comPort > 0;
         case LinkType::Network:
             return values.ipAddress != 0 && values.tcpPort >= 1 && values.tcpPort <= kMaxTcpPort &&
-                   UnitByte(values.unitId) >= 1 && UnitByte(values.unitId) <= kMaxUnitId;
+                   values.unitId >= 1 && values.unitId <= kMaxUnitId;
         default:
             return true;
     }
@@ -71,7 +66,7 @@ ConnectionValues ValuesFromForm(const ConnectionForm& form) {
     values.baudRate = listed ? kBaudRates[static_cast<size_t>(form.baudIndex)] : kBaudRates[0];
     values.ipAddress = form.ipAddress;
     values.tcpPort = ParseIntText(form.portText);
-    values.unitId = UnitByte(ParseIntText(form.unitText));
+    values.unitId = ParseIntText(form.unitText);
     values.fastPacing = form.fastPacing;
     return values;
 }

@@ -83,9 +83,8 @@ public:
             return;
         }
         if (const std::optional<NumberKind> kind = trait->Number()) {
-            const auto number = TypedNumberText(result.text.toStdString(), *kind);
+            const std::optional<std::string> number = CellNumber(index, result.text, *kind);
             if (!number) {
-                RefuseNumber(index.row(), index.column(), *kind);
                 return;
             }
             result.text = Utf8(*number);
@@ -150,14 +149,34 @@ private:
         }
     }
 
+    // The number typed as it goes on, checked by its kind and the cell's quantity; nothing
+    // when it is refused.
+    std::optional<std::string> CellNumber(const QModelIndex& index, const QString& text,
+                                          NumberKind kind) const {
+        const std::string typed = text.toStdString();
+        const std::optional<Quantity> quantity = grid_.CellQuantity(index.row(), index.column());
+        if (quantity) {
+            QuantityCheck check = CheckQuantityText(*quantity, typed);
+            if (!check) {
+                RefuseNumber(index.row(), index.column(), check.refusal);
+            }
+            return check ? std::optional(std::move(check.text)) : std::nullopt;
+        }
+        std::optional<std::string> number = TypedNumberText(typed, kind);
+        if (!number) {
+            RefuseNumber(index.row(), index.column(), ExpectedNumberText(kind));
+        }
+        return number;
+    }
+
     // The cell keeps its text and the grid hears of the refusal; the message waits for the
     // edit to be over.
-    void RefuseNumber(int row, int column, NumberKind kind) const {
+    void RefuseNumber(int row, int column, std::string message) const {
         grid_.OnNumberRefused(row, column);
         QMetaObject::invokeMethod(
             &grid_,
-            [grid = &grid_, kind] {
-                ShowMessage(grid, ExpectedNumberText(kind), StringText(StringId::kCaptionWarning),
+            [grid = &grid_, message = std::move(message)] {
+                ShowMessage(grid, message, StringText(StringId::kCaptionWarning),
                             PromptIcon::Warning);
             },
             Qt::QueuedConnection);

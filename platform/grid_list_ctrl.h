@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "device/message_poster.h"
+#include "domain/quantity.h"
 #include "platform/grid_column_trait.h"
 #include "platform/grid_model.h"
 
@@ -82,9 +83,13 @@ public:
     virtual bool OnEditComplete(int /*row*/, int /*column*/, const GridEditResult& /*result*/) {
         return true;
     }
-    // A number typed into the cell was no number of its kind: the cell keeps its text, and a
-    // message says what the cell expects.
+    // A number typed into the cell was no number of its kind or outside the cell's quantity:
+    // the cell keeps its text, and a message says what the cell expects.
     virtual void OnNumberRefused(int /*row*/, int /*column*/) {}
+    // What a number typed into the cell may be; nothing when only its kind is checked.
+    virtual std::optional<Quantity> CellQuantity(int /*row*/, int /*column*/) const {
+        return std::nullopt;
+    }
     // The trait of one cell; the column's by default.
     const GridColumnTrait* CellTrait(int row, int column) const override;
 

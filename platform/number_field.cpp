@@ -70,17 +70,47 @@ bool NumberFieldsAccepted(DialogWindow& window, std::span<const int> ids) {
 
 std::optional<std::vector<std::string>> TypedNumbers(DialogWindow& window,
                                                      std::span<const int> ids) {
+    return TypedNumbers(window, ids, {});
+}
+
+std::optional<std::vector<std::string>> TypedNumbers(DialogWindow& window, std::span<const int> ids,
+                                                     std::span<const Quantity* const> quantities) {
     if (!NumberFieldsAccepted(window, ids)) {
         return std::nullopt;
     }
     std::vector<std::string> numbers;
-    for (const int id : ids) {
-        const auto* edit = window.ControlAs<QLineEdit>(id);
+    for (size_t k = 0; k < ids.size(); ++k) {
+        auto* edit = window.ControlAs<QLineEdit>(ids[k]);
         const std::string typed = FieldText(edit);
         if (typed.empty()) {
             return std::nullopt;
         }
-        numbers.push_back(*TypedNumberText(typed, NumberFieldKind(*edit)));
+        const Quantity* quantity = k < quantities.size() ? quantities[k] : nullptr;
+        if (quantity == nullptr) {
+            numbers.push_back(*TypedNumberText(typed, NumberFieldKind(*edit)));
+            continue;
+        }
+        QuantityCheck check = CheckQuantityText(*quantity, typed);
+        if (!check) {
+            RefuseNumberField(window, *edit, check.refusal);
+            return std::nullopt;
+        }
+        numbers.push_back(std::move(check.text));
     }
     return numbers;
+}
+
+std::optional<std::vector<std::string>> SettingNumbers(DialogWindow& window,
+                                                       std::span<const int> ids, int kind) {
+    std::vector<const Quantity*> quantities;
+    for (size_t k = 0; k < ids.size(); ++k) {
+        quantities.push_back(SettingQuantity(kind, k));
+    }
+    return TypedNumbers(window, ids, quantities);
+}
+
+void RefuseNumberField(DialogWindow& window, QLineEdit& edit, const std::string& message) {
+    MarkNumberField(edit, true);
+    edit.setToolTip(Utf8(message));
+    ShowMessage(&window, message, StringText(StringId::kCaptionWarning), PromptIcon::Warning);
 }

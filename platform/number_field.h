@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "domain/quantity.h"
 #include "text/typed_number.h"
 
 class DialogWindow;
@@ -46,3 +47,13 @@ bool NumberFieldsAccepted(DialogWindow& window, std::span<const int> ids);
 // kind: then that field is marked and a message says what it expects.
 std::optional<std::vector<std::string>> TypedNumbers(DialogWindow& window,
                                                      std::span<const int> ids);
+// The same, each field also within its quantity (one per id; null checks the kind only): a
+// value outside it marks the field and a message names what is allowed.
+std::optional<std::vector<std::string>> TypedNumbers(DialogWindow& window, std::span<const int> ids,
+                                                     std::span<const Quantity* const> quantities);
+// The numbers typed for the values of an internal-settings write of kind, each within its
+// quantity.
+std::optional<std::vector<std::string>> SettingNumbers(DialogWindow& window,
+                                                       std::span<const int> ids, int kind);
+// Marks a field as refused with the message as its tip, and shows the message.
+void RefuseNumberField(DialogWindow& window, QLineEdit& edit, const std::string& message);

@@ -130,10 +130,24 @@ void CalibValuePanel::Read(const ReadButton& button) {
     }
 }
 
-// Blanks around the number are no part of it; nothing left, or no number, nothing sent.
+// What the button's value may be: a calibration point lies within the sensor's measuring
+// range when the sensor told it.
+Quantity CalibValuePanel::SentQuantity(const SendButton& button) {
+    const SensorData sensor = page_contract::Copied(engine_, &EngineData::sensorData);
+    if (CalibrationPointOf(button.kind) && sensor.CL.valid != 0 && sensor.CH.valid != 0) {
+        return CalibrationQuantity(ParseFloatText(sensor.CL.texts[0]),
+                                   ParseFloatText(sensor.CH.texts[0]));
+    }
+    return *SettingQuantity(button.kind, 0);
+}
+
+// Blanks around the number are no part of it; nothing left, no number or one outside its
+// quantity, nothing sent.
 void CalibValuePanel::Send(const SendButton& button) {
     const int edits[] = {button.edit};
-    const std::optional<std::vector<std::string>> number = TypedNumbers(*this, edits);
+    const Quantity quantity = SentQuantity(button);
+    const Quantity* quantities[] = {&quantity};
+    const std::optional<std::vector<std::string>> number = TypedNumbers(*this, edits, quantities);
     if (!number) {
         return;
     }

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "domain/quantity.h"
 #include "pages/calibration_panels/calibration_point_hooks.h"
 #include "pages/sensor_entry_text.h"
 #include "platform/dialog_window.h"
@@ -61,6 +62,7 @@ private:
     void Read(const ReadButton& button);
     void Send(const SendButton& button);
     bool HeaterOn();
+    Quantity SentQuantity(const SendButton& button);
     // The request did not start: the buttons show why, the page restarts its loop.
     void NotStarted();
     // Tells, once the awaited send has ended, whether the sensor took it.

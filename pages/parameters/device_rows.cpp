@@ -47,7 +47,6 @@ constexpr int kMaintenanceRow = 3;
 constexpr int kMeasurementModeRow = 6;
 constexpr int kAutocalibrationRow = 7;
 constexpr int kSleepRow = 18;
-constexpr int kMaxModbusAddress = 247;
 
 // The entry texts of the two-choice rows: the value 0 first.
 constexpr StringId kMeasurementTexts[] = {StringId::kMeasurementControlled,
@@ -211,10 +210,14 @@ void ChooseEntry(DeviceProfile& device, int row, int entry) {
     }
 }
 
-int ClampModbusAddress(std::string_view text) {
-    const auto value = parameter_values::ParseInteger(text);
-    return value && *value >= 1 && *value <= kMaxModbusAddress ? static_cast<int>(*value)
-                                                               : kMaxModbusAddress;
+std::optional<Quantity> RowQuantity(int row) {
+    if (row == kSerialRow) {
+        return FixedQuantity(QuantityId::kSerialNumber);
+    }
+    if (RowAt(row).editor == Address) {
+        return FixedQuantity(QuantityId::kUnitAddress);
+    }
+    return std::nullopt;
 }
 
 std::optional<size_t> StatusItem(int row) {

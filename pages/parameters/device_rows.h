@@ -9,6 +9,7 @@
 #include "commissioning/device_write_rules.h"
 #include "config/profile.h"
 #include "device/device_data.h"
+#include "domain/quantity.h"
 #include "modbus/register_map.h"
 #include "resources/string_ids.h"
 
@@ -56,8 +57,9 @@ int ProfileValue(const DeviceProfile& device, int row);
 bool RowDiffers(const DeviceProfile& device, int row, const RawBlock& block);
 void ChooseEntry(DeviceProfile& device, int row, int entry);
 
-// The Modbus identifier typed into the address row; outside 1..247 it becomes 247.
-int ClampModbusAddress(std::string_view text);
+// What a number typed into a row may be: the serial number and the Modbus identifier; the
+// other rows are chosen from lists.
+std::optional<Quantity> RowQuantity(int row);
 
 // What the grid asks to write, and the write set built from it by the shared write rules.
 using WriteRequest = commissioning::DeviceWriteRequest;

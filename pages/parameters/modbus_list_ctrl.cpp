@@ -5,6 +5,7 @@
 #include "device/raw_bytes.h"
 #include "domain/date_time.h"
 #include "pages/parameters/device_rows.h"
+#include "pages/parameters/parameter_values.h"
 #include "platform/grid_column_trait.h"
 #include "platform/utf8_text.h"
 #include "resources/string_table.h"
@@ -148,12 +149,17 @@ bool ModbusListCtrl::RowWritten(int row) const {
 
 void ModbusListCtrl::OnValue(int row, int entry) {
     if (row == kAddressRow) {
-        profile.device.modbusAddr =
-            device_rows::ClampModbusAddress(ItemText(row, kWriteColumn).toStdString());
-        SetItemText(row, kWriteColumn, QString::number(profile.device.modbusAddr));
+        // The grid took only an address within its quantity.
+        profile.device.modbusAddr = static_cast<int>(
+            parameter_values::ParseInteger(ItemText(row, kWriteColumn).toStdString())
+                .value_or(profile.device.modbusAddr));
     } else {
         device_rows::ChooseEntry(profile.device, row, entry);
     }
+}
+
+std::optional<Quantity> ModbusListCtrl::CellQuantity(int row, int column) const {
+    return column == kWriteColumn ? device_rows::RowQuantity(row) : std::nullopt;
 }
 
 bool ModbusListCtrl::RowDiffers(int row) const {

@@ -35,4 +35,5 @@ protected:
     bool RowWritten(int row) const override;
     void OnValue(int row, int entry) override;
     bool RowDiffers(int row) const override;
+    std::optional<Quantity> CellQuantity(int row, int column) const override;
 };

@@ -136,7 +136,10 @@ bool ParameterListCtrl::OnMessage(uint32_t message, intptr_t wParam, intptr_t lP
     const int row = static_cast<int>(wParam);
     if (message == MSG_GRID_VALUE) {
         if (row == kSerialRow) {
-            serial = parameter_values::ParseSerial(ItemText(row, kWriteColumn).toStdString());
+            // The grid took only a serial number within its quantity.
+            serial = static_cast<int>(
+                parameter_values::ParseInteger(ItemText(row, kWriteColumn).toStdString())
+                    .value_or(serial));
             ShowSerial();
         } else {
             OnValue(row, static_cast<int>(lParam));

@@ -1,6 +1,5 @@
 #include "pages/parameters/parameter_values.h"
 
-#include <algorithm>
 #include <charconv>
 
 namespace parameter_values {
@@ -12,14 +11,6 @@ std::optional<int64_t> ParseInteger(std::string_view text) {
         return std::nullopt;
     }
     return value;
-}
-
-int ParseSerial(std::string_view text) {
-    const auto value = ParseInteger(text);
-    if (!value || *value < 0) {
-        return 0;
-    }
-    return static_cast<int>(std::min<int64_t>(*value, commissioning::kLargestSerial));
 }
 
 }  // namespace parameter_values

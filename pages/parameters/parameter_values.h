@@ -17,8 +17,6 @@ inline constexpr StringId kAutocalibrationTexts[] = {StringId::kAutocalibrationO
 
 using commissioning::kSerialDigits;
 
-// A serial number typed into a serial row; negative or unreadable becomes 0.
-int ParseSerial(std::string_view text);
 // A whole number at the start of a text, or nothing.
 std::optional<int64_t> ParseInteger(std::string_view text);
 

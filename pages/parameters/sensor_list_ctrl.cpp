@@ -224,6 +224,10 @@ void SensorListCtrl::OnValue(int row, int entry) {
     }
 }
 
+std::optional<Quantity> SensorListCtrl::CellQuantity(int row, int column) const {
+    return column == kWriteColumn ? RowQuantity(Sensor(), row) : std::nullopt;
+}
+
 // The same comparison as a profile applied from the command line, item by item.
 bool SensorListCtrl::RowDiffers(int row) const {
     ProfileRecord both = profile;  // compared whether or not its groups are checked

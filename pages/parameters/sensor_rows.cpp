@@ -135,10 +135,12 @@ std::string WriteText(const SensorProfile& profile, int row) {
             return std::string(RangeCode(AnalyteOf(profile), profile.rangeIndex));
         case kUnitRow:
             return std::string(UnitText(UnitCode(profile)));
+        // The limits as they go to the sensor, with the one decimal it keeps: a range's own
+        // limit with two (0.85) is shown as it will be written.
         case kHighLimitRow:
-            return FormatValue(HighLimit(profile));
+            return FormatFixed(HighLimit(profile), 1);
         case kLowLimitRow:
-            return FormatValue(LowLimit(profile));
+            return FormatFixed(LowLimit(profile), 1);
         case kManufacturerRow:
             return profile.manufacturer;
         case kEnabledRow:
@@ -198,11 +200,27 @@ void TypeValue(SensorProfile& profile, int row, std::string_view text) {
     }
     const float value = ParseFloatText(text);
     if (row == kHighLimitRow) {
-        profile.ch = value <= 0 ? kRangeLimit : value;
+        profile.ch = value;
     } else if (row == kLowLimitRow) {
-        profile.cl = value < 0 ? kRangeLimit : value;  // 0 is a valid low limit
+        profile.cl = value;
     } else if (row >= kFirstThresholdRow && row < kRowCount) {
         ThresholdField(profile, row - kFirstThresholdRow) = value;
+    }
+}
+
+std::optional<Quantity> RowQuantity(const SensorProfile& profile, int row) {
+    switch (row) {
+        case kSerialRow:
+            return FixedQuantity(QuantityId::kSerialNumber);
+        case kHighLimitRow:
+            return UpperLimitQuantity(LowLimit(profile));
+        case kLowLimitRow:
+            return LowerLimitQuantity(HighLimit(profile));
+        default:
+            if (row >= kFirstThresholdRow && row < kRowCount) {
+                return ThresholdQuantity(std::min(0.0F, LowLimit(profile)), HighLimit(profile));
+            }
+            return std::nullopt;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "config/profile.h"
 #include "device/device_data.h"
 #include "device/sensor_data.h"
+#include "domain/quantity.h"
 #include "resources/string_ids.h"
 
 // The rows of the sensor parameters grid: how each value is edited and shown, where it
@@ -63,8 +64,11 @@ std::string WriteText(const SensorProfile& profile, int row);
 // A list row's chosen entry into the profile; a new analyte or range resets units, limits
 // and thresholds to the defaults.
 void ChooseEntry(SensorProfile& profile, int row, int entry);
-// A typed number or text into the profile.
+// A typed number or text into the profile; a number has been checked by its row's quantity.
 void TypeValue(SensorProfile& profile, int row, std::string_view text);
+// What a number typed into a row may be: the serial number; the limits, each on its side of
+// the other; the thresholds within the limits (0 is none). Nothing for the other rows.
+std::optional<Quantity> RowQuantity(const SensorProfile& profile, int row);
 
 // The write rules the grid follows, shared with the command line.
 using ReadValues = commissioning::SensorReadValues;

@@ -115,7 +115,8 @@ bool IntdlgElchemPoly::TypedCoefficients(Coefficients& texts) {
     for (int k = 0; k < kCoefficients; ++k) {
         edits[static_cast<size_t>(k)] = EditId(k);
     }
-    const std::optional<std::vector<std::string>> numbers = TypedNumbers(*this, edits);
+    const std::optional<std::vector<std::string>> numbers =
+        SettingNumbers(*this, edits, kCoefficientsWriteKind);
     if (!numbers) {
         return false;
     }

@@ -360,7 +360,8 @@ void IntdlgLog::SaveLog() {
 }
 
 std::optional<InternalWriteRequest> IntdlgLog::PidRequest() {
-    const std::optional<std::vector<std::string>> numbers = TypedNumbers(*this, kPidEdits);
+    const std::optional<std::vector<std::string>> numbers =
+        SettingNumbers(*this, kPidEdits, kPidWriteKind);
     if (!numbers) {
         return std::nullopt;
     }

@@ -72,7 +72,8 @@ std::optional<InternalWriteRequest> RowWriteRequest(DialogWindow& panel, const S
     for (int field = 0; field < row.fields; ++field) {
         edits.push_back(row.ids.input + field);
     }
-    const std::optional<std::vector<std::string>> numbers = TypedNumbers(panel, edits);
+    const std::optional<std::vector<std::string>> numbers =
+        SettingNumbers(panel, edits, row.writeKind);
     if (!numbers) {
         return std::nullopt;
     }

@@ -40,6 +40,6 @@ void InitialiseRow(DialogWindow& panel, const SettingRow& row);
 void ShowRowValues(DialogWindow& panel, const SettingRow& row, const SensorData& data);
 void EnableRowButtons(DialogWindow& panel, const SettingRow& row, bool enabled);
 // The request of the row's write button, or none when the input holds nothing to send
-// (no selection, an empty or blank edit) or an edit holds no number of its kind (the edit
-// is marked and a message says what it expects).
+// (no selection, an empty or blank edit) or an edit holds no number of its kind or a value
+// outside the setting's quantity (the edit is marked and a message says what is allowed).
 std::optional<InternalWriteRequest> RowWriteRequest(DialogWindow& panel, const SettingRow& row);

@@ -45,6 +45,7 @@ struct NetworkCase {
     const char* unit;
     bool stored;
     int storedUnit;
+    const char* refusal = nullptr;  // the message of a value outside its quantity
 };
 
 class NetworkOkTest : public ConnectionDialogTest,
@@ -59,7 +60,12 @@ TEST_P(NetworkOkTest, StoresOnlyUsableValues) {
         TypeInto(dialog, kUnitId, c.unit);
         Press(dialog, IDOK);
     });
-    EXPECT_TRUE(prompts.messages.empty());  // invalid input is never reported
+    if (c.refusal == nullptr) {
+        EXPECT_TRUE(prompts.messages.empty());  // blank or zero fields stay unreported
+    } else {
+        ASSERT_EQ(prompts.messages.size(), 1U);
+        EXPECT_EQ(prompts.messages[0].text, c.refusal);
+    }
     const Settings stored = Reloaded();
     if (c.stored) {
         EXPECT_EQ(result, IDOK);
@@ -76,12 +82,18 @@ TEST_P(NetworkOkTest, StoresOnlyUsableValues) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NetworkOkTest,
-    testing::Values(NetworkCase{"Address0", {"0", "0", "0", "0"}, "502", "1", false, 0},
-                    NetworkCase{"BlankAddress", {}, "502", "1", false, 0},
-                    NetworkCase{"UnitId300", {"10", "0", "0", "5"}, "502", "300", true, 44},
-                    NetworkCase{"UnitId256", {"10", "0", "0", "5"}, "502", "256", false, 0},
-                    NetworkCase{"Port70000", {"10", "0", "0", "5"}, "70000", "1", false, 0},
-                    NetworkCase{"Port502", {"10", "0", "0", "5"}, "502", "1", true, 1}),
+    testing::Values(
+        NetworkCase{"Address0", {"0", "0", "0", "0"}, "502", "1", false, 0},
+        NetworkCase{"BlankAddress", {}, "502", "1", false, 0},
+        NetworkCase{
+            "UnitId300", {"10", "0", "0", "5"}, "502", "300", false, 0, "Допустимо от 1 до 247"},
+        NetworkCase{
+            "UnitId257", {"10", "0", "0", "5"}, "502", "257", false, 0, "Допустимо от 1 до 247"},
+        NetworkCase{
+            "Port70000", {"10", "0", "0", "5"}, "70000", "1", false, 0, "Допустимо от 1 до 65535"},
+        NetworkCase{
+            "Octet300", {"127", "0", "0", "300"}, "502", "1", false, 0, "Допустимо от 0 до 255"},
+        NetworkCase{"Port502", {"10", "0", "0", "5"}, "502", "1", true, 1}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // A port typed with a fraction is no port 15 or 156: OK says what the field expects and

@@ -47,14 +47,27 @@ TEST(DeviceRowsTest, ChosenEntriesSetTheProfileValue) {
     EXPECT_EQ(ProfileValue(device, 13), 0);
 }
 
-TEST(DeviceRowsTest, TypedNumbersAreCorrected) {
-    EXPECT_EQ(ClampModbusAddress("300"), 247);
-    EXPECT_EQ(ClampModbusAddress("0"), 247);
-    EXPECT_EQ(ClampModbusAddress(""), 247);
-    EXPECT_EQ(ClampModbusAddress("17"), 17);
-    EXPECT_EQ(ParseSerial("-5"), 0);
-    EXPECT_EQ(ParseSerial("00001234"), 1234);
-    EXPECT_EQ(ParseSerial(""), 0);
+// A typed identifier or serial number outside its quantity is refused, never replaced.
+TEST(DeviceRowsTest, TypedNumbersOutsideTheirQuantityAreRefused) {
+    struct Case {
+        int row;
+        const char* typed;
+        const char* taken;  // null: refused
+    };
+    const Case cases[] = {
+        {22, "300", nullptr},      {22, "0", nullptr}, {22, "", nullptr},
+        {22, "17", "17"},          {1, "-1", nullptr}, {1, "00001234", "00001234"},
+        {1, "123456789", nullptr},
+    };
+    for (const Case& c : cases) {
+        const auto quantity = RowQuantity(c.row);
+        ASSERT_TRUE(quantity.has_value()) << c.row;
+        const QuantityCheck check = CheckQuantityText(*quantity, c.typed);
+        EXPECT_EQ(check.text, c.taken ? c.taken : "") << c.typed;
+        EXPECT_EQ(check.refusal.empty(), c.taken != nullptr) << c.typed;
+    }
+    EXPECT_EQ(CheckQuantityText(*RowQuantity(22), "300").refusal, "Допустимо от 1 до 247");
+    EXPECT_FALSE(RowQuantity(3).has_value());  // chosen from a list
 }
 
 class WriteSetTest : public testing::Test {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <QAbstractButton>
 #include <ctime>
 
@@ -80,18 +82,30 @@ TEST_F(ModbusDialogTest, MaintenancePeriodReadShowsDaysUpTo29ElseWholeMonths) {
     }
 }
 
-TEST_F(ModbusDialogTest, EditsAreStoredAtOnceAndCorrected) {
+// An identifier or serial number outside its quantity is refused where it is typed: the
+// cell keeps the value before, the row shows it failed and a message names what is allowed.
+TEST_F(ModbusDialogTest, EditsAreStoredAtOnceOrRefused) {
     Open();
     Choose(kStandardPeriodRow, 6);
-    Type(kAddressRow, "300");
+    Type(kAddressRow, "17");
     Type(kSerialRow, "1234");
+    for (const auto& [row, typed, refusal] :
+         {std::tuple{kAddressRow, "300", "Допустимо от 1 до 247"},
+          std::tuple{kAddressRow, "0", "Допустимо от 1 до 247"},
+          std::tuple{kSerialRow, "-1", "Допустимо от 0 до 99999999"}}) {
+        const size_t messages = prompts.messages.size();
+        Type(row, typed);
+        ASSERT_EQ(prompts.messages.size(), messages + 1) << typed;
+        EXPECT_EQ(prompts.messages.back().text, refusal);
+        EXPECT_EQ(Grid().CellImage(row, ParameterListCtrl::kNameColumn), 2) << typed;
+    }
     ClickCheckBox(17);
     EXPECT_EQ(Grid().ItemText(kStandardPeriodRow, kValueColumn), "30");
-    EXPECT_EQ(Grid().ItemText(kAddressRow, kValueColumn), "247");
+    EXPECT_EQ(Grid().ItemText(kAddressRow, kValueColumn), "17");
     EXPECT_EQ(Grid().ItemText(kSerialRow, kValueColumn), "00001234");
     const ProfileRecord stored = StoredProfile();
     EXPECT_EQ(stored.device.mePeriod, 30);
-    EXPECT_EQ(stored.device.modbusAddr, 247);
+    EXPECT_EQ(stored.device.modbusAddr, 17);
     EXPECT_FALSE(stored.wrDevScreen);
     EXPECT_EQ(store.ReadInt("DeviceCommon", "Serial", 0), 1234);
     EXPECT_EQ(Grid().OnCellBackground(19, kValueColumn), QColor(200, 200, 200));

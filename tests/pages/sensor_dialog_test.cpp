@@ -120,7 +120,7 @@ TEST_F(SensorDialogTest, AnalyteDefaultsFollowTheChosenAnalyteAndRange) {
         std::array<std::string, kThresholds> thresholds;
     };
     const Case cases[] = {
-        {kNh3, -1, 1, "2", "мг/м3", "200", {"20.0", "60.0", NotSet(), NotSet()}},
+        {kNh3, -1, 1, "2", "мг/м3", "200.0", {"20.0", "60.0", NotSet(), NotSet()}},
         {kO2, 1, 1, "2", "%об.", "30.0", {"23.0", NotSet(), "18.0", NotSet()}},
     };
     Open();
@@ -147,26 +147,45 @@ TEST_F(SensorDialogTest, AnalyteDefaultsFollowTheChosenAnalyteAndRange) {
     }
 }
 
-TEST_F(SensorDialogTest, TypedValuesAreCorrectedAndStoredAtOnce) {
+// A typed value within its row's quantity is stored at once; one outside it is refused
+// where it is typed, never replaced: the cell and the value to write stay, and a message
+// names what is allowed.
+TEST_F(SensorDialogTest, TypedValuesAreStoredAtOnceOrRefused) {
     struct Case {
         int row;
         QString typed;
         std::string shown;
         float SensorProfile::*field;
         float stored;
+        const char* refusal = nullptr;
     };
     const Case cases[] = {
-        {kLowLimitRow, "0", "0.000", &SensorProfile::cl, 0},
-        {kHighLimitRow, "0", "200", &SensorProfile::ch, -1},        // the range's high limit
+        {kLowLimitRow, "0", "0.0", &SensorProfile::cl, 0},
         {kHighLimitRow, "15,5", "15.5", &SensorProfile::ch, 15.5},  // a decimal comma
-        {kFirstThresholdRow + 2, "-3", NotSet(), &SensorProfile::thDn1, -3},
+        {kHighLimitRow, "0", "15.5", &SensorProfile::ch, 15.5, "Допустимо от 0,1 до 1000000"},
+        {kHighLimitRow, "1,55", "15.5", &SensorProfile::ch, 15.5,
+         "Допустимо знаков после запятой: 1"},
+        {kLowLimitRow, "-5", "0.0", &SensorProfile::cl, 0, "Допустимо от 0 до 15,4"},
+        {kFirstThresholdRow + 2, "12.5", "12.5", &SensorProfile::thDn1, 12.5},
+        {kFirstThresholdRow + 2, "-3", "12.5", &SensorProfile::thDn1, 12.5,
+         "Допустимо от 0 до 15,5"},
+        {kFirstThresholdRow + 2, "5000", "12.5", &SensorProfile::thDn1, 12.5,
+         "Допустимо от 0 до 15,5"},
+        {kFirstThresholdRow + 2, "0", NotSet(), &SensorProfile::thDn1, 0},  // chosen: none
     };
     Open();
     Choose(kAnalyteRow, kNh3);  // 0..200 мг/м3
     for (const Case& c : cases) {
+        const size_t messages = prompts.messages.size();
         Type(c.row, c.typed);
         EXPECT_EQ(Cell(c.row), c.shown) << c.typed.toStdString();
         EXPECT_EQ(StoredProfile().sensors[0].*c.field, c.stored) << c.typed.toStdString();
+        if (c.refusal != nullptr) {
+            ASSERT_EQ(prompts.messages.size(), messages + 1) << c.typed.toStdString();
+            EXPECT_EQ(prompts.messages.back().text, c.refusal);
+        } else {
+            EXPECT_EQ(prompts.messages.size(), messages) << c.typed.toStdString();
+        }
     }
     Type(kManufacturerRow, " Acme ");
     Type(kSerialRow, "1234");
@@ -192,8 +211,12 @@ TEST_F(SensorDialogTest, ANumberCellRefusesATextAndTheSensorGetsThePoint) {
     EXPECT_EQ(Cell(kHighLimitRow), shown);
     EXPECT_EQ(StoredProfile().sensors[0].ch, 12.5F);
     ASSERT_EQ(prompts.messages.size(), messages + 1);
-    EXPECT_EQ(prompts.messages.back().text, "Введите число, например 12,5");
+    EXPECT_EQ(prompts.messages.back().text, "Введите число. Допустимо от 0,1 до 1000000");
     EXPECT_EQ(Grid().CellImage(kHighLimitRow, ParameterListCtrl::kNameColumn), 2);
+    // More decimals than the sensor keeps are refused, not rounded on the way.
+    Type(kHighLimitRow, "1,55");
+    EXPECT_EQ(prompts.messages.back().text, "Допустимо знаков после запятой: 1");
+    EXPECT_EQ(StoredProfile().sensors[0].ch, 12.5F);
     Write();
     EXPECT_EQ(Passport("CH"), "12.5");
 }
@@ -206,7 +229,7 @@ TEST_F(SensorDialogTest, LeavingAnEditorWithoutAChoiceChangesNothing) {
     settings.profile.sensors[0].ch = 150.7F;
     settings.SaveProfile();
     Open();
-    ASSERT_EQ(Cell(kHighLimitRow), "151");
+    ASSERT_EQ(Cell(kHighLimitRow), "150.7");
     WriteStatusTable written;
     written.fill(WriteStatus::Written);
     Grid().ShowWriteStatus(written);

@@ -299,6 +299,9 @@ TEST_F(SettingsPanelsTest, EmptyOrBlankInputSendsNothing) {
 TEST_F(SettingsPanelsTest, NumberBoxesTakeTheFormOfTheirSetting) {
     const std::string number = "Введите число, например 12,5";
     const std::string whole = "Введите целое число, например 15";
+    const std::string millivolts = "Допустимо от 0 до 5000";
+    const std::string factor = "Допустимо от -1000000000 до 1000000000";
+    const std::string oneDecimal = "Допустимо знаков после запятой: 1";
     struct Case {
         int channel;
         SettingsPanelKind kind;
@@ -320,6 +323,13 @@ TEST_F(SettingsPanelsTest, NumberBoxesTakeTheFormOfTheirSetting) {
          &number},
         {kOptoChannel, SettingsPanelKind::Opto, kLowerExplosiveLimit, "7,5", "LE", "7.5"},
         {kOptoChannel, SettingsPanelKind::Opto, kLowerExplosiveLimit, "4,4", "LE", "4.4"},
+        // Values outside the setting's quantity are refused with what is allowed.
+        {kElchemChannel, SettingsPanelKind::Elchem, kSupplyVoltage, "70000", "U0", nullptr,
+         &millivolts},
+        {kElchemChannel, SettingsPanelKind::Elchem, kConversionFactor,
+         "123456789012345678901234567890123456789012", "KK", nullptr, &factor},
+        {kOptoChannel, SettingsPanelKind::Opto, kLowerExplosiveLimit, "1,55", "LE", nullptr,
+         &oneDecimal},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
