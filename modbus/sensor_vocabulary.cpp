@@ -18,6 +18,7 @@ struct AccessOpCode {
     std::string_view code;
     SensorAccess access;
 };
+constexpr size_t kAccessOpLength = 2;  // the letters after "@"
 constexpr std::array<AccessOpCode, 4> kAccessOpCodes{{
     {"@WM", SensorAccess::Manufacturer},
     {"@WD", SensorAccess::Manufacturer},
@@ -173,6 +174,61 @@ bool MatchesRequest(const SensorCommand& command, std::string_view line) {
            digit <= static_cast<char>('0' + kSensorIndexMax);
 }
 
+char Upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The text from "@" on as the sensor reads it, however it was typed: upper case, "@" first.
+std::string AsRequest(std::string_view typed) {
+    std::string request(1, '@');
+    for (const char c : typed) {
+        request += Upper(c);
+    }
+    return request;
+}
+
+// The length of the name of the coded command that begins request (in AsRequest's form),
+// when one of the vocabulary's does, told by its letters alone: a code may follow it without
+// a blank. Zero when none does.
+size_t CodedCommandLength(std::string_view request) {
+    size_t longest = 0;
+    for (const SensorCommand& command : kCommands) {
+        const size_t length = RequestLength(command);
+        if (command.access != SensorAccess::None && length > longest &&
+            MatchesRequest(command, request.substr(0, length))) {
+            longest = length;
+        }
+    }
+    return longest;
+}
+
+// Where the access code of a request line begins, in any of the forms a person may type it:
+// any case, with or without "@", with or without the blank after the command ("wcav 615204,1",
+// "WCAV615204,1", "@WC 615204"); npos when the line carries none.
+size_t AccessCodeStart(std::string_view line) {
+    size_t at = line.find_first_not_of(kSensorArgBlank);
+    if (at == std::string_view::npos) {
+        return at;
+    }
+    at += line[at] == '@' ? 1 : 0;
+    const std::string request = AsRequest(line.substr(at));
+    if (AccessOfRequest(request) == SensorAccess::None) {
+        return std::string_view::npos;
+    }
+    const size_t fieldEnd = std::min(line.find(kSensorArgComma, at), line.size());
+    const size_t blank = line.find(kSensorArgBlank, at);
+    size_t start = 0;
+    if (blank < fieldEnd) {
+        start = line.find_first_not_of(kSensorArgBlank, blank);
+    } else {
+        // Without a blank the command's letters end where a command of the vocabulary ends,
+        // else right after the operation code: a code is never taken for letters of a name.
+        const size_t name = CodedCommandLength(request);
+        start = at + (name > 0 ? name - 1 : kAccessOpLength);
+    }
+    return start < fieldEnd ? start : std::string_view::npos;
+}
+
 }  // namespace
 
 std::span<const SensorCommand> SensorCommands() {
@@ -246,15 +302,13 @@ bool IsSensorTextField(std::string_view value) {
 }
 
 std::string MaskAccessCode(std::string_view line) {
-    const size_t blank = line.find(kSensorArgBlank);
-    if (AccessOfRequest(line) == SensorAccess::None || blank == std::string_view::npos) {
+    const size_t start = AccessCodeStart(line);
+    if (start == std::string_view::npos) {
         return std::string(line);
     }
-    const size_t comma = line.find(kSensorArgComma, blank + 1);
-    std::string masked(line.substr(0, blank + 1));
+    const size_t end = std::min(line.find(kSensorArgComma, start), line.size());
+    std::string masked(line.substr(0, start));
     masked += kMaskedCode;
-    if (comma != std::string_view::npos) {
-        masked += line.substr(comma);
-    }
+    masked += line.substr(end);
     return masked;
 }

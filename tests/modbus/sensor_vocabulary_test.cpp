@@ -113,6 +113,8 @@ TEST(SensorVocabulary, BuildsWriteRequests) {
     EXPECT_EQ(WithIndex("@WCK%u", 4), "@WCK4");
 }
 
+// Every form a person may type a coded command in (the terminal and the client send text as
+// typed): any case, with or without "@", with or without the blank before the code.
 TEST(SensorVocabulary, MasksTheAccessCodeOfWrites) {
     const std::pair<std::string_view, std::string_view> cases[] = {
         {"@WMIS 87654321,00001234", "@WMIS ********,00001234"},
@@ -120,12 +122,27 @@ TEST(SensorVocabulary, MasksTheAccessCodeOfWrites) {
         {"@CSR0 654321,20.0", "@CSR0 ********,20.0"},
         {"@WCK2 654321,0.5", "@WCK2 ********,0.5"},
         {"@WCAV 654321", "@WCAV ********"},
+        {"wcav 615204,1", "wcav ********,1"},
+        {"WCAV615204,1", "WCAV********,1"},
+        {"@wcav615204,1", "@wcav********,1"},
+        {"WCAV 615204,1", "WCAV ********,1"},
+        {"@WC 615204", "@WC ********"},
+        {"wc615204", "wc********"},
+        {"@WCK2654321,0.5", "@WCK2********,0.5"},
+        {"WMIS  87654321,00001234", "WMIS  ********,00001234"},
+        {"@wDaL 40736158,1", "@wDaL ********,1"},
+        {"csr0 654321,20.0", "csr0 ********,20.0"},
+        {"  @WCAV 654321", "  @WCAV ********"},
         {"@RRIS", "@RRIS"},
+        {"rris", "rris"},
         {"@MWCH 3", "@MWCH 3"},
+        {"mwch 3", "mwch 3"},
         {"@WCAV", "@WCAV"},
+        {"wcav", "wcav"},
+        {"", ""},
     };
     for (const auto& [line, shown] : cases) {
-        EXPECT_EQ(MaskAccessCode(line), shown);
+        EXPECT_EQ(MaskAccessCode(line), shown) << line;
     }
 }
 
