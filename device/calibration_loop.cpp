@@ -97,12 +97,14 @@ bool CalibrationLoop::SendLoopPoint() {
                               std::array<std::string, 1>{point.text1})) {
         return false;
     }
+    // The point has gone: the chamber climate goes with it, and a stop meanwhile loses nothing.
+    const bool climate = sensor_.ReadChamberClimate();
     {
         TCsLock lock(core_.dataLock);
         core_.data.loopPoint.kind = 0;
     }
     core_.Notify(&EngineSlots::OnLinkState);
-    return true;
+    return climate;
 }
 
 // The reads of one cycle, each when asked for; false on an abort. In cyclic mode the heater

@@ -103,6 +103,28 @@ bool DeviceOperations::ReadChannelBlock(size_t n) {
                                });
 }
 
+bool DeviceOperations::ReadEnvironment(bool strict) {
+    namespace env = environment;
+    return core_.ReadRegisters(
+        strict, reg::kEnvironment, reg::kEnvironmentCount, [this](const uint8_t* data) {
+            if (!data) {
+                return;  // the last values stay with their flag
+            }
+            const std::span<const uint8_t> bytes(data, kEnvironmentBytes);
+            DeviceData& d = core_.data.deviceData;
+            d.chamberTemperature = LoadLeFloat(bytes, env::kChamberTemperature);
+            d.chamberHumidity = LoadLeFloat(bytes, env::kChamberHumidity);
+            d.batteryState = bytes[env::kBatteryState];
+            d.batteryCharge = bytes[env::kBatteryCharge];
+            d.batteryVoltage = LoadLe32(bytes, env::kBatteryVoltage);
+            d.batteryTemperature1 =
+                static_cast<int32_t>(LoadLe32(bytes, env::kBatteryTemperature1));
+            d.batteryTemperature2 =
+                static_cast<int32_t>(LoadLe32(bytes, env::kBatteryTemperature2));
+            d.environmentValid = true;
+        });
+}
+
 bool DeviceOperations::ReadAllChannelBlocks() {
     // Only the worker writes the device block while it runs.
     const size_t count = ChannelCount(core_.data.deviceData.deviceBlock);

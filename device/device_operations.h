@@ -34,6 +34,8 @@ public:
     bool ReadChannelBlock(size_t n);
     bool ReadAllChannelBlocks();
     bool ReadJournalDescriptors(bool strict);
+    // The chamber climate and the battery.
+    bool ReadEnvironment(bool strict);
     // A refused unlock ends the operation with LinkError; the enabled items of failItems are
     // marked failed before that is announced.
     bool UnlockDevice(const DeviceWriteSet* failItems = nullptr);

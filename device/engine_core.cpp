@@ -64,6 +64,7 @@ bool EngineCore::ReadRegisters(bool strict, uint16_t start, uint16_t count,
 void EngineCore::AddLoopMeasurement(const SensorCalibrationLoopMeasurementsPoint& point) {
     TCsLock lock(dataLock);
     data.loopMeasurements.push_back(point);
+    data.loopMeasurements.back().timeMs = LoopClockMs();
     while (data.loopMeasurements.size() > kMaxLoopPoints) {
         data.loopMeasurements.pop_front();
     }

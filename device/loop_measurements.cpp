@@ -1,6 +1,7 @@
 #include "device/loop_measurements.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "device/raw_bytes.h"
 
@@ -23,4 +24,10 @@ SensorCalibrationLoopMeasurementsPoint BuildPollPoint(const DeviceData& data) {
 
 bool HasAnyValue(const SensorCalibrationLoopMeasurementsPoint& point) {
     return std::ranges::any_of(point.valid, [](int32_t flag) { return flag != 0; });
+}
+
+int64_t LoopClockMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }

@@ -7,11 +7,16 @@
 
 #include "device/device_data.h"
 
-// One point of the measurement history: 32 values with fixed meanings and their flags.
+// One point of the measurement history: 32 values with fixed meanings and their flags, and
+// when it was added (steady-clock milliseconds), so that a drift is measured over real times.
 struct SensorCalibrationLoopMeasurementsPoint {
     std::array<float, 32> values{};
     std::array<int32_t, 32> valid{};
+    int64_t timeMs = 0;
 };
+
+// The steady clock the points are timed by, in milliseconds.
+int64_t LoopClockMs();
 
 // The measurement history, oldest point first.
 using SensorCalibrationLoopMeasurements = std::deque<SensorCalibrationLoopMeasurementsPoint>;

@@ -3,28 +3,6 @@
 #include "device/measurement_polling.h"
 #include "device/raw_bytes.h"
 
-bool MeasurementPolling::ReadEnvironment() {
-    namespace env = environment;
-    return core_.ReadRegisters(
-        true, reg::kEnvironment, reg::kEnvironmentCount, [this](const uint8_t* data) {
-            if (!data) {
-                return;  // the last values stay with their flag
-            }
-            const std::span<const uint8_t> bytes(data, kEnvironmentBytes);
-            DeviceData& d = core_.data.deviceData;
-            d.chamberTemperature = LoadLeFloat(bytes, env::kChamberTemperature);
-            d.chamberHumidity = LoadLeFloat(bytes, env::kChamberHumidity);
-            d.batteryState = bytes[env::kBatteryState];
-            d.batteryCharge = bytes[env::kBatteryCharge];
-            d.batteryVoltage = LoadLe32(bytes, env::kBatteryVoltage);
-            d.batteryTemperature1 =
-                static_cast<int32_t>(LoadLe32(bytes, env::kBatteryTemperature1));
-            d.batteryTemperature2 =
-                static_cast<int32_t>(LoadLe32(bytes, env::kBatteryTemperature2));
-            d.environmentValid = true;
-        });
-}
-
 // Without channels there is nothing to ask, and the (empty) status counts as read.
 bool MeasurementPolling::ReadChannelStatus() {
     const size_t count = ChannelCount(core_.data.deviceData.deviceBlock);
@@ -95,8 +73,8 @@ void MeasurementPolling::Run() {
         return;
     }
     for (;;) {
-        const bool read = ReadEnvironment() && ReadChannelStatus() && ReadChannelValues() &&
-                          device_.ReadClockRegister(true);
+        const bool read = device_.ReadEnvironment(true) && ReadChannelStatus() &&
+                          ReadChannelValues() && device_.ReadClockRegister(true);
         if (!read) {
             return;
         }

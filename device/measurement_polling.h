@@ -15,7 +15,6 @@ public:
     void Run();
 
 private:
-    bool ReadEnvironment();
     bool ReadChannelStatus();
     bool ReadChannelValues();
     bool WaitCycle();

@@ -7,22 +7,27 @@ namespace {
 
 constexpr double kPercent = 100;
 constexpr double kSecondsPerMinute = 60;
+constexpr double kMsPerSecond = 1000;
 constexpr size_t kFewestPoints = 3;  // a slope and a spread need a few points at least
+// Times are whole milliseconds: a value this close to the window's edge is on it.
+constexpr double kEdgeSeconds = 1e-6;
 
-// The least-squares slope of the values against their index.
-double Slope(std::span<const double> values) {
+// The least-squares slope of the values against their times, per second.
+double Slope(std::span<const TimedValue> values) {
     const auto n = static_cast<double>(values.size());
-    const double meanIndex = (n - 1) / 2;
+    double meanTime = 0;
     double mean = 0;
-    for (const double value : values) {
-        mean += value;
+    for (const TimedValue& v : values) {
+        meanTime += v.seconds;
+        mean += v.value;
     }
+    meanTime /= n;
     mean /= n;
     double covariance = 0;
     double variance = 0;
-    for (size_t i = 0; i < values.size(); ++i) {
-        const double offset = static_cast<double>(i) - meanIndex;
-        covariance += offset * (values[i] - mean);
+    for (const TimedValue& v : values) {
+        const double offset = v.seconds - meanTime;
+        covariance += offset * (v.value - mean);
         variance += offset * offset;
     }
     return variance > 0 ? covariance / variance : 0;
@@ -30,44 +35,47 @@ double Slope(std::span<const double> values) {
 
 }  // namespace
 
-Stability AssessStability(std::span<const double> values, double periodSeconds, double range,
+Stability AssessStability(std::span<const TimedValue> values, double range,
                           const StabilityLimits& limits) {
     Stability result;
-    if (periodSeconds <= 0 || !(range > 0) || !std::isfinite(range)) {
+    result.points = values.size();
+    if (!(range > 0) || !std::isfinite(range) || values.empty()) {
         return result;
     }
-    // The window holds the points whose spacing spans it: 30 s at 0.5 s are 61 points.
-    const auto needed = std::max(
-        kFewestPoints, static_cast<size_t>(std::ceil(limits.windowSeconds / periodSeconds)) + 1);
-    if (values.size() < needed) {
-        result.points = values.size();
+    const double start = values.back().seconds - limits.windowSeconds;
+    // Covered once a value at or before the window's start shows that the readings span it.
+    if (values.front().seconds > start + kEdgeSeconds) {
         return result;
     }
-    const std::span<const double> window = values.last(needed);
+    const auto first = std::ranges::find_if(
+        values, [&](const TimedValue& v) { return v.seconds >= start - kEdgeSeconds; });
+    const std::span<const TimedValue> window(first, values.end());
     result.points = window.size();
-    const auto [low, high] = std::ranges::minmax(window);
+    if (window.size() < kFewestPoints) {
+        return result;
+    }
+    const auto [low, high] = std::ranges::minmax(window, {}, &TimedValue::value);
     double sum = 0;
-    for (const double value : window) {
-        sum += value;
+    for (const TimedValue& v : window) {
+        sum += v.value;
     }
     result.mean = sum / static_cast<double>(window.size());
-    result.spreadPercent = (high - low) / range * kPercent;
-    result.driftPercentPerMinute =
-        Slope(window) / periodSeconds * kSecondsPerMinute / range * kPercent;
+    result.spreadPercent = (high.value - low.value) / range * kPercent;
+    result.driftPercentPerMinute = Slope(window) * kSecondsPerMinute / range * kPercent;
     const bool settled = std::abs(result.driftPercentPerMinute) <= limits.driftPercentPerMinute &&
                          result.spreadPercent <= limits.spreadPercent;
     result.verdict = settled ? StabilityVerdict::Stable : StabilityVerdict::Unstable;
     return result;
 }
 
-std::vector<double> SlotValues(const SensorCalibrationLoopMeasurements& points, size_t slot) {
-    std::vector<double> values;
+std::vector<TimedValue> SlotValues(const SensorCalibrationLoopMeasurements& points, size_t slot) {
+    std::vector<TimedValue> values;
     for (auto point = points.rbegin(); point != points.rend(); ++point) {
         const float value = point->values[slot];
         if (point->valid[slot] == 0 || !std::isfinite(value)) {
             break;
         }
-        values.push_back(value);
+        values.push_back({static_cast<double>(point->timeMs) / kMsPerSecond, value});
     }
     std::ranges::reverse(values);
     return values;

@@ -11,6 +11,20 @@ SensorModbusInterface::SensorModbusInterface()
       loop_(core_, sensor_, services_),
       polling_(core_, device_) {}
 
+namespace {
+
+// A read of the instrument or of one sensor starts afresh, but keeps the channel blocks it does
+// not read again: they were read on this link and still hold.
+void ForgetAllButChannels(DeviceData& data) {
+    const auto blocks = data.channelBlocks;
+    const auto valid = data.channelValid;
+    data = {};
+    data.channelBlocks = blocks;
+    data.channelValid = valid;
+}
+
+}  // namespace
+
 SensorModbusInterface::~SensorModbusInterface() {
     StopWorker();
 }
@@ -81,7 +95,7 @@ bool SensorModbusInterface::StartReadDevice() {
         return false;
     }
     core_.unitAddressKnown = false;
-    return StartOperation(kOpReadDevice, [this] { core_.data.deviceData = {}; });
+    return StartOperation(kOpReadDevice, [this] { ForgetAllButChannels(core_.data.deviceData); });
 }
 
 bool SensorModbusInterface::StartReadSensor(int32_t channelNumber) {
@@ -89,7 +103,8 @@ bool SensorModbusInterface::StartReadSensor(int32_t channelNumber) {
                core_.unitAddressKnown = false;
                core_.data.channelIndex = channelNumber;
                core_.data.sensorData = {};
-               core_.data.deviceData = {};
+               ForgetAllButChannels(core_.data.deviceData);
+               core_.data.deviceData.channelValid[static_cast<size_t>(channelNumber)] = false;
            });
 }
 

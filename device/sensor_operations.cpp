@@ -43,6 +43,15 @@ bool SensorOperations::SelectChannel() {
     return true;
 }
 
+bool SensorOperations::ReadChamberClimate() {
+    {
+        TCsLock lock(core_.dataLock);
+        core_.data.deviceData.environmentValid = false;
+    }
+    return device_.ReadUnitAddress(false) &&
+           (!core_.unitAddressKnown || device_.ReadEnvironment(false));
+}
+
 template <size_t K>
 bool SensorOperations::ReadEntry(SensorCmd cmd, FieldsEntry<K> SensorData::*entry, bool strict) {
     std::array<std::string, K> texts;

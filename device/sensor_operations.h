@@ -36,6 +36,9 @@ public:
     bool ReadCoefficients();
     // The heater log belongs to the sensor addressed now from here on.
     void EmptyIntlog();
+    // The instrument's chamber climate as it is now, for the record of a calibration point;
+    // the environment stays flagged unread when it cannot be read. False only on an abort.
+    bool ReadChamberClimate();
 
 private:
     using Exchange = EngineCore::Exchange;

@@ -91,6 +91,12 @@ enum InternalKind : int32_t {
     kLogSettingsKind = 37,
 };
 
+// The points that calibrate the sensor: their record tells the chamber climate.
+bool IsCalibrationPoint(int32_t kind) {
+    return kind == kFirstCalibrationPointKind || kind == kSecondCalibrationPointKind ||
+           kind == kR0TwoFieldsKind || kind == kR0FourFieldsKind;
+}
+
 template <typename Row>
 const Row* Find(std::span<const Row> rows, int32_t key) {
     for (const Row& row : rows) {
@@ -383,7 +389,8 @@ void SensorServices::WriteInternalSettings() {
         request = core_.data.internalRequest;
         core_.data.internalWriteAccepted = true;
     }
-    if (sensor_.SelectChannel() && WriteInternal(request)) {
+    if (sensor_.SelectChannel() && WriteInternal(request) &&
+        (!IsCalibrationPoint(request.kind) || sensor_.ReadChamberClimate())) {
         core_.Finish();
     }
 }

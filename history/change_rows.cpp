@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <ctime>
 #include <iterator>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "device/raw_bytes.h"
 #include "domain/analyte_table.h"
 #include "domain/date_time.h"
+#include "text/number_text.h"
 
 namespace {
 
@@ -262,6 +264,18 @@ CalibrationRow CalibrationOf(int32_t channel, const SensorData& sensor, std::str
     row.rangeLow = text(sensor.CL);
     row.rangeHigh = text(sensor.CH);
     return row;
+}
+
+void ChamberClimateOf(const DeviceData& data, CalibrationRow& row) {
+    constexpr int kClimateDecimals = 1;  // 22.5 °C, 45.3 %
+    const auto text = [&](float value) -> std::optional<std::string> {
+        if (!data.environmentValid || IsAbsent(value) || !std::isfinite(value)) {
+            return std::nullopt;
+        }
+        return FormatFixed(value, kClimateDecimals);
+    };
+    row.chamberTemperature = text(data.chamberTemperature);
+    row.chamberHumidity = text(data.chamberHumidity);
 }
 
 std::optional<InstrumentSeen> InstrumentOf(const DeviceData& data, std::string link) {

@@ -35,6 +35,9 @@ CalibrationRow CalibrationOf(int32_t channel, const SensorData& sensor, std::str
 inline constexpr const char* kFactorySavePoint = "factory-save";
 inline constexpr const char* kFactoryLoadPoint = "factory-load";
 
+// The chamber climate the instrument read at a calibration point, where it was read.
+void ChamberClimateOf(const DeviceData& data, CalibrationRow& row);
+
 // The instrument a history record belongs to, from what the device read found; none before
 // its serial number is known.
 std::optional<InstrumentSeen> InstrumentOf(const DeviceData& data, std::string link);

@@ -53,11 +53,20 @@ struct CalibrationRow {
     std::string units;
     std::string rangeLow;
     std::string rangeHigh;
-    // The reference gas and its cylinder, and who calibrated.
-    std::string gas;  // analyte, concentration and unit as entered
+    // The point's own reference gas and its cylinder, and who calibrated. Rows of earlier
+    // versions hold the analyte, concentration and unit together in gas.
+    std::string gas;  // formula or CAS number, or the text as written
+    std::string gasConcentration;
+    std::string gasUnits;
     std::string cylinder;
+    std::string certificate;
     std::optional<int64_t> cylinderExpires;  // the day, workstation seconds
     std::string technician;
+    // The reference's warnings the engineer confirmed before the point, one per line.
+    std::string referenceWarnings;
+    // The instrument's chamber climate read at the point, °C and % relative humidity.
+    std::optional<std::string> chamberTemperature;
+    std::optional<std::string> chamberHumidity;
     // The instrument's maintenance period in days, from which the next calibration is due.
     std::optional<int64_t> maintenanceDays;
 };

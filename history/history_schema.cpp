@@ -88,6 +88,14 @@ ALTER TABLE calibrations ADD COLUMN cylinder_expires INTEGER;
 ALTER TABLE calibrations ADD COLUMN technician TEXT NOT NULL DEFAULT '';
 ALTER TABLE calibrations ADD COLUMN maintenance_days INTEGER;
 )",
+    R"(
+ALTER TABLE calibrations ADD COLUMN gas_concentration TEXT NOT NULL DEFAULT '';
+ALTER TABLE calibrations ADD COLUMN gas_units TEXT NOT NULL DEFAULT '';
+ALTER TABLE calibrations ADD COLUMN certificate TEXT NOT NULL DEFAULT '';
+ALTER TABLE calibrations ADD COLUMN reference_warnings TEXT NOT NULL DEFAULT '';
+ALTER TABLE calibrations ADD COLUMN chamber_temperature TEXT;
+ALTER TABLE calibrations ADD COLUMN chamber_humidity TEXT;
+)",
 };
 
 bool Execute(sqlite3* db, const std::string& sql) {

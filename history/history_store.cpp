@@ -239,8 +239,10 @@ bool HistoryStore::RecordCalibration(std::optional<int64_t> session,
             "INSERT INTO calibrations(time, session_id, instrument_id, channel, sensor_type, "
             "sensor_serial, point, value, result, source, as_found, as_found_state, as_left, "
             "as_left_state, analyte, units, range_low, range_high, gas, cylinder, "
-            "cylinder_expires, technician, maintenance_days) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, "
-            "?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23)");
+            "cylinder_expires, technician, maintenance_days, gas_concentration, gas_units, "
+            "certificate, reference_warnings, chamber_temperature, chamber_humidity) VALUES(?1, "
+            "?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, "
+            "?20, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, ?29)");
         const CalibrationRow& c = calibration;
         insert.Bind(1, time).Bind(3, *id).Bind(4, int64_t{c.channel});
         session ? insert.Bind(2, *session) : insert.BindNull(2);
@@ -260,7 +262,13 @@ bool HistoryStore::RecordCalibration(std::optional<int64_t> session,
             .Bind(18, std::string_view(c.rangeHigh))
             .Bind(19, std::string_view(c.gas))
             .Bind(20, std::string_view(c.cylinder))
-            .Bind(22, std::string_view(c.technician));
+            .Bind(22, std::string_view(c.technician))
+            .Bind(24, std::string_view(c.gasConcentration))
+            .Bind(25, std::string_view(c.gasUnits))
+            .Bind(26, std::string_view(c.certificate))
+            .Bind(27, std::string_view(c.referenceWarnings))
+            .Bind(28, c.chamberTemperature)
+            .Bind(29, c.chamberHumidity);
         c.cylinderExpires ? insert.Bind(21, *c.cylinderExpires) : insert.BindNull(21);
         c.maintenanceDays ? insert.Bind(23, *c.maintenanceDays) : insert.BindNull(23);
         return insert.Run();
@@ -358,8 +366,11 @@ std::vector<CalibrationEntry> HistoryStore::Calibrations(const HistoryFilter& fi
         "calibrations.as_found_state, calibrations.as_left, calibrations.as_left_state, "
         "calibrations.analyte, calibrations.units, calibrations.range_low, "
         "calibrations.range_high, calibrations.gas, calibrations.cylinder, "
-        "calibrations.cylinder_expires, calibrations.technician, calibrations.maintenance_days "
-        "FROM calibrations JOIN instruments ON instruments.id = calibrations.instrument_id" +
+        "calibrations.cylinder_expires, calibrations.technician, calibrations.maintenance_days, "
+        "calibrations.gas_concentration, calibrations.gas_units, calibrations.certificate, "
+        "calibrations.reference_warnings, calibrations.chamber_temperature, "
+        "calibrations.chamber_humidity FROM calibrations JOIN instruments ON instruments.id = "
+        "calibrations.instrument_id" +
             Where(filter, "calibrations") + " ORDER BY calibrations.id DESC LIMIT ?4");
     BindFilter(select, filter);
     while (select.Step() == SQLITE_ROW) {
@@ -381,9 +392,15 @@ std::vector<CalibrationEntry> HistoryStore::Calibrations(const HistoryFilter& fi
                                         .rangeLow = select.Text(16),
                                         .rangeHigh = select.Text(17),
                                         .gas = select.Text(18),
+                                        .gasConcentration = select.Text(23),
+                                        .gasUnits = select.Text(24),
                                         .cylinder = select.Text(19),
+                                        .certificate = select.Text(25),
                                         .cylinderExpires = select.OptionalInt(20),
                                         .technician = select.Text(21),
+                                        .referenceWarnings = select.Text(26),
+                                        .chamberTemperature = select.OptionalText(27),
+                                        .chamberHumidity = select.OptionalText(28),
                                         .maintenanceDays = select.OptionalInt(22)},
                         .source = select.Text(9)});
     }

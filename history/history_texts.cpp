@@ -58,10 +58,41 @@ std::span<const StringId> ChangeColumns() {
 }
 
 std::span<const StringId> CalibrationColumns() {
-    static constexpr StringId kColumns[] = {StringId::kHistoryTime,   StringId::kHistoryChannel,
-                                            StringId::kHistorySensor, StringId::kHistoryPoint,
-                                            StringId::kHistoryValue,  StringId::kHistoryResult};
+    static constexpr StringId kColumns[] = {
+        StringId::kHistoryTime,    StringId::kHistoryChannel,   StringId::kHistorySensor,
+        StringId::kHistoryPoint,   StringId::kHistoryValue,     StringId::kHistoryResult,
+        StringId::kRecordAsFound,  StringId::kRecordAsLeft,     StringId::kRecordGas,
+        StringId::kRecordCylinder, StringId::kRecordTechnician, StringId::kRecordWarnings};
     return kColumns;
+}
+
+std::string ResultText(std::string_view result) {
+    if (result == "written") {
+        return std::string(Text(StringId::kResultWritten));
+    }
+    if (result == "failed") {
+        return std::string(Text(StringId::kResultFailed));
+    }
+    if (result == "not-attempted") {
+        return std::string(Text(StringId::kResultNotAttempted));
+    }
+    return std::string(result);
+}
+
+std::string ReadingStateText(std::string_view state) {
+    if (state == "stable") {
+        return std::string(Text(StringId::kStabilityStable));
+    }
+    if (state == "unstable") {
+        return std::string(Text(StringId::kStabilityUnstable));
+    }
+    if (state == "not-settled") {
+        return std::string(Text(StringId::kRecordNotSettled));
+    }
+    if (state == "interrupted") {
+        return std::string(Text(StringId::kStateInterrupted));
+    }
+    return std::string(state);
 }
 
 std::vector<std::string> RowTexts(const InstrumentEntry& row) {
@@ -71,8 +102,30 @@ std::vector<std::string> RowTexts(const InstrumentEntry& row) {
 
 std::vector<std::string> RowTexts(const ChangeEntry& row) {
     return {WorkstationTimeText(row.time), ChannelText(row.change.channel), row.change.item,
-            OldNewText(row.change), row.change.result};
+            OldNewText(row.change), ResultText(row.change.result)};
 }
+
+namespace {
+
+// "41.0 (стабильно)"; empty when nothing was read.
+std::string ReadingWithState(const std::optional<std::string>& value, std::string_view state) {
+    if (!value) {
+        return state.empty() ? std::string() : ReadingStateText(state);
+    }
+    return state.empty() ? *value : *value + " (" + ReadingStateText(state) + ")";
+}
+
+std::string GasText(const CalibrationRow& c) {
+    std::string text = c.gas;
+    for (const std::string* part : {&c.gasConcentration, &c.gasUnits}) {
+        if (!part->empty()) {
+            text += (text.empty() ? "" : " ") + *part;
+        }
+    }
+    return text;
+}
+
+}  // namespace
 
 std::vector<std::string> RowTexts(const CalibrationEntry& row) {
     const CalibrationRow& c = row.calibration;
@@ -81,7 +134,13 @@ std::vector<std::string> RowTexts(const CalibrationEntry& row) {
             c.sensorType + " " + c.sensorSerial,
             c.point,
             c.value,
-            c.result};
+            ResultText(c.result),
+            ReadingWithState(c.asFound, c.asFoundState),
+            ReadingWithState(c.asLeft, c.asLeftState),
+            GasText(c),
+            c.cylinder,
+            c.technician,
+            c.referenceWarnings};
 }
 
 namespace {

@@ -22,6 +22,12 @@ std::string OldNewText(const ChangeRow& change);
 // The channel 1..8, or empty for an item of the instrument.
 std::string ChannelText(const std::optional<int32_t>& channel);
 
+// A write's or a point's result in words: "written", "failed" and "not-attempted" of the
+// history read "принято", "отказ" and "не выполнено".
+std::string ResultText(std::string_view result);
+// A reading's state in words: "stable", "unstable", "not-settled", "interrupted".
+std::string ReadingStateText(std::string_view state);
+
 // The columns of the lists and the texts of a row, the same in the window and the files.
 std::span<const StringId> InstrumentColumns();
 std::span<const StringId> ChangeColumns();

@@ -34,6 +34,8 @@ public:
     const WitnessLimits& Limits() const { return limits_; }
     const Stability& Current() const { return current_; }
     bool Waiting() const { return waiting_.has_value(); }
+    // The point's row while it waits for its reading as left.
+    const std::optional<CalibrationRow>& WaitingRow() const { return waiting_; }
 
     // The newest assessment, at nowMs; the waiting row once it has its reading as left: the
     // mean of a stable window wholly after the point, or the newest mean marked not settled

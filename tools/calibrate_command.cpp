@@ -1,19 +1,22 @@
 #include "tools/calibrate_command.h"
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <ostream>
 
+#include "commissioning/sensor_range.h"
 #include "device/loop_point.h"
 #include "device/reading_stability.h"
 #include "domain/sensor_type.h"
 #include "history/calibration_record.h"
 #include "history/change_rows.h"
+#include "history/reference_gas.h"
 #include "modbus/register_map.h"
 #include "resources/window_messages.h"
 #include "text/number_text.h"
+#include "text/typed_number.h"
 #include "text/whole_number.h"
 #include "tools/cli_commands.h"
 #include "tools/cli_history.h"
@@ -65,17 +68,39 @@ bool Watched(int32_t kind) {
 // One option of calibrate with its value; false with error set when it is not one.
 bool ParseOption(const std::string& name, const std::string& value, CalibrateOptions& c,
                  std::string& error) {
-    const std::pair<const char*, std::string*> texts[] = {
-        {"--gas", &c.gas}, {"--cylinder", &c.cylinder}, {"--technician", &c.technician}};
+    ReferenceGas& r = c.reference;
+    const std::pair<const char*, std::string*> texts[] = {{"--gas", &r.gas},
+                                                          {"--cylinder", &r.cylinder},
+                                                          {"--certificate", &r.certificate},
+                                                          {"--technician", &r.technician}};
     for (const auto& [option, member] : texts) {
         if (name == option) {
             *member = value;
             return true;
         }
     }
+    if (name == "--concentration") {
+        r.concentration = TypedNumberText(value, NumberKind::kFraction).value_or("");
+        error =
+            r.concentration.empty() ? "bad --concentration " + value + ", expected a number" : "";
+        return error.empty();
+    }
+    if (name == "--units") {
+        const auto units = UnitDisplayText(value);
+        r.units = units.value_or("");
+        error = units ? "" : "bad --units " + value + ", expected percentV, mgm3, gm3, ppm or LEL";
+        return error.empty();
+    }
+    if (name == "--tolerance") {
+        const auto percent = TypedNumber(value, NumberKind::kFraction);
+        c.tolerancePercent = percent.value_or(0);
+        error =
+            percent && *percent > 0 ? "" : "bad --tolerance " + value + ", expected a % above 0";
+        return error.empty();
+    }
     if (name == "--expires") {
-        c.cylinderExpires = ExpiryDay(value);
-        return c.cylinderExpires.has_value();
+        r.expires = ExpiryDay(value);
+        return r.expires.has_value();
     }
     if (name == "--period") {
         const auto ms = WholeNumber(value, kShortestPeriodMs, kLongestPeriodMs);
@@ -96,13 +121,15 @@ bool ParseOption(const std::string& name, const std::string& value, CalibrateOpt
     return seconds.has_value();
 }
 
-int64_t NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+// The sensor's analyte, units and range as its passport or the instrument's channel block
+// tell them.
+SensorRange RangeOf(DeviceSession& session, const SensorData& sensor, int32_t channel) {
+    const DeviceData device = session.Data();
+    const auto index = static_cast<size_t>(channel);
+    return SensorRangeOf(sensor,
+                         device.channelValid[index] ? device.channelBlocks[index] : RawBlock{});
 }
 
-// The span of the sensor's range as its passport tells it; 0 when unknown.
 // A concentration point lies within the sensor's measuring range, as read.
 QuantityCheck WithinRange(const std::string& value, const SensorData& sensor) {
     if (sensor.CH.valid == 0 || sensor.CL.valid == 0) {
@@ -113,11 +140,18 @@ QuantityCheck WithinRange(const std::string& value, const SensorData& sensor) {
         value);
 }
 
-double RangeSpan(const SensorData& sensor) {
-    if (sensor.CH.valid == 0 || sensor.CL.valid == 0) {
-        return 0;
+// A doubtful reference is sent only on the engineer's word; the warnings go with the row.
+std::optional<std::string> ReferenceDoubts(const CalibrateOptions& c, const SensorRange& range,
+                                           int32_t kind) {
+    if (!Watched(kind)) {
+        return std::nullopt;
     }
-    return ParseDoubleText(sensor.CH.texts[0]) - ParseDoubleText(sensor.CL.texts[0]);
+    const auto warnings =
+        CheckReference(c.reference, range, c.value, c.tolerancePercent, std::time(nullptr));
+    if (warnings.empty()) {
+        return std::nullopt;
+    }
+    return ReferenceWarningsText(warnings);
 }
 
 // The calibration loop on the session's channel, polling the concentration; each new point's
@@ -131,7 +165,7 @@ bool WatchReading(DeviceSession& session, const CalibrateOptions& c, double rang
     settings.pollConcentration = 1;
     const StabilityLimits& limits = c.limits.stability;
     const double periodSeconds = static_cast<double>(c.periodMs) / kMsPerSecond;
-    // The window and a point either side of it.
+    // The window and a point either side of it: the points come no faster than the period.
     const auto wanted = static_cast<size_t>(limits.windowSeconds / periodSeconds) + 2;
     return session.Run(
         [&] { return engine.SetCalibrationLoop(settings); },
@@ -142,8 +176,8 @@ bool WatchReading(DeviceSession& session, const CalibrateOptions& c, double rang
             std::vector<SensorCalibrationLoopMeasurementsPoint> newest;
             engine.CopyLoopMeasurements(std::min(wanted, kMaxLoopPoints), newest);
             const SensorCalibrationLoopMeasurements points(newest.begin(), newest.end());
-            return !done(AssessStability(SlotValues(points, loop_slot::kConcentration),
-                                         periodSeconds, range, limits));
+            return !done(
+                AssessStability(SlotValues(points, loop_slot::kConcentration), range, limits));
         });
 }
 
@@ -154,13 +188,12 @@ CalibrationRow RowOf(DeviceSession& session, const CliOptions& o, const SensorDa
     const CalibrateOptions& c = o.calibrate;
     CalibrationRow row =
         CalibrationOf(o.sensorChannel, sensor, *CalibrationPointOf(kind), c.value, accepted);
-    row.gas = c.gas;
-    row.cylinder = c.cylinder;
-    row.cylinderExpires = c.cylinderExpires;
-    row.technician = c.technician;
-    if (const DeviceData device = session.Data(); device.deviceBlockValid) {
+    ApplyReference(c.reference, row);
+    const DeviceData device = session.Data();
+    if (device.deviceBlockValid) {
         row.maintenanceDays = DeviceBlockWord(device.deviceBlock, kMaintenancePeriodWord);
     }
+    ChamberClimateOf(device, row);
     return row;
 }
 
@@ -223,7 +256,10 @@ bool ParseCalibrateCommand(const std::vector<std::string>& words, CliOptions& o,
     c.point = words[2];
     c.value = value.text;
     for (size_t i = kOperands + 1; i < words.size() && error.empty(); i += 2) {
-        if (i + 1 == words.size() || !ParseOption(words[i], words[i + 1], c, error)) {
+        if (words[i] == "--accept-reference-warnings") {
+            c.acceptReferenceWarnings = true;
+            --i;  // a flag without a value
+        } else if (i + 1 == words.size() || !ParseOption(words[i], words[i + 1], c, error)) {
             error = error.empty() ? "bad calibrate option " + words[i] : error;
         }
     }
@@ -252,15 +288,24 @@ int RunCalibrate(DeviceSession& session, const CliOptions& o, std::ostream& out,
             << "; nothing was sent\n";
         return kExitUsage;
     }
-    const double range = RangeSpan(sensor);
+    const SensorRange sensorRange = RangeOf(session, sensor, o.sensorChannel);
+    const double range = sensorRange.Span();
+    const std::optional<std::string> doubts = ReferenceDoubts(o.calibrate, sensorRange, kind);
+    if (doubts && !o.calibrate.acceptReferenceWarnings) {
+        std::string lines = *doubts;
+        std::ranges::replace(lines, '\n', ';');
+        err << "tarvik-cli: the reference is doubtful, nothing was sent: " << lines
+            << "; --accept-reference-warnings sends the point and records the warnings\n";
+        return kExitUsage;
+    }
     engine.Data()->channelIndex = o.sensorChannel;
     PointWitness witness(o.calibrate.limits);
 
     // As found: the reading once it has settled, or as it is when the wait runs out.
     if (Watched(kind)) {
-        const int64_t until = NowMs() + int64_t{o.calibrate.waitStableSeconds} * kMsPerSecond;
+        const int64_t until = LoopClockMs() + int64_t{o.calibrate.waitStableSeconds} * kMsPerSecond;
         const bool watched = WatchReading(session, o.calibrate, range, [&](const Stability& s) {
-            const int64_t now = NowMs();
+            const int64_t now = LoopClockMs();
             witness.Assess(s, now);
             return s.verdict == StabilityVerdict::Stable || now >= until;
         });
@@ -279,12 +324,14 @@ int RunCalibrate(DeviceSession& session, const CliOptions& o, std::ostream& out,
     const bool accepted = engine.Data()->internalWriteAccepted;
 
     // As left: the waiting row comes back once the reading has settled again or the wait ran out.
-    std::optional<CalibrationRow> done =
-        witness.PointEnded(RowOf(session, o, sensor, kind, accepted), NowMs());
+    CalibrationRow row = RowOf(session, o, sensor, kind, accepted);
+    row.referenceWarnings = doubts.value_or("");
+    ApplyChannel(sensorRange, row);
+    std::optional<CalibrationRow> done = witness.PointEnded(std::move(row), LoopClockMs());
     bool lost = false;
     if (!done) {
         lost = !WatchReading(session, o.calibrate, range, [&](const Stability& s) {
-            done = witness.Assess(s, NowMs());
+            done = witness.Assess(s, LoopClockMs());
             return done.has_value();
         });
         if (lost) {

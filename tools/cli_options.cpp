@@ -279,25 +279,34 @@ Commands:
   calibration-record --serial S [--channel N] [--since YYYY-MM-DD] [--tolerance P]
                 [--pdf FILE] [--csv FILE]
                        the calibration record of the instrument from the service
-                       history, as an A4 PDF and/or a CSV file: the sensor, each
-                       point's reference, as found, as left, deviation in % of range
-                       and pass/fail within P % (default 5), the gas, cylinder,
-                       technician and next due date; the newest calibration's channel
-                       and day unless given; a file that cannot be written keeps its
-                       old content
-  calibrate CH c1|c2|v1|v2|s1|s2|temp VALUE [--gas TEXT] [--cylinder TEXT]
-                [--expires DD.MM.YYYY] [--technician TEXT] [--wait-stable S]
-                [--period MS] [--window S] [--settle S]
+                       history, as an A4 PDF with numbered pages and/or a CSV file:
+                       its number, the instrument, and for each point the sensor,
+                       its own reference gas, cylinder, certificate and technician,
+                       the chamber climate, as found and as left each with its
+                       deviation in % of range and verdict within P % (default 5),
+                       the conclusion, the next due date and signature lines; the
+                       newest calibration's channel and day unless given; a file
+                       that cannot be written keeps its old content
+  calibrate CH c1|c2|v1|v2|s1|s2|temp VALUE [--gas FORMULA|CAS]
+                [--concentration VALUE] [--units percentV|mgm3|gm3|ppm|LEL]
+                [--cylinder TEXT] [--certificate TEXT] [--expires DD.MM.YYYY]
+                [--technician TEXT] [--accept-reference-warnings] [--tolerance P]
+                [--wait-stable S] [--period MS] [--window S] [--settle S]
                        calibrates the sensor on channel CH at one point with the
                        reference VALUE ("12,5" or "12.5"; temp: the temperature of
-                       the heater resistances) as the calibration page does: runs the
-                       calibration loop every MS ms (default 1000), waits up to S s
+                       the heater resistances) as the calibration page does. Before
+                       c1 and c2 an expired cylinder, another analyte or units than
+                       the channel's, or a VALUE more than P % of the range (default
+                       5) from the cylinder's concentration refuse the point (exit 2,
+                       nothing sent) unless --accept-reference-warnings; a --gas that
+                       names no known analyte is kept as written, unchecked. It runs
+                       the calibration loop every MS ms (default 1000), waits up to S s
                        (--wait-stable, default 120) for the concentration to settle
                        and keeps it as found (marked unstable when it did not), sends
                        the point, keeps the reading as left once it has settled again
                        (marked not settled after --settle S, default 120), records it
-                       in the service history with the gas, cylinder, expiry and
-                       technician, and prints the point, reference, as found, as left,
+                       in the service history with its reference and the chamber
+                       climate, and prints the point, reference, as found, as left,
                        their states and whether the sensor accepted it; c1 and c2 are
                        watched, the other points are sent at once. The reading has
                        settled when over the last --window S s (default 30) it drifts

@@ -7,6 +7,7 @@
 
 #include "history/calibration_record.h"
 #include "history/point_witness.h"
+#include "history/reference_gas.h"
 
 enum class CliCommand {
     ReadDevice,
@@ -36,10 +37,10 @@ enum class CliCommand {
 struct CalibrateOptions {
     std::string point;  // c1, c2, v1, v2, s1, s2 or temp
     std::string value;
-    std::string gas;
-    std::string cylinder;
-    std::optional<int64_t> cylinderExpires;  // the day, workstation seconds
-    std::string technician;
+    ReferenceGas reference;
+    // Send the point even when the reference is doubtful; the warnings go into the history.
+    bool acceptReferenceWarnings = false;
+    double tolerancePercent = kDefaultTolerancePercent;  // of the range, for the value check
     int32_t waitStableSeconds = 120;  // at most, for the reading as found to settle
     int32_t periodMs = 1000;          // of the calibration loop
     WitnessLimits limits;

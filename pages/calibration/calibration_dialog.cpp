@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -20,6 +20,7 @@
 #include "history/calibration_record.h"
 #include "history/change_rows.h"
 #include "history/history_store.h"
+#include "history/reference_gas.h"
 #include "modbus/register_map.h"
 #include "pages/page_states.h"
 #include "platform/hot_key_filter.h"
@@ -61,12 +62,6 @@ const FileRequest kTraceFileRequest{.save = true,
 constexpr int kDriftDecimals = 2;
 const QColor kStableColour(0x7c, 0xd9, 0x7c);
 const QColor kUnstableColour(0xff, 0xbf, 0x40);
-
-int64_t NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 bool IsConcentrationPoint(int32_t kind) {
     return kind == kFirstCalibrationPointKind || kind == kSecondCalibrationPointKind;
@@ -222,7 +217,6 @@ void CalibrationDialog::Activate() {
 void CalibrationDialog::Deactivate() {
     engine_.Unregister(Handle());
     EndWitnessing();
-    gas_.reset();
     engine_.StopCurrent();
     if (engine_.Channel().TraceOpen()) {
         engine_.Channel().CloseTrace();
@@ -359,7 +353,6 @@ void CalibrationDialog::OnCommand(int id) {
 void CalibrationDialog::OnChange(int id) {
     if (id == kChannel) {
         EndWitnessing();
-        gas_.reset();
         ReadSettings();
     } else if (id == kPollPeriod || id == kCyclePeriod) {
         RestartLoop();
@@ -623,6 +616,7 @@ bool CalibrationDialog::EngineOnPageChannel() const {
 
 void CalibrationDialog::RefreshStability() {
     const StabilityLimits& limits = witness_.Limits().stability;
+    // The points come no faster than the period: as many as it fits into the window cover it.
     const LoopChoice choice = Choice();
     const double periodSeconds =
         (choice.cyclic ? choice.cyclePeriodMs : choice.pollPeriodMs) / 1000.0;
@@ -631,8 +625,8 @@ void CalibrationDialog::RefreshStability() {
     engine_.CopyLoopMeasurements(std::min(wanted, kMaxLoopPoints), newest);
     const SensorCalibrationLoopMeasurements points(newest.begin(), newest.end());
     const Stability stability = AssessStability(SlotValues(points, loop_slot::kConcentration),
-                                                periodSeconds, RangeOfChannel().Span(), limits);
-    if (const auto row = witness_.Assess(stability, NowMs())) {
+                                                RangeOfChannel().Span(), limits);
+    if (const auto row = witness_.Assess(stability, LoopClockMs())) {
         Record(*row);
     }
     ShowStability(stability);
@@ -651,14 +645,11 @@ void CalibrationDialog::ShowStability(const Stability& stability) {
     label->setPalette(colours);
 }
 
-// Before a session's first point the reference gas is asked for; a concentration point taken
-// while the reading has not settled is confirmed first.
-bool CalibrationDialog::BeforePoint(int32_t kind) {
-    if (!gas_) {
-        gas_ = AskReferenceGas(this, settings_.Store());
-        if (!gas_) {
-            return false;
-        }
+// Before each point its reference is asked for, and a doubtful one confirmed; a concentration
+// point taken while the reading has not settled is confirmed first.
+bool CalibrationDialog::BeforePoint(int32_t kind, const std::string& value) {
+    if (!ReferenceAccepted(kind, value)) {
+        return false;
     }
     const bool watched = IsConcentrationPoint(kind);
     if (watched && witness_.Current().verdict != StabilityVerdict::Stable &&
@@ -671,23 +662,48 @@ bool CalibrationDialog::BeforePoint(int32_t kind) {
     return true;
 }
 
-void CalibrationDialog::AfterPoint(CalibrationRow row) {
-    // A settings read leaves the passport's range unread: the range as last known tells it.
-    if (const SensorRange range = RangeOfChannel(); row.rangeHigh.empty() && range.Span() > 0) {
-        row.analyte = range.analyte;
-        row.units = range.units;
-        row.rangeLow = ReadingValueText(range.low);
-        row.rangeHigh = ReadingValueText(range.high);
+// An expired cylinder, another analyte or units than the channel's, or a value far from the
+// cylinder's each need the engineer's word, which the record then shows.
+bool CalibrationDialog::ReferenceAccepted(int32_t kind, const std::string& value) {
+    referenceWarnings_.clear();
+    reference_ = AskReferenceGas(this, settings_.Store(), RangeOfChannel());
+    if (!reference_) {
+        return false;
     }
-    if (gas_) {
-        row.gas = gas_->GasText();
-        row.cylinder = gas_->cylinder;
-        row.cylinderExpires = gas_->expires;
-        row.technician = gas_->technician;
+    if (!IsConcentrationPoint(kind)) {
+        return true;
+    }
+    const double tolerance =
+        CalibrationSetting(settings_.Store(), "Tolerance", kDefaultTolerancePercent);
+    const auto warnings =
+        CheckReference(*reference_, RangeOfChannel(), value, tolerance, std::time(nullptr));
+    if (warnings.empty()) {
+        return true;
+    }
+    const std::string text = ReferenceWarningsText(warnings);
+    const std::string question = std::string(StringText(StringId::kReferenceDoubt)) + "\n" + text +
+                                 "\n" + std::string(StringText(StringId::kReferenceGoOn));
+    if (ShowMessage(this, question, StringText(StringId::kCaptionWarning), PromptIcon::Warning,
+                    PromptButtons::OkCancel) != IDOK) {
+        return false;
+    }
+    referenceWarnings_ = text;
+    return true;
+}
+
+void CalibrationDialog::AfterPoint(CalibrationRow row) {
+    ApplyChannel(RangeOfChannel(), row);
+    if (reference_) {
+        ApplyReference(*reference_, row);
+        row.referenceWarnings = referenceWarnings_;
     }
     NoteInstrument();
     row.maintenanceDays = maintenanceDays_;
-    if (const auto done = witness_.PointEnded(std::move(row), NowMs())) {
+    {
+        auto engineData = engine_.Data();
+        ChamberClimateOf(engineData->deviceData, row);
+    }
+    if (const auto done = witness_.PointEnded(std::move(row), LoopClockMs())) {
         Record(*done);
     }
 }
@@ -701,9 +717,9 @@ void CalibrationDialog::EndWitnessing() {
     }
 }
 
-// The page's own reads start afresh and forget the device and channel blocks, and the settings
-// read leaves the passport's range unread: the maintenance period and each channel's range are
-// kept as last read (by the measurement poll, a device or a sensor read).
+// The page's own reads start afresh and forget the device block, and the settings read leaves
+// the passport's range unread: the maintenance period and each channel's range are kept as last
+// read (by the measurement poll, a device or a sensor read), never cleared by a read.
 void CalibrationDialog::NoteInstrument() {
     auto engineData = engine_.Data();
     const DeviceData& device = engineData->deviceData;
@@ -744,7 +760,17 @@ void CalibrationDialog::SaveRecord() {
     if (instrument && history->Path()) {
         history->Flush();  // the points just taken are in the file
         HistoryStore store(*history->Path(), HistoryStore::Mode::Read);
-        const auto rows = store.Calibrations({instrument->serial, {}, {}, {}});
+        auto rows = store.Calibrations({instrument->serial, {}, {}, {}});
+        // The point still waiting for its reading as left belongs in the record, marked so.
+        if (const auto& waiting = witness_.WaitingRow()) {
+            CalibrationEntry entry{.id = 0,
+                                   .time = std::time(nullptr),
+                                   .serial = instrument->serial,
+                                   .calibration = *waiting,
+                                   .source = {}};
+            entry.calibration.asLeftState = kWaitingState;
+            rows.insert(rows.begin(), std::move(entry));
+        }
         record = BuildCalibrationRecord(
             *instrument, rows,
             {static_cast<int32_t>(Channel() + 1), std::nullopt,

@@ -10,8 +10,8 @@
 #include "app/common_text_draw.h"
 #include "app/tab_page.h"
 #include "graph/graph_wnd.h"
-#include "pages/calibration/calibration_rules.h"
 #include "history/point_witness.h"
+#include "pages/calibration/calibration_rules.h"
 #include "pages/calibration/reference_gas_dialog.h"
 #include "pages/calibration_panels/calibration_point_hooks.h"
 #include "pages/sensor_settings/intlog_graph_frame.h"
@@ -85,7 +85,8 @@ private:
     // Whether the reading has settled, from the loop's newest points.
     void RefreshStability();
     void ShowStability(const Stability& stability);
-    bool BeforePoint(int32_t kind) override;
+    bool BeforePoint(int32_t kind, const std::string& value) override;
+    bool ReferenceAccepted(int32_t kind, const std::string& value);
     void AfterPoint(CalibrationRow row) override;
     void EndWitnessing();
     void NoteInstrument();
@@ -116,9 +117,9 @@ private:
     std::optional<bool> factorySave_;
     QPointer<IntlogGraphFrame> intlogGraph_;
     PointWitness witness_;
-    // The reference gas of this session: asked before its first point, forgotten when the
-    // page is left or the channel changes.
-    std::optional<ReferenceGas> gas_;
+    // The reference of the point under way and the warnings about it the engineer confirmed.
+    std::optional<ReferenceGas> reference_;
+    std::string referenceWarnings_;
     std::optional<int64_t> maintenanceDays_;                       // the instrument's, as last read
     std::array<std::optional<SensorRange>, kMaxChannels> ranges_;  // each channel's, as last read
 };

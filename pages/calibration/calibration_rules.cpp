@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "commissioning/instrument_profile.h"
 #include "device/engine_state.h"
 #include "device/sensor_data.h"
-#include "domain/analyte_table.h"
 #include "domain/sensor_type.h"
 #include "pages/page_states.h"
 #include "resources/string_table.h"
@@ -178,13 +176,4 @@ std::string HeaderText(const SensorData& data) {
 
 std::string ReadingText(const SensorData& data) {
     return data.DT.valid != 0 ? data.DT.texts[0] : std::string();
-}
-
-SensorRange SensorRangeOf(const SensorData& data, const RawBlock& channelBlock) {
-    const SensorProfile profile = commissioning::SensorProfileOf(data, channelBlock);
-    const AnalyteEntry& analyte = AnalyteTable[static_cast<size_t>(profile.casIndex)];
-    const int unit = profile.utCode >= 0
-                         ? profile.utCode
-                         : analyte.ranges[static_cast<size_t>(profile.rangeIndex)].unit;
-    return {std::string(analyte.formula), std::string(UnitText(unit)), profile.cl, profile.ch};
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commissioning/sensor_range.h"
 #include "device/device_data.h"
 #include "device/engine_state.h"
 #include "device/loop_settings.h"
@@ -89,15 +90,3 @@ CalibrationControlStates ControlStatesOf(EngineState engineState, const SensorKi
 std::string HeaderText(const SensorData& data);
 // The sensor's current reading, empty when not answered.
 std::string ReadingText(const SensorData& data);
-
-// The analyte, units and range of the sensor on a channel: as its passport tells them where
-// it was read, else as the instrument's channel block holds them.
-struct SensorRange {
-    std::string analyte;
-    std::string units;
-    float low = 0;
-    float high = 0;
-
-    double Span() const { return high - low; }
-};
-SensorRange SensorRangeOf(const SensorData& data, const RawBlock& channelBlock);

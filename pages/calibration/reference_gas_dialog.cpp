@@ -21,31 +21,27 @@ struct Field {
     int control;
     const char* key;
 };
-constexpr std::array<Field, 6> kFields = {{{kAnalyte, "GasAnalyte"},
+constexpr std::array<Field, 7> kFields = {{{kAnalyte, "GasAnalyte"},
                                            {kConcentration, "GasConcentration"},
                                            {kUnits, "GasUnits"},
                                            {kCylinder, "Cylinder"},
+                                           {kCertificate, "CylinderCertificate"},
                                            {kExpires, "CylinderExpires"},
                                            {kTechnician, "Technician"}}};
 
 }  // namespace
 
-std::string ReferenceGas::GasText() const {
-    std::string text = analyte;
-    for (const std::string* part : {&concentration, &units}) {
-        if (!part->empty()) {
-            text += (text.empty() ? "" : " ") + *part;
-        }
-    }
-    return text;
-}
-
-ReferenceGasDialog::ReferenceGasDialog(ISettingsStore& store, QWidget* parent)
-    : DialogWindow(kReferenceGasDialogTemplate, parent), store_(store) {}
+ReferenceGasDialog::ReferenceGasDialog(ISettingsStore& store, const SensorRange& channel,
+                                       QWidget* parent)
+    : DialogWindow(kReferenceGasDialogTemplate, parent), store_(store), channel_(channel) {}
 
 void ReferenceGasDialog::OnInitDialog() {
+    SetControlText(kUnits, Utf8(channel_.units));
     for (const Field& field : kFields) {
-        SetControlText(field.control, Utf8(store_.ReadString(kSection, field.key, "")));
+        const std::string last = store_.ReadString(kSection, field.key, "");
+        if (!last.empty()) {
+            SetControlText(field.control, Utf8(last));
+        }
     }
     MakeNumberField(*ControlAs<QLineEdit>(kConcentration), NumberKind::kFraction);
 }
@@ -69,10 +65,11 @@ std::optional<ReferenceGas> ReferenceGasDialog::Entered() {
         return std::nullopt;
     }
     ReferenceGas gas{
-        .analyte = text(kAnalyte),
+        .gas = text(kAnalyte),
         .concentration = TypedNumberText(text(kConcentration), NumberKind::kFraction).value_or(""),
         .units = text(kUnits),
         .cylinder = text(kCylinder),
+        .certificate = text(kCertificate),
         .expires = std::nullopt,
         .technician = text(kTechnician)};
     if (const std::string expires = text(kExpires); !expires.empty()) {
@@ -86,7 +83,8 @@ std::optional<ReferenceGas> ReferenceGasDialog::Entered() {
     return gas;
 }
 
-std::optional<ReferenceGas> AskReferenceGas(QWidget* parent, ISettingsStore& store) {
-    ReferenceGasDialog dialog(store, parent);
+std::optional<ReferenceGas> AskReferenceGas(QWidget* parent, ISettingsStore& store,
+                                            const SensorRange& channel) {
+    ReferenceGasDialog dialog(store, channel, parent);
     return dialog.DoModal() == IDOK ? dialog.Taken() : std::nullopt;
 }

@@ -156,7 +156,7 @@ void CalibValuePanel::Send(const SendButton& button) {
                     StringText(StringId::kCaptionWarning), PromptIcon::Warning);
         return;
     }
-    if (CalibrationPointOf(button.kind) && !hooks_.BeforePoint(button.kind)) {
+    if (CalibrationPointOf(button.kind) && !hooks_.BeforePoint(button.kind, number->front())) {
         return;
     }
     InternalWriteRequest request;

@@ -10,6 +10,7 @@ inline constexpr int kUnits = 1604;
 inline constexpr int kCylinder = 1605;
 inline constexpr int kExpires = 1606;
 inline constexpr int kTechnician = 1607;
+inline constexpr int kCertificate = 1608;
 }  // namespace reference_gas_dialog
 
 extern const DialogTemplate kReferenceGasDialogTemplate;

@@ -13,21 +13,28 @@ constexpr double kPeriod = 0.5;  // s
 constexpr double kRange = 100;   // a sensor of 0..100 units: one unit is 1 % of range
 constexpr size_t kWindowPoints = 61;
 
-// n points at the period, starting at start and rising by perMinute units a minute, with a
-// saw of the given height laid over them.
-std::vector<double> Series(size_t n, double start, double perMinute, double saw = 0) {
-    std::vector<double> values;
+// n points a period apart from the time from on, starting at start and rising by perMinute
+// units a minute, with a saw of the given height laid over them.
+std::vector<TimedValue> Series(size_t n, double start, double perMinute, double saw = 0,
+                               double period = kPeriod, double from = 0) {
+    std::vector<TimedValue> values;
     for (size_t i = 0; i < n; ++i) {
-        const double minutes = static_cast<double>(i) * kPeriod / 60;
-        values.push_back(start + perMinute * minutes + (i % 2 == 0 ? 0 : saw));
+        const double seconds = from + static_cast<double>(i) * period;
+        values.push_back(
+            {seconds, start + perMinute * (seconds - from) / 60 + (i % 2 == 0 ? 0 : saw)});
     }
     return values;
+}
+
+std::vector<TimedValue> Joined(std::vector<TimedValue> first, const std::vector<TimedValue>& then) {
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
 }
 
 TEST(ReadingStability, DriftAndSpreadAgainstTheLimits) {
     struct Case {
         const char* name;
-        std::vector<double> values;
+        std::vector<TimedValue> values;
         StabilityVerdict verdict;
         double drift;   // % of range a minute
         double spread;  // % of range
@@ -42,17 +49,18 @@ TEST(ReadingStability, DriftAndSpreadAgainstTheLimits) {
         {"noisy", Series(kWindowPoints, 50, 0, 0.8), StabilityVerdict::Unstable, 0, 0.8},
         // Only the newest window counts: a fast start long settled.
         {"settled after a drift",
-         [] {
-             auto values = Series(40, 0, 100);
-             const auto flat = Series(kWindowPoints, 70, 0);
-             values.insert(values.end(), flat.begin(), flat.end());
-             return values;
-         }(),
+         Joined(Series(40, 0, 100), Series(kWindowPoints, 70, 0, 0, kPeriod, 20)),
          StabilityVerdict::Stable, 0, 0},
         {"too few points", Series(kWindowPoints - 1, 50, 0), StabilityVerdict::TooFew, 0, 0},
+        // Points asked for every 0.1 s that came 0.29 s apart: the drift is per real minute,
+        // and 30 s of them are 104 points, not 301.
+        {"slower than asked", Series(105, 50, 0.8, 0, 0.29), StabilityVerdict::Stable, 0.8,
+         0.8 * 0.29 * 103 / 60},
+        {"slower than asked, not yet 30 s", Series(104, 50, 0, 0, 0.29), StabilityVerdict::TooFew,
+         0, 0},
     };
     for (const Case& c : cases) {
-        const Stability s = AssessStability(c.values, kPeriod, kRange, {});
+        const Stability s = AssessStability(c.values, kRange, {});
         EXPECT_EQ(s.verdict, c.verdict) << c.name;
         EXPECT_NEAR(s.driftPercentPerMinute, c.drift, 0.02) << c.name;
         EXPECT_NEAR(s.spreadPercent, c.spread, 1e-6) << c.name;
@@ -60,28 +68,34 @@ TEST(ReadingStability, DriftAndSpreadAgainstTheLimits) {
 }
 
 TEST(ReadingStability, TheMeanIsOfTheWindowAndTheRangeScalesThePercentages) {
-    auto values = Series(10, 1000, 0);  // older points outside the window
-    const auto window = Series(kWindowPoints, 20, 0, 0.08);
-    values.insert(values.end(), window.begin(), window.end());
-    const Stability s = AssessStability(values, kPeriod, 20, {});
+    // Older points outside the window.
+    const auto values =
+        Joined(Series(10, 1000, 0, 0, kPeriod, -10), Series(kWindowPoints, 20, 0, 0.08));
+    const Stability s = AssessStability(values, 20, {});
     EXPECT_EQ(s.verdict, StabilityVerdict::Stable);
     EXPECT_EQ(s.points, kWindowPoints);
     EXPECT_NEAR(s.mean, 20 + 0.08 * 30 / 61, 1e-9);
     EXPECT_NEAR(s.spreadPercent, 0.4, 1e-9);  // 0.08 of a range of 20
 }
 
-TEST(ReadingStability, NoVerdictWithoutARangeOrAPeriod) {
+TEST(ReadingStability, NoVerdictWithoutARange) {
     const auto values = Series(kWindowPoints, 50, 0);
-    for (const auto& [period, range] : {std::pair{kPeriod, 0.0}, std::pair{kPeriod, -5.0},
-                                        std::pair{kPeriod, std::nan("")}, std::pair{0.0, kRange}}) {
-        EXPECT_EQ(AssessStability(values, period, range, {}).verdict, StabilityVerdict::TooFew)
-            << period << " " << range;
+    for (const double range : {0.0, -5.0, std::nan("")}) {
+        EXPECT_EQ(AssessStability(values, range, {}).verdict, StabilityVerdict::TooFew) << range;
     }
+    EXPECT_EQ(AssessStability({}, kRange, {}).verdict, StabilityVerdict::TooFew);
 }
 
-TEST(ReadingStability, SlotValuesAreTheNewestUnbrokenRun) {
-    const auto points = PointsOf(0, {1.f, 2.f, std::nullopt, 3.f, NAN, 4.f, 5.f});
-    EXPECT_EQ(SlotValues(points, 0), (std::vector<double>{4, 5}));
+TEST(ReadingStability, SlotValuesAreTheNewestUnbrokenRunWithTheirTimes) {
+    auto points = PointsOf(0, {1.f, 2.f, std::nullopt, 3.f, NAN, 4.f, 5.f});
+    points[5].timeMs = 2500;
+    points[6].timeMs = 2790;
+    const auto values = SlotValues(points, 0);
+    ASSERT_EQ(values.size(), 2U);
+    EXPECT_EQ(values[0].value, 4);
+    EXPECT_EQ(values[0].seconds, 2.5);
+    EXPECT_EQ(values[1].value, 5);
+    EXPECT_EQ(values[1].seconds, 2.79);
     EXPECT_TRUE(SlotValues(PointsOf(0, {6.f, std::nullopt}), 0).empty());
 }
 

@@ -174,10 +174,16 @@ TEST(HistoryStore, ACalibrationKeepsItsReadingsGasCylinderAndTechnician) {
                        .units = "ppm",
                        .rangeLow = "0",
                        .rangeHigh = "200",
-                       .gas = "CO 50 ppm",
+                       .gas = "CO",
+                       .gasConcentration = "50",
+                       .gasUnits = "ppm",
                        .cylinder = "Б-1234",
+                       .certificate = "П-17",
                        .cylinderExpires = 1800000000,
                        .technician = "Иванов И. И.",
+                       .referenceWarnings = "срок годности баллона истек",
+                       .chamberTemperature = "22.5",
+                       .chamberHumidity = "45",
                        .maintenanceDays = 180};
     {
         HistoryStore store(file, HistoryStore::Mode::Write);
@@ -185,6 +191,8 @@ TEST(HistoryStore, ACalibrationKeepsItsReadingsGasCylinderAndTechnician) {
         row.asFound.reset();
         row.cylinderExpires.reset();
         row.maintenanceDays.reset();
+        row.chamberTemperature.reset();
+        row.chamberHumidity.reset();
         ASSERT_TRUE(store.RecordCalibration(std::nullopt, kInstrument, 301, row, "test"));
     }
     HistoryStore store(file, HistoryStore::Mode::Read);
@@ -199,16 +207,24 @@ TEST(HistoryStore, ACalibrationKeepsItsReadingsGasCylinderAndTechnician) {
     EXPECT_EQ(full.units, "ppm");
     EXPECT_EQ(full.rangeLow, "0");
     EXPECT_EQ(full.rangeHigh, "200");
-    EXPECT_EQ(full.gas, "CO 50 ppm");
+    EXPECT_EQ(full.gas, "CO");
+    EXPECT_EQ(full.gasConcentration, "50");
+    EXPECT_EQ(full.gasUnits, "ppm");
     EXPECT_EQ(full.cylinder, "Б-1234");
+    EXPECT_EQ(full.certificate, "П-17");
     EXPECT_EQ(full.cylinderExpires, 1800000000);
     EXPECT_EQ(full.technician, "Иванов И. И.");
+    EXPECT_EQ(full.referenceWarnings, "срок годности баллона истек");
+    EXPECT_EQ(full.chamberTemperature, "22.5");
+    EXPECT_EQ(full.chamberHumidity, "45");
     EXPECT_EQ(full.maintenanceDays, 180);
     const CalibrationRow& bare = rows[0].calibration;
     EXPECT_FALSE(bare.asFound.has_value());
     EXPECT_EQ(bare.asLeft, "50.1");
     EXPECT_FALSE(bare.cylinderExpires.has_value());
     EXPECT_FALSE(bare.maintenanceDays.has_value());
+    EXPECT_FALSE(bare.chamberTemperature.has_value());
+    EXPECT_FALSE(bare.chamberHumidity.has_value());
 }
 
 // Two reads of a wrapped ring that moved on between them: the archive holds the union, each

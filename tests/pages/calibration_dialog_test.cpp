@@ -41,15 +41,20 @@ size_t LineCount(const std::string& text) {
 
 class CalibrationDialogTest : public testing::Test, protected SimulatedEngine {
 protected:
-    // The reference gas is entered whenever it is asked for.
+    // The reference gas is entered whenever it is asked for: the Elchem sensor's gas.
     CalibrationDialogTest() : SimulatedEngine({"Semi", "Elchem", "SemiCycl", "TcatBrdg"}) {
+        EnterCylinder("31.12.2099");
+    }
+
+    void EnterCylinder(const char* expires) {
         namespace gas = reference_gas_dialog;
-        prompts.dialogScripts[IDD_REFERENCE_GAS] = [](DialogWindow& dialog) {
+        prompts.dialogScripts[IDD_REFERENCE_GAS] = [expires](DialogWindow& dialog) {
             dialog.SetControlText(gas::kAnalyte, QStringLiteral("CO"));
             dialog.SetControlText(gas::kConcentration, QStringLiteral("70,0"));
-            dialog.SetControlText(gas::kUnits, QStringLiteral("ppm"));
+            dialog.SetControlText(gas::kUnits, QStringLiteral("мг/м3"));
             dialog.SetControlText(gas::kCylinder, QStringLiteral("Б-77031"));
-            dialog.SetControlText(gas::kExpires, QStringLiteral("31.12.2099"));
+            dialog.SetControlText(gas::kCertificate, QStringLiteral("П-5"));
+            dialog.SetControlText(gas::kExpires, QString::fromUtf8(expires));
             dialog.SetControlText(gas::kTechnician, QStringLiteral("Петров"));
             dialog.OnCommand(IDOK);
         };
@@ -456,7 +461,7 @@ TEST_F(CalibrationDialogTest, APointKeepsTheReadingAsFoundAndAsLeftWithTheGas) {
     cv.ControlAs<QAbstractButton>(kCalibrateC2)->click();
     ASSERT_EQ(prompts.messages.size(), 1U);
     EXPECT_EQ(engine.engineState, EngineState::CalibrationLoop);  // not sent
-    EXPECT_EQ(prompts.modals.size(), 1U);                         // the gas was asked for once
+    EXPECT_EQ(prompts.modals.size(), 1U);                         // the gas was asked for
 
     drift.stop();
     ASSERT_TRUE(ProcessEventsUntil([&] { return verdict() == StabilityVerdict::Stable; }));
@@ -464,7 +469,7 @@ TEST_F(CalibrationDialogTest, APointKeepsTheReadingAsFoundAndAsLeftWithTheGas) {
     const double found = page->ReadingStability().mean;
     cv.ControlAs<QAbstractButton>(kCalibrateC2)->click();
     EXPECT_EQ(prompts.messages.size(), 1U);  // settled: nothing to confirm
-    EXPECT_EQ(prompts.modals.size(), 1U);    // the session's gas is kept
+    EXPECT_EQ(prompts.modals.size(), 2U);    // the reference is asked before each point
     ASSERT_TRUE(ProcessEventsUntil([&] {
         history.Flush();
         return !HistoryStore(dir / "history.sqlite", HistoryStore::Mode::Read)
@@ -484,8 +489,13 @@ TEST_F(CalibrationDialogTest, APointKeepsTheReadingAsFoundAndAsLeftWithTheGas) {
     ASSERT_TRUE(row.asLeft.has_value());
     EXPECT_NEAR(ParseDoubleText(*row.asLeft), 70, 0.05);  // the line now goes through 70
     EXPECT_EQ(row.asLeftState, "stable");
-    EXPECT_EQ(row.gas, "CO 70.0 ppm");
+    EXPECT_EQ(row.gas, "CO");
+    EXPECT_EQ(row.gasConcentration, "70.0");
+    EXPECT_EQ(row.gasUnits, "мг/м3");
     EXPECT_EQ(row.cylinder, "Б-77031");
+    EXPECT_EQ(row.certificate, "П-5");
+    EXPECT_EQ(row.referenceWarnings, "");
+    EXPECT_TRUE(row.chamberTemperature.has_value());
     EXPECT_EQ(row.technician, "Петров");
     EXPECT_TRUE(row.cylinderExpires.has_value());
     EXPECT_TRUE(row.maintenanceDays.has_value());
@@ -500,6 +510,60 @@ TEST_F(CalibrationDialogTest, APointKeepsTheReadingAsFoundAndAsLeftWithTheGas) {
     Click(kRecord);
     EXPECT_NE(FileText(csv).find(";C2;70;"), std::string::npos) << FileText(csv);
     EXPECT_NE(FileText(csv).find("Б-77031"), std::string::npos);
+}
+
+// The range the measurement poll read survives the device read of "Параметры прибора": the
+// reading is judged on it. An expired cylinder needs the engineer's word, which the point then
+// carries; the record offered while the point waits marks it so.
+TEST_F(CalibrationDialogTest, AnExpiredCylinderIsConfirmedAfterADeviceReadKeptTheRange) {
+    using namespace calibration_panels;
+    scope.store.WriteInt("Calibration", "StabilityWindowMs", 1000);
+    TempDir dir;
+    ServiceHistory history(dir / "history.sqlite");
+    Identify(history);
+    ASSERT_TRUE(engine.ReadDevice());
+    ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == EngineState::Idle; }));
+    Open(kElchem);
+    Combo(kPollPeriod)->setCurrentIndex(0);
+    WaitLoop();
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return page->ReadingStability().verdict == StabilityVerdict::Stable; }));
+
+    EnterCylinder("01.01.2020");
+    DialogWindow& cv = *page->CalibrationPanel(CalibrationPanelKind::Cv);
+    cv.SetControlText(kC2Edit, QStringLiteral("70"));
+    prompts.messageAnswers.push_back(IDCANCEL);
+    cv.ControlAs<QAbstractButton>(kCalibrateC2)->click();
+    ASSERT_EQ(prompts.messages.size(), 1U);
+    EXPECT_EQ(prompts.messages[0].text,
+              "Эталон вызывает сомнения:\nсрок годности баллона истек\nКалибровать все равно? "
+              "Предупреждения войдут в протокол.");
+    EXPECT_EQ(engine.engineState, EngineState::CalibrationLoop);  // not sent
+
+    cv.ControlAs<QAbstractButton>(kCalibrateC2)->click();  // confirmed this time
+    ASSERT_EQ(prompts.messages.size(), 2U);
+    WaitLoop();
+    const std::string csv = PathOf("record.csv");
+    prompts.fileAnswers.push_back(csv);
+    Click(kRecord);
+    const std::string waiting = FileText(csv);
+    EXPECT_NE(waiting.find(";C2;70;"), std::string::npos) << waiting;
+    EXPECT_NE(waiting.find("ожидает показаний после калибровки"), std::string::npos) << waiting;
+    EXPECT_NE(waiting.find("01.01.2020 (срок годности истек)"), std::string::npos) << waiting;
+
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        history.Flush();
+        return !HistoryStore(dir / "history.sqlite", HistoryStore::Mode::Read)
+                    .Calibrations({})
+                    .empty();
+    }));
+    const auto rows =
+        HistoryStore(dir / "history.sqlite", HistoryStore::Mode::Read).Calibrations({});
+    const CalibrationRow& row = rows[0].calibration;
+    EXPECT_EQ(row.referenceWarnings, "срок годности баллона истек");
+    EXPECT_EQ(row.analyte, "CO");
+    EXPECT_EQ(row.rangeHigh, "300");
+    EXPECT_EQ(row.asLeftState, "stable");
 }
 
 // A point that waits for its reading as left when the page is left is recorded without one,

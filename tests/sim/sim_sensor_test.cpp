@@ -145,16 +145,17 @@ TEST_F(SensorBankTest, ASettlingGasComesInAndHoldsStillWithinAMinute) {
             return Number(Rest(bank.Answer("@RRDT"), "@RADT"));
         };
         const double settled = reading(1000);
-        std::vector<double> values;
+        std::vector<TimedValue> values;
         for (double t = 0; t <= 60; t += kPeriod) {
-            values.push_back(reading(t));
+            values.push_back({t, reading(t)});
         }
-        EXPECT_NEAR(std::abs(values.front() - settled) / range, 0.05, 0.005);
+        EXPECT_NEAR(std::abs(values.front().value - settled) / range, 0.05, 0.005);
         for (size_t i = 1; i < values.size(); ++i) {
-            ASSERT_LE(std::abs(values[i] - settled), std::abs(values[i - 1] - settled)) << i;
+            ASSERT_LE(std::abs(values[i].value - settled), std::abs(values[i - 1].value - settled))
+                << i;
         }
         const auto verdict = [&](size_t points) {
-            return AssessStability(std::span(values).first(points), kPeriod, range, {}).verdict;
+            return AssessStability(std::span(values).first(points), range, {}).verdict;
         };
         EXPECT_EQ(verdict(61), StabilityVerdict::Unstable);  // the first 30 s
         EXPECT_EQ(verdict(values.size()), StabilityVerdict::Stable);
@@ -164,7 +165,7 @@ TEST_F(SensorBankTest, ASettlingGasComesInAndHoldsStillWithinAMinute) {
         EXPECT_NEAR(reading(100), settled, range * 0.001);
         EXPECT_EQ(bank.Answer("@MWCH 2"), "@MACH 2");
         EXPECT_EQ(bank.Answer("@MWCH 1"), "@MACH 1");
-        EXPECT_NEAR(reading(100), values.front(), range * 0.001);
+        EXPECT_NEAR(reading(100), values.front().value, range * 0.001);
     }
 }
 
