@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 
+#include "domain/quantity.h"
 #include "text/whole_number.h"
 #include "tools/calibrate_command.h"
 #include "tools/fleet_command.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-constexpr int32_t kBaudRates[] = {9600, 19200, 38400, 115200};
-constexpr int64_t kLastUnit = 247;
 constexpr int64_t kMaxPauseMs = 60'000;
 
 using ArgumentParser = std::function<std::string(const std::string&, CliOptions&)>;
@@ -30,14 +29,12 @@ std::string ParseSerial(const std::string& text, CliOptions& o) {
 }
 
 std::string ParseBaud(const std::string& text, CliOptions& o) {
-    const auto baud = WholeNumber(text, 1, 1'000'000);
-    for (const int32_t rate : kBaudRates) {
-        if (baud && *baud == rate) {
-            o.baud = rate;
-            return {};
-        }
+    const QuantityCheck baud = CheckQuantityText(FixedQuantity(QuantityId::kBaudRate), text);
+    if (!baud) {
+        return "bad --baud " + text + ": " + baud.refusal;
     }
-    return "bad --baud " + text + ", expected 9600, 19200, 38400 or 115200";
+    o.baud = static_cast<int32_t>(*baud.value);
+    return {};
 }
 
 std::string ParseTcp(const std::string& text, CliOptions& o) {
@@ -56,11 +53,11 @@ std::string ParseTcp(const std::string& text, CliOptions& o) {
 }
 
 std::string ParseUnit(const std::string& text, CliOptions& o) {
-    const auto unit = WholeNumber(text, 1, kLastUnit);
+    const QuantityCheck unit = CheckQuantityText(FixedQuantity(QuantityId::kUnitAddress), text);
     if (!unit) {
-        return "bad --unit " + text + ", expected 1..247";
+        return "bad --unit " + text + ": " + unit.refusal;
     }
-    o.unit = static_cast<int32_t>(*unit);
+    o.unit = static_cast<int32_t>(*unit.value);
     return {};
 }
 

@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                     UsableCase{"NetworkUnit0", Network(kAddress, 502, 0), false},
                     UsableCase{"NetworkUnit247", Network(kAddress, 502, 247), true},
                     UsableCase{"NetworkUnit248", Network(kAddress, 502, 248), false},
-                    UsableCase{"NetworkUnitAsByte", Network(kAddress, 502, 0x101), true},
+                    UsableCase{"NetworkUnit257IsNoByteOf1", Network(kAddress, 502, 0x101), false},
                     UsableCase{"OtherLinkType", {kUnnamedLinkType, 0, 0, 0, 0, 0}, true}),
     [](const auto& test) { return std::string(test.param.name); });
 
