@@ -39,6 +39,14 @@ constexpr int kFastFailuresBeforeFallback = 2;
 constexpr int kWaitStepMs = 10;
 constexpr int kBitsPerByte = 10;  // 8N1: start bit, eight data bits, stop bit
 constexpr int kScrapBytes = 64;
+// The frame gap is 3.5 characters of 11 bits (a character with parity or a second stop bit),
+// and a fixed 1.75 ms above 19 200 bit/s, where timing it closer costs more than it gains.
+constexpr int64_t kGapTenthsOfCharacter = 35;
+constexpr int64_t kBitsPerGapCharacter = 11;
+constexpr int32_t kFixedGapAbove = 19200;
+constexpr std::chrono::microseconds kFixedGap{1750};
+// A serial read gives up after a millisecond per byte asked when nothing comes.
+constexpr int kReadMsPerByte = 1;
 
 int MsUntil(std::chrono::steady_clock::time_point deadline) {
     return static_cast<int>(
@@ -190,11 +198,15 @@ ModbusStatus ModbusMaster::Exchange(uint8_t unit, bool retry, const AnswerRule& 
     const int attempts = retry ? kAttemptsWithRetry : 1;
     for (int attempt = 0; attempt < attempts && (attempt == 0 || !Stopped()); ++attempt) {
         const bool fast = pacing_ == ModbusPacing::Fast;
-        if (fast && !tcp_) {
-            connector_->PurgeInput();  // what the line still held answers no request of ours
+        if (!tcp_) {
+            AwaitQuietLine(unit);  // RTU has no transaction id: nothing old may meet the answer
         }
+        // A serial write returns once the request has left the port, so the answer's time
+        // starts after it.
         const bool sent =
             connector_->Write(unit, request_.data(), static_cast<int32_t>(request_.size()));
+        const auto sentAt = std::chrono::steady_clock::now();
+        lineHeardAt_ = sentAt;
         ReportLoss();
         if (!sent) {
             if (!tcp_) {
@@ -210,13 +222,75 @@ ModbusStatus ModbusMaster::Exchange(uint8_t unit, bool retry, const AnswerRule& 
         if (result.verdict == PassVerdict::Done) {
             return result.status;
         }
+        if (!tcp_) {
+            WaitOutLateAnswer(unit, sentAt, rule.wanted);
+            continue;
+        }
         Pause(timing_.attemptPauseMs);
-        connector_->PurgeInput();
         if (fast) {
             DrainLine(unit);
         }
     }
     return ModbusStatus::NoAnswer;
+}
+
+std::chrono::microseconds ModbusMaster::FrameGap() const {
+    if (tcp_ || baud_ <= 0) {
+        return std::chrono::microseconds{0};
+    }
+    if (baud_ > kFixedGapAbove) {
+        return kFixedGap;
+    }
+    const int64_t bits = kGapTenthsOfCharacter * kBitsPerGapCharacter;
+    return std::chrono::microseconds((bits * 100'000 + baud_ - 1) / baud_);
+}
+
+int ModbusMaster::LateAnswerMs(size_t wanted) const {
+    const auto perPass = timing_.readPauseMs + kReadMsPerByte * static_cast<int>(wanted);
+    return readPasses_ * perPass + LineMs(wanted) + turnaroundMs_;
+}
+
+int ModbusMaster::Discard(uint8_t unit, int waitMs) {
+    uint8_t scrap[kScrapBytes];
+    int32_t received = 0;
+    if (!connector_->ReadWaiting(unit, scrap, kScrapBytes, received, waitMs)) {
+        return -1;
+    }
+    if (received > 0) {
+        lineHeardAt_ = std::chrono::steady_clock::now();
+    }
+    return received;
+}
+
+// A line that never falls silent (another master, a babbling device) must not hold the
+// request for ever: after the longest answer's time it goes out all the same.
+void ModbusMaster::AwaitQuietLine(uint8_t unit) {
+    const auto silence = FrameGap() + std::chrono::milliseconds(turnaroundMs_);
+    const auto giveUp = std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(LateAnswerMs(modbus::kMaxFrame));
+    for (;;) {
+        const int heard = Discard(unit, std::max(0, MsUntil(lineHeardAt_ + silence)));
+        const auto now = std::chrono::steady_clock::now();
+        if (heard < 0 || (heard == 0 && now >= lineHeardAt_ + silence) || now >= giveUp ||
+            Stopped()) {
+            break;
+        }
+    }
+    connector_->PurgeInput();
+}
+
+// An answer that missed its time may still come, and without a transaction id it would be
+// taken for the next request's: the line is read empty until it can no longer come.
+void ModbusMaster::WaitOutLateAnswer(uint8_t unit, std::chrono::steady_clock::time_point sentAt,
+                                     size_t wanted) {
+    const auto until = std::max(
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(timing_.attemptPauseMs),
+        sentAt + std::chrono::milliseconds(LateAnswerMs(wanted)));
+    for (int left = MsUntil(until); left > 0 && !Stopped(); left = MsUntil(until)) {
+        if (Discard(unit, std::min(left, kWaitStepMs)) < 0) {
+            return;  // the next write tells the link failure
+        }
+    }
 }
 
 void ModbusMaster::ReportLoss() {
@@ -272,10 +346,9 @@ ModbusMaster::PassResult ModbusMaster::CollectWhole(uint8_t unit, const AnswerRu
     }
 }
 
-// A late answer still on its way when the attempt ended must not meet the next request:
-// the link is read empty until it stays quiet for the allowance, within a bound, so that a
-// link that never falls silent does not hold the exchange. On TCP this also takes away the
-// rest of an answer cut off by the time limit, which no transaction id could set aside.
+// The rest of an answer cut off by the time limit carries no transaction id of its own to set
+// it aside by: the link is read empty until it stays quiet for the allowance, within a
+// bound, so that a link that never falls silent does not hold the exchange.
 void ModbusMaster::DrainLine(uint8_t unit) {
     uint8_t scrap[kScrapBytes];
     const auto deadline =
@@ -322,6 +395,9 @@ bool ModbusMaster::ReadMore(uint8_t unit, size_t wanted, std::optional<int> wait
     const auto capacity = static_cast<int32_t>(until - have);
     const bool ok = waitMs ? connector_->ReadWaiting(unit, into, capacity, received, *waitMs)
                            : connector_->Read(unit, into, capacity, received);
+    if (received > 0) {
+        lineHeardAt_ = std::chrono::steady_clock::now();
+    }
     response_.resize(have + static_cast<size_t>(std::clamp<int32_t>(received, 0, until - have)));
     return ok;
 }

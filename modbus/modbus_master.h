@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -49,6 +51,11 @@ public:
     // it is closed.
     void SetPacing(ModbusPacing chosen) { chosen_ = chosen; }
     ModbusPacing ChosenPacing() const { return chosen_; }
+    // Serial line: silence kept before each request beyond the frame gap, after the last byte
+    // heard and after our own request has left the port, for RS-485 adapters that give the
+    // line back slowly. 0, the default, keeps the frame gap alone.
+    void SetTurnaround(int ms) { turnaroundMs_ = std::max(ms, 0); }
+    int Turnaround() const { return turnaroundMs_; }
     // The pacing in force on the open link; may be asked from another thread.
     ModbusPacing Pacing() const { return pacing_; }
     // Whether the open link has dropped from fast to standard pacing.
@@ -120,8 +127,21 @@ private:
     PassResult CollectWhole(uint8_t unit, const AnswerRule& rule);
     bool ReadMore(uint8_t unit, size_t wanted, std::optional<int> waitMs = std::nullopt);
     PassResult SetAsideStale(size_t wholeLength);
-    // Fast pacing on a serial line: discards what still arrives until the line is quiet.
+    // Fast pacing on TCP: discards what still arrives until the link is quiet.
     void DrainLine(uint8_t unit);
+    // Serial line, before each request: reads away what the line still carries until it has
+    // been silent for the frame gap and the turnaround since the last byte heard and since
+    // our own request left, then empties the input.
+    void AwaitQuietLine(uint8_t unit);
+    // Serial line, after a failed attempt: reads away what comes for the attempt pause and
+    // until the latest answer to the request sent at sentAt could have come.
+    void WaitOutLateAnswer(uint8_t unit, std::chrono::steady_clock::time_point sentAt,
+                           size_t wanted);
+    // Reads and throws away what arrives within waitMs: the byte count, -1 on a link failure.
+    int Discard(uint8_t unit, int waitMs);
+    std::chrono::microseconds FrameGap() const;
+    // How late an answer of wanted bytes can come: when standard pacing stops waiting for it.
+    int LateAnswerMs(size_t wanted) const;
     void CountAttempt(bool answered);
     void ReportLoss();
     void StartLink();
@@ -146,6 +166,9 @@ private:
     std::atomic<ModbusPacing> pacing_{ModbusPacing::Standard};
     std::atomic<bool> fellBack_{false};
     int failedInRow_ = 0;
+    int turnaroundMs_ = 0;
+    // Serial line: when a byte was last heard or our last request left the port.
+    std::chrono::steady_clock::time_point lineHeardAt_{};
     uint16_t transaction_ = 0;
     std::vector<uint8_t> request_;
     std::vector<uint8_t> response_;

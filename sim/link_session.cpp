@@ -46,6 +46,9 @@ bool LinkSession::Receive(Clock::time_point now) {
     for (;;) {
         const ssize_t n = ::read(fd_.Get(), chunk, sizeof chunk);
         if (n > 0) {
+            if (input_.empty()) {
+                refusing_ = BreaksGap(now);
+            }
             input_.insert(input_.end(), chunk, chunk + n);
             lastInput_ = now;
             ServeInput(false, now);
@@ -75,12 +78,14 @@ void LinkSession::ServeInput(bool quiet, Clock::time_point now) {
             case Parsed::Kind::NeedMore:
                 return;
             case Parsed::Kind::Frame:
-                traffic_.requestBytes += before - input_.size();
-                Schedule(server_.Serve(item.request, framing_), heard);
-                break;
             case Parsed::Kind::TextLine:
                 traffic_.requestBytes += before - input_.size();
-                if (std::string answer = server_.ServeLine(item.line); !answer.empty()) {
+                // What follows in the same burst came without a gap.
+                if (std::exchange(refusing_, pacing_.FrameGap().count() > 0 && !input_.empty())) {
+                    ++traffic_.refused;
+                } else if (item.kind == Parsed::Kind::Frame) {
+                    Schedule(server_.Serve(item.request, framing_), heard);
+                } else if (std::string answer = server_.ServeLine(item.line); !answer.empty()) {
                     answer += kLineEnd;
                     Delivery delivery;
                     delivery.pieces.push_back({{}, {answer.begin(), answer.end()}});
@@ -94,6 +99,18 @@ void LinkSession::ServeInput(bool quiet, Clock::time_point now) {
                 break;
         }
     }
+}
+
+// A device on a serial line takes a request only after the line has been silent for the frame
+// gap: a request that begins sooner after the last byte on the line, or while an answer of
+// the device is still due or on its way, is lost as on a wire, and so is one that follows
+// another without a gap.
+bool LinkSession::BreaksGap(Clock::time_point now) const {
+    const auto gap = pacing_.FrameGap();
+    if (gap.count() == 0) {
+        return false;
+    }
+    return !output_.empty() || now < lastOutput_ + gap || now < heardUntil_ + gap;
 }
 
 // The writer hands a request over at once; on a wire its bytes take their time, one after
@@ -152,6 +169,7 @@ bool LinkSession::WriteDue(Clock::time_point now) {
             return blocked_;
         }
         traffic_.answerBytes += static_cast<uint64_t>(n);
+        lastOutput_ = now;
         next.bytes.erase(next.bytes.begin(), next.bytes.begin() + n);
         next.due += std::chrono::duration_cast<Clock::duration>(pacing_.byteTime * n);
         if (next.bytes.empty()) {

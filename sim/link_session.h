@@ -44,6 +44,8 @@ private:
     };
 
     void ServeInput(bool quiet, Clock::time_point now);
+    // At a line rate: whether a request beginning at now breaks the frame gap.
+    bool BreaksGap(Clock::time_point now) const;
     // When a request of size bytes that began to arrive at now has been heard whole.
     Clock::time_point HeardAt(size_t size, Clock::time_point now);
     void Schedule(Delivery delivery, Clock::time_point now);
@@ -63,6 +65,8 @@ private:
     std::vector<uint8_t> input_;
     Clock::time_point lastInput_{};
     Clock::time_point heardUntil_{};  // line rate: the moment the input heard so far ended
+    Clock::time_point lastOutput_{};  // when the last answer byte went out
+    bool refusing_ = false;           // the item at the front of the input broke the gap
     std::deque<Scheduled> output_;
     bool blocked_ = false;  // the link had no room for due output
     bool broken_ = false;   // the input cannot be followed any more

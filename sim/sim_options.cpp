@@ -366,7 +366,11 @@ Simulated Tarvik-M instrument, Modbus side. Runs until SIGINT or SIGTERM.
   --quiet-gap MS       silence that ends unfinished RTU input (default 20)
   --line-rate          on the RTU link, take each request as heard once its bytes
                        would have crossed the line and send the answers' bytes at
-                       the line's rate (ten bit times a byte), as a wire does
+                       the line's rate (ten bit times a byte), as a wire does; a
+                       request that begins before the line has been silent for
+                       the frame gap (3.5 characters, 1.75 ms above 19200 bit/s),
+                       while an answer is still due, or right behind another
+                       request goes unanswered
   --baud N             the line's rate for --line-rate (default 9600)
   --turnaround MS      processing delay before each answer, on both links
                        (default 5 with --line-rate, else 0)

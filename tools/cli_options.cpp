@@ -117,6 +117,7 @@ const std::map<std::string, ArgumentParser>& OptionParsers() {
         {"--read-pause", PauseParser("--read-pause", &CliOptions::readPauseMs)},
         {"--attempt-pause", PauseParser("--attempt-pause", &CliOptions::attemptPauseMs)},
         {"--cycle", PauseParser("--cycle", &CliOptions::cycleMs)},
+        {"--turnaround", PauseParser("--turnaround", &CliOptions::turnaroundMs)},
         {"--pacing", ParsePacing},
     };
     return parsers;
@@ -331,6 +332,9 @@ Options:
                        in a row the link keeps to standard pacing and the output says
                        so ("pacing")
   --cycle MS           wait between measurement cycles (default 1000)
+  --turnaround MS      serial line: silence kept before each request beyond the
+                       frame gap, for RS-485 adapters that give the line back
+                       slowly (default 0)
   --help               this text
   --version            the program's version
 

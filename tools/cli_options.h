@@ -59,6 +59,7 @@ struct CliOptions {
     std::optional<std::string> deviceCode;  // the built-in device code when not given
     int readPauseMs = 100;
     int attemptPauseMs = 500;
+    int turnaroundMs = 0;     // --turnaround: silence before each request on a serial line
     bool fastPacing = false;  // --pacing fast: each answer taken as soon as it is whole
     int cycleMs = 1000;
     std::vector<std::string> assignments;  // write-device and write-sensor KEY=VALUE

@@ -45,6 +45,7 @@ DeviceSession::DeviceSession(const CliOptions& options)
     timing.attemptPauseMs = options.attemptPauseMs;
     engine_.Channel().SetTiming(timing);
     engine_.Channel().SetPacing(options.fastPacing ? ModbusPacing::Fast : ModbusPacing::Standard);
+    engine_.Channel().SetTurnaround(options.turnaroundMs);
     engine_.SetTiming({.pollWait = std::chrono::milliseconds(options.cycleMs),
                        .busyRepeat = std::chrono::milliseconds(options.readPauseMs)});
     engine_.engineState = EngineState::Idle;

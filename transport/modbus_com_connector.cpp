@@ -171,7 +171,13 @@ bool ModbusComConnector::Write(uint8_t /*unit*/, const uint8_t* data, int32_t le
         }
         sent += static_cast<int32_t>(n);
     }
-    return true;
+    // Back only once the bytes have left the port: the answer's time starts then, and an
+    // RS-485 adapter gets the line back.
+    int rc = 0;
+    do {
+        rc = tcdrain(fd_);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0;
 }
 
 bool ModbusComConnector::Read(uint8_t /*unit*/, uint8_t* buffer, int32_t capacity,

@@ -5,9 +5,10 @@
 
 #include "transport/i_connector.h"
 
-// A serial port in raw 8N1 with DTR and RTS raised. Reads end after about one millisecond
-// per requested byte when nothing comes, or once the line has been quiet for 2 ms after
-// some bytes came, so that callers can build their own pacing on short reads.
+// A serial port in raw 8N1 with DTR and RTS raised. A write returns once its bytes have left
+// the port. Reads end after about one millisecond per requested byte when nothing comes, or
+// once the line has been quiet for 2 ms after some bytes came, so that callers can build
+// their own pacing on short reads.
 class ModbusComConnector : public IConnector {
 public:
     // Maps a port number to a device path; an empty result means the default

@@ -30,6 +30,12 @@ constexpr uint16_t kFirst = 0x0800;   // two registers
 constexpr uint16_t kSecond = 0x0900;  // one register of another value
 const std::array<uint8_t, 4> kFirstData = {0x12, 0x34, 0x56, 0x78};
 const std::array<uint8_t, 2> kSecondData = {0x0A, 0xBC};
+// Chunks of one size, each register holding its own address, read one after the other as a
+// journal is read: the answer to another chunk passes every check of the frame, so only the
+// data tells it.
+constexpr uint16_t kChunkStart = 0x2000;
+constexpr uint16_t kChunkCount = 16;
+constexpr uint16_t kChunks = 3;
 // An answer this late has missed the fast time limit (allowance 50 ms) but not the read
 // passes of standard pacing, and arrives during the pause after the attempt.
 constexpr int kLateMs = 90;
@@ -55,9 +61,23 @@ protected:
         const std::array<uint16_t, 2> first = {0x1234, 0x5678};
         memory_.Define(kFirst, first);
         memory_.Define(kSecond, 1, 0x0ABC);
+        std::vector<uint16_t> own(kChunks * kChunkCount);
+        for (size_t r = 0; r < own.size(); ++r) {
+            own[r] = static_cast<uint16_t>(kChunkStart + r);
+        }
+        memory_.Define(kChunkStart, own);
         server_.SetTextHandler(
             [](const std::string& line) { return line == "@RRID" ? "@RAID 7" : ""; });
-        sim::AnswerPacing pacing{std::chrono::milliseconds(2), {}};
+        Serve();
+        master_.SetTiming(Timing());
+    }
+    // Serves the link anew; a serial line hears a request only after the frame gap and
+    // lineRelease of silence.
+    void Serve(std::chrono::microseconds lineRelease = {}) {
+        master_.Close();
+        rtu_.reset();
+        tcp_.reset();
+        sim::AnswerPacing pacing{std::chrono::milliseconds(2), {}, lineRelease};
         if (GetParam() == Link::Tcp) {
             tcp_ = std::make_unique<sim::TcpEndpoint>(server_, 0, pacing);
             ASSERT_TRUE(tcp_->Start());
@@ -67,8 +87,9 @@ protected:
             ASSERT_TRUE(rtu_->Start());
             master_.SetPortResolver([this](int) { return rtu_->SlavePath(); });
         }
-        master_.SetTiming(Timing());
     }
+    // Requests the serial line did not hear because they broke its gap.
+    uint64_t Refused() const { return rtu_ ? rtu_->Traffic().refused.load() : 0; }
     void Open(ModbusPacing pacing) {
         master_.Close();
         master_.SetPacing(pacing);
@@ -169,6 +190,77 @@ TEST_P(FastPacing, ClosedConnectionIsTracedAndTheNextAttemptReconnects) {
                   GetParam() == Link::Tcp)
             << trace;
     }
+}
+
+// Link faults as they meet a journal read, in both pacings: every chunk read returns its own
+// registers or fails, never another chunk's. A peer that closes once costs an attempt; an
+// answer that comes after the attempt was given up (and after the line was read empty for the
+// attempt pause) is waited out before the next request instead of being taken for its answer;
+// an instrument that needs more silence than the frame gap misses the requests sent sooner,
+// which then fail and are repeated, until the turnaround gives it that silence.
+TEST_P(FastPacing, LinkFaultsNeverGiveAChunkAnotherChunksRegisters) {
+    // Late beyond the fast time limit, the attempt pause and the quiet that used to end the
+    // wait for it, and within the standard read passes (6 x (60 + 37) ms).
+    constexpr int kAfterDrainMs = 400;
+    constexpr std::chrono::microseconds kSlowRelease{50'000};
+    struct LinkFault {
+        const char* name;
+        sim::FaultKind kind;
+        int value;
+        bool retry;
+        std::chrono::microseconds lineRelease;
+        int turnaroundMs;
+    };
+    const LinkFault faults[] = {
+        {"peer closes once", FaultKind::Drop, 0, true, {}, 0},
+        {"late answer after the drain", FaultKind::Delay, kAfterDrainMs, true, {}, 0},
+        {"late answer after the drain, one attempt", FaultKind::Delay, kAfterDrainMs, false, {}, 0},
+        {"request within the gap", FaultKind::Delay, 0, true, kSlowRelease, 0},
+        {"request within the gap, turnaround", FaultKind::Delay, 0, true, kSlowRelease, 55},
+    };
+    ModbusTiming timing = Timing();
+    timing.readPauseMs = 60;
+    timing.tcpLimits.ioMs = 1000;
+    for (const LinkFault& f : faults) {
+        for (const ModbusPacing pacing : {ModbusPacing::Standard, ModbusPacing::Fast}) {
+            SCOPED_TRACE(std::string(f.name) +
+                         (pacing == ModbusPacing::Fast ? ", fast" : ", standard"));
+            Serve(f.lineRelease);
+            master_.SetTiming(timing);
+            master_.SetTurnaround(f.turnaroundMs);
+            Open(pacing);
+            Fault fault = Once(f.kind, f.value);
+            fault.firstRegister = kChunkStart + kChunkCount;
+            server_.Faults().Inject(fault);
+            int failed = 0;
+            for (uint16_t chunk = 0; chunk < kChunks; ++chunk) {
+                const auto start = static_cast<uint16_t>(kChunkStart + chunk * kChunkCount);
+                std::vector<uint8_t> data;
+                const S status = Read(start, kChunkCount, data, f.retry);
+                if (status != S::Success) {
+                    ++failed;
+                    continue;
+                }
+                std::vector<uint8_t> own;
+                for (uint16_t r = 0; r < kChunkCount; ++r) {
+                    own.push_back(static_cast<uint8_t>((start + r) >> 8));
+                    own.push_back(static_cast<uint8_t>((start + r) & 0xFF));
+                }
+                EXPECT_EQ(data, own) << "chunk " << chunk;
+            }
+            server_.Faults().Clear();
+            // With the link's attempts every read gets its registers; with one, a read may
+            // fail (on TCP the instrument holds the next answer back behind the late one).
+            if (f.retry) {
+                EXPECT_EQ(failed, 0);
+            }
+            // The tool itself never breaks the frame gap, nor the release it is told of.
+            if (f.lineRelease.count() == 0 || f.turnaroundMs > 0) {
+                EXPECT_EQ(Refused(), 0U);
+            }
+        }
+    }
+    master_.SetTurnaround(0);
 }
 
 // The answer in pieces with gaps between them costs no attempt in fast pacing, also when

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sim/modbus_server.h"
@@ -98,6 +99,7 @@ TEST(RtuLink, LineRateAnswersTakeTheWiresTime) {
         Bytes answer;
     } exchanges[] = {{read, answer}, {LineBytes("@RRID"), line}};
     for (const auto& exchange : exchanges) {
+        std::this_thread::sleep_for(pacing.FrameGap());  // a request is heard after the gap
         const auto start = std::chrono::steady_clock::now();
         ASSERT_TRUE(link.Send(exchange.request));
         EXPECT_EQ(link.Receive(exchange.answer.size()), exchange.answer);
@@ -110,6 +112,65 @@ TEST(RtuLink, LineRateAnswersTakeTheWiresTime) {
     EXPECT_EQ(traffic.answers, 2U);
     EXPECT_EQ(traffic.requestBytes, read.size() + LineBytes("@RRID").size());
     EXPECT_EQ(traffic.answerBytes, answer.size() + line.size());
+}
+
+// At a line rate a request is heard only after the line has been silent for the frame gap: one
+// sent sooner after the last answer byte, while an answer is still due, or right behind
+// another request goes unanswered, as on a wire; one sent after the gap is answered, and a
+// late answer still goes out after the request that came meanwhile.
+TEST(RtuLink, LineRateHearsARequestOnlyAfterTheFrameGap) {
+    constexpr int32_t kBaud = 1200;  // a gap of 29 ms, so that the test cannot be too slow
+    const sim::AnswerPacing pacing{std::chrono::milliseconds(1),
+                                   sim::AnswerPacing::ByteTimeAt(kBaud)};
+    const auto gap = std::chrono::duration_cast<std::chrono::microseconds>(pacing.FrameGap());
+    const Bytes read = WithCrc(Concat({{0x01}, kReadPdu}));
+    const Bytes answer = WithCrc(Concat({{0x01}, kReadAnswerPdu}));
+    struct Case {
+        const char* name;
+        int delayMs;      // of the first answer
+        bool awaitFirst;  // the second request waits for the first answer
+        std::chrono::microseconds pause;
+        bool together;  // both requests in one write
+        size_t answers;
+    };
+    const Case cases[] = {
+        {"right after the answer", 0, true, {}, false, 1},
+        {"after the gap", 0, true, gap + std::chrono::milliseconds(5), false, 2},
+        {"while a late answer is due", 150, false, std::chrono::milliseconds(20), false, 1},
+        {"behind another request", 0, false, {}, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Instrument instrument(1);
+        if (c.delayMs > 0) {
+            instrument.server.Faults().Inject(sim::Fault::Of(sim::FaultKind::Delay, 1, c.delayMs));
+        }
+        sim::RtuEndpoint endpoint(instrument.server, sim::kDefaultQuietGap, pacing);
+        ASSERT_TRUE(endpoint.Start());
+        RawLink link = RawLink::Serial(endpoint.SlavePath());
+        ASSERT_TRUE(link.Open());
+        Bytes heard;
+        if (c.together) {
+            ASSERT_TRUE(link.Send(Concat({read, read})));
+        } else {
+            ASSERT_TRUE(link.Send(read));
+            if (c.awaitFirst) {
+                heard = link.Receive(answer.size());
+            }
+            std::this_thread::sleep_for(c.pause);
+            ASSERT_TRUE(link.Send(read));
+        }
+        // One answer more than expected is asked for, so that an extra one would be seen.
+        const Bytes rest = link.Receive((c.answers + 1) * answer.size() - heard.size(),
+                                        std::chrono::milliseconds(400));
+        heard.insert(heard.end(), rest.begin(), rest.end());
+        Bytes expected;
+        for (size_t i = 0; i < c.answers; ++i) {
+            expected.insert(expected.end(), answer.begin(), answer.end());
+        }
+        EXPECT_EQ(heard, expected);
+        EXPECT_EQ(endpoint.Traffic().refused, 2 - c.answers);
+    }
 }
 
 // A TCP link answers after the turnaround, with no line rate.

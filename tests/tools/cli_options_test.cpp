@@ -19,14 +19,16 @@ std::string Joined(const std::vector<std::string>& args) {
 }
 
 TEST(CliOptions, ReadsLinkTimingAndCommand) {
-    const auto serial = ParseCliOptions({"--serial", "/dev/pts/7", "--baud", "38400", "--trace",
-                                         "t.log", "--read-pause", "3", "poll", "4"});
+    const auto serial =
+        ParseCliOptions({"--serial", "/dev/pts/7", "--baud", "38400", "--trace", "t.log",
+                         "--read-pause", "3", "--turnaround", "4", "poll", "4"});
     ASSERT_EQ(serial.error, "");
     EXPECT_EQ(serial.options.serialPath, "/dev/pts/7");
     EXPECT_EQ(serial.options.baud, 38400);
     EXPECT_EQ(serial.options.tracePath, "t.log");
     EXPECT_EQ(serial.options.readPauseMs, 3);
     EXPECT_EQ(serial.options.attemptPauseMs, 500);
+    EXPECT_EQ(serial.options.turnaroundMs, 4);
     EXPECT_EQ(serial.options.command, CliCommand::Poll);
     EXPECT_EQ(serial.options.pollCycles, 4);
     EXPECT_FALSE(serial.options.fastPacing);
@@ -74,6 +76,7 @@ TEST(CliOptions, RefusesWhatItCannotRun) {
         {"--tcp", "127.0.0.1:0", "read-device"},
         {"--serial", "/dev/x", "--baud", "4800", "read-device"},
         {"--serial", "/dev/x", "--pacing", "quick", "read-device"},
+        {"--serial", "/dev/x", "--turnaround", "-1", "read-device"},
         {"--tcp", "127.0.0.1:502", "--unit", "248", "read-device"},
         {"--tcp", "127.0.0.1:502", "read-device", "extra"},
         {"--tcp", "127.0.0.1:502", "write-device"},
