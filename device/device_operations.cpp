@@ -377,13 +377,15 @@ bool DeviceOperations::UnlockDevice(const DeviceWriteSet* failItems) {
     if (core_.Aborted()) {
         return false;
     }
-    if (core_.channel.Unlock(core_.unitAddress, DeviceCode(), true)) {
-        return true;
-    }
-    if (failItems != nullptr) {
-        FailUnattemptedItems(*failItems);
-    }
-    return core_.FailLink();
+    return core_.SettleBeforeFailure(
+        [&] {
+            return core_.channel.Unlock(core_.unitAddress, DeviceCode(), true) || core_.FailLink();
+        },
+        [&](bool unlocked) {
+            if (!unlocked && failItems != nullptr) {
+                FailUnattemptedItems(*failItems);
+            }
+        });
 }
 
 // A lock that is not confirmed, or not sent because the operation was stopped, leaves the

@@ -1,5 +1,7 @@
 #include "device/engine_core.h"
 
+#include <utility>
+
 EngineCore::EngineCore(EngineSlots& slots) : slots_(slots) {
     // Repetitions inside the master (busy answers) end as soon as a stop is asked for.
     channel.SetStopPredicate([this] { return stopEvent.IsSet() && !ignoreStop; });
@@ -21,8 +23,25 @@ bool EngineCore::FailLink() {
         return false;
     }
     linkState = LinkError;
-    slots_.OnLinkState();
+    if (holdFailure_) {
+        failureHeld_ = true;
+    } else {
+        slots_.OnLinkState();
+    }
     return false;
+}
+
+// A stop that came while settling makes the failure an abort, which is not announced.
+bool EngineCore::SettleBeforeFailure(const Exchange& steps,
+                                     const std::function<void(bool ok)>& settle) {
+    holdFailure_ = true;
+    const bool ok = steps();
+    holdFailure_ = false;
+    settle(ok);
+    if (std::exchange(failureHeld_, false) && linkState == LinkError) {
+        slots_.OnLinkState();
+    }
+    return ok;
 }
 
 void EngineCore::Finish() {

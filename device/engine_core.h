@@ -60,6 +60,10 @@ public:
     bool Aborted();
     bool FailLink();
     void Finish();
+    // Runs steps, then settle with their outcome. A link failure in the steps is announced
+    // only after settle, so that whoever takes the end of the request finds what settle
+    // stored (the items a refused unlock leaves unwritten, the lock after a failed clear).
+    bool SettleBeforeFailure(const Exchange& steps, const std::function<void(bool ok)>& settle);
     // The exchange runs with dataLock released, store with it held; slot follows.
     bool Request(bool strict, const Exchange& exchange, const Store& store,
                  Slot slot = &EngineSlots::OnDeviceData);
@@ -98,4 +102,7 @@ public:
 
 private:
     EngineSlots& slots_;
+    // Worker thread only: a link failure waits for the settling step.
+    bool holdFailure_ = false;
+    bool failureHeld_ = false;
 };

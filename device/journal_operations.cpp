@@ -236,9 +236,11 @@ void JournalOperations::ClearJournals() {
     if (!device_.UnlockDevice()) {
         return;
     }
-    const bool cleared = device_.WriteCommandRegister(true, mask) && PollCommandRegister();
-    // The clear opened the instrument for writing: the lock closes it whatever became of it.
-    device_.LockDevice(core_.Aborted());
+    // The clear opened the instrument for writing: the lock closes it whatever became of the
+    // clear, and its outcome is in place before a failure of the clear ends the request.
+    const bool cleared = core_.SettleBeforeFailure(
+        [&] { return device_.WriteCommandRegister(true, mask) && PollCommandRegister(); },
+        [&](bool) { device_.LockDevice(core_.Aborted()); });
     if (!cleared) {
         return;
     }

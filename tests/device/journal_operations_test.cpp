@@ -18,7 +18,15 @@ using sim::JournalRecord;
 // the moment one arrives.
 class JournalDevice : public SensorModbusInterface {
 public:
-    void OnLinkState() override { Notify(); }
+    // The lock's outcome as whoever takes the end of the request finds it.
+    void OnLinkState() override {
+        const WriteStatus lockNow = LockStatus();
+        {
+            std::lock_guard lock(mutex_);
+            lockAtEnd = lockNow;
+        }
+        Notify();
+    }
     void OnEventJournalState() override { Notify(); }
     void OnWriteStatus() override { Notify(); }
     void OnMeasurementJournalState() override { Notify(); }
@@ -45,6 +53,12 @@ public:
 
     std::function<void()> onRecords;  // set before the read starts
     std::function<void()> onDeviceData;
+    // Guarded by mutex_, which the predicates of WaitUntil hold.
+    std::optional<WriteStatus> lockAtEnd;
+    void ForgetEnd() {
+        std::lock_guard lock(mutex_);
+        lockAtEnd.reset();
+    }
 
 private:
     void Notify() {
@@ -349,28 +363,41 @@ TEST_P(JournalOperationsTest, FailedClearPollLeavesTheRingsAlone) {
 
 // The clear opens the instrument for writing, so it always ends with the lock, and whether
 // the lock held is told: a refused clear command still locks, a refused lock or a clear
-// stopped in its poll leaves the instrument open and says so.
+// stopped in its poll leaves the instrument open and says so. The end of the request, a
+// failed one too, is announced only once the lock's outcome is stored.
 TEST_P(JournalOperationsTest, TheClearEndsWithTheLockAndTellsWhetherItHeld) {
-    enum class Cut { None, RefuseCommand, RefuseLock, StopInPoll };
+    enum class Cut { None, RefuseCommand, RefuseLock, RefuseBoth, StopInPoll };
     const struct {
         Cut cut;
         int link;
         WriteStatus lock;
+        std::optional<WriteStatus> announced;  // nothing: a stop is not announced
     } cases[] = {
-        {Cut::None, Ready, WriteStatus::Written},
-        {Cut::RefuseLock, Ready, WriteStatus::Failed},
-        {Cut::RefuseCommand, LinkError, WriteStatus::Written},
-        {Cut::StopInPoll, Ready, WriteStatus::Failed},
+        {Cut::None, Ready, WriteStatus::Written, WriteStatus::Written},
+        {Cut::RefuseLock, Ready, WriteStatus::Failed, WriteStatus::Failed},
+        {Cut::RefuseCommand, LinkError, WriteStatus::Written, WriteStatus::Written},
+        {Cut::RefuseBoth, LinkError, WriteStatus::Failed, WriteStatus::Failed},
+        {Cut::StopInPoll, Ready, WriteStatus::Failed, std::nullopt},
     };
     Use(Scenario(kBasic, {0, 30, 576, 0, 0, 16000, 0, 0, 64}));
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.cut));
-        sim::Fault refusal = sim::Fault::Of(sim::FaultKind::Exception, 1, 4);
-        refusal.firstRegister = c.cut == Cut::RefuseLock ? reg::kWriteLock : reg::kCommand;
-        refusal.after = c.cut == Cut::RefuseLock ? 1 : 0;  // the unlock passes
-        if (c.cut == Cut::RefuseCommand || c.cut == Cut::RefuseLock) {
+        instrument->server.Faults().Clear();
+        if (c.cut == Cut::RefuseCommand || c.cut == Cut::RefuseBoth) {
+            sim::Fault refusal = sim::Fault::Of(sim::FaultKind::Exception, 1, 4);
+            refusal.firstRegister = reg::kCommand;
             instrument->server.Faults().Inject(refusal);
         }
+        if (c.cut == Cut::RefuseLock || c.cut == Cut::RefuseBoth) {
+            // Unanswered in the second case, so that both faults are in force at once.
+            sim::Fault refusal = c.cut == Cut::RefuseLock
+                                     ? sim::Fault::Of(sim::FaultKind::Exception, 1, 4)
+                                     : sim::Fault::Of(sim::FaultKind::NoAnswer);
+            refusal.firstRegister = reg::kWriteLock;
+            refusal.after = 1;  // the unlock passes
+            instrument->server.Faults().Inject(refusal);
+        }
+        device.ForgetEnd();
         device.onDeviceData = [&] {
             auto engineData = device.Data();
             if (c.cut == Cut::StopInPoll && engineData->commandRegister[3] != 0) {  // clear busy
@@ -380,9 +407,13 @@ TEST_P(JournalOperationsTest, TheClearEndsWithTheLockAndTellsWhetherItHeld) {
         ASSERT_TRUE(device.StartClearJournals(true, false, false));
         ASSERT_TRUE(
             device.WaitUntil([&] { return device.LockStatus() != WriteStatus::NotAttempted; }));
+        if (c.announced) {
+            ASSERT_TRUE(device.WaitUntil([&] { return device.lockAtEnd.has_value(); }));
+        }
         device.StopWorker();
         EXPECT_EQ(device.LinkStateNow(), c.link);
         EXPECT_EQ(device.LockStatus(), c.lock);
+        EXPECT_EQ(device.lockAtEnd, c.announced);
         EXPECT_EQ(instrument->registers.Unlocked(), c.lock == WriteStatus::Failed);
     }
 }
