@@ -1,11 +1,15 @@
 // The measurement journal page while a full journal arrives: 15 999 records of a
-// 16 000-record ring, two records per time, read from the simulated instrument over loopback
-// TCP with the page shown. Reports the user-interface thread's time in the page's message
-// handling (every refresh and progress update) in total and the longest one, the time spent
-// painting the page, and the time to save the CSV file of the whole journal.
+// 16 000-record ring (or of the capacity given), two records per time, read from the
+// simulated instrument over loopback TCP with the page shown. Reports the user-interface
+// thread's time in the page's message handling (every refresh and progress update) in total,
+// per record and the longest one, the time spent painting the page, and the time to save the
+// CSV file of the whole journal. The page lays out only the records each message brings, so
+// the time per record stays the same for larger rings (run with 16000 and 160000).
 //
 // The protocol pauses 100 ms before every answer, so a full read takes minutes; the read
 // pause is shortened (1 ms unless given), which only makes the refreshes come faster.
+//
+// usage: bench_journal_page [READ-PAUSE-MS [CAPACITY]]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -29,7 +33,7 @@
 namespace {
 
 constexpr uint32_t kCapacity = 16000;
-constexpr double kTotalTargetMs = 1000;
+constexpr double kTotalTargetMs = 1000;  // for kCapacity; in proportion for other capacities
 constexpr double kLongestTargetMs = 50;
 constexpr double kSaveTargetMs = 1000;
 
@@ -100,13 +104,15 @@ public:
 
 int main(int argc, char** argv) {
     const int readPauseMs = argc > 1 ? std::atoi(argv[1]) : 1;
+    const uint32_t capacity =
+        argc > 2 ? static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10)) : kCapacity;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
     InstallFontSubstitutes();
 
     sim::InstrumentScenario scenario;
     scenario.channels = 8;
-    const auto ring = sim::RingDescriptor(kCapacity, kCapacity);
+    const auto ring = sim::RingDescriptor(capacity, capacity);
     std::copy(ring.begin(), ring.end(), scenario.journals.begin() + 3);
     bench::CountedInstrument instrument(scenario);
     if (!instrument.Start()) {
@@ -158,15 +164,18 @@ int main(int argc, char** argv) {
     }
     std::printf("read pause %d ms: %u records in %d rows, read in %.1f s\n", readPauseMs, records,
                 page.List().ItemCount(), readMs / 1000);
-    std::printf("page messages handled: %zu, %.1f ms in total, longest %.2f ms\n",
-                page.handling.ms.size(), page.handling.Total(), page.handling.Longest());
+    std::printf(
+        "page messages handled: %zu, %.1f ms in total (%.1f us per record), longest %.2f ms\n",
+        page.handling.ms.size(), page.handling.Total(),
+        records == 0 ? 0.0 : 1000 * page.handling.Total() / records, page.handling.Longest());
     std::printf("page paints: %zu, %.1f ms in total, longest %.2f ms\n", page.painting.ms.size(),
                 page.painting.Total(), page.painting.Longest());
     std::printf("CSV save of the whole journal: %.1f ms\n", saveMs);
     page.setEnabled(false);
     engine.Unregister(completion.handle);
     instrument.Stop();
-    const bool met = page.handling.Total() <= kTotalTargetMs &&
+    const double totalTargetMs = kTotalTargetMs * capacity / kCapacity;
+    const bool met = page.handling.Total() <= totalTargetMs &&
                      page.handling.Longest() <= kLongestTargetMs && saveMs < kSaveTargetMs;
     return met ? 0 : 3;
 }

@@ -34,24 +34,25 @@ bool NewestUnread(const JournalRing& ring, uint32_t& index) {
     return true;
 }
 
-// Walks the read records from the newest back to the oldest.
+// Walks the read records from the from-th newest back to the oldest.
 template <typename Visit>
-void WalkRead(const JournalRing& ring, Visit visit) {
+void WalkRead(const JournalRing& ring, size_t from, Visit visit) {
     if (!Usable(ring)) {
         return;
     }
     const std::span<const uint8_t> records(ring.records);
-    for (size_t at = 0; at < records.size(); at += ring.recordSize) {
+    for (size_t at = from * ring.recordSize; at < records.size(); at += ring.recordSize) {
         visit(records.subspan(at, ring.recordSize));
     }
 }
 
-// Room for every record read is taken at once instead of growing the copy record by record.
+// Room for every record copied is taken at once instead of growing the copy record by record.
 template <typename Record>
-void CopyHeader(const JournalRing& ring, JournalContent<Record>& destination) {
+void CopyHeader(const JournalRing& ring, size_t from, JournalContent<Record>& destination) {
     destination.records.clear();
-    if (Usable(ring)) {
-        destination.records.reserve(JournalRecordsRead(ring));
+    const size_t read = JournalRecordsRead(ring);
+    if (Usable(ring) && from < read) {
+        destination.records.reserve(read - from);
     }
     destination.first = ring.first;
     destination.next = ring.next;
@@ -94,6 +95,7 @@ bool JournalDescriptorsUsable(uint32_t first, uint32_t next, uint32_t capacity) 
 void ResetJournalRing(JournalRing& ring) {
     ring.records = {};
     ring.active = 0;
+    ++ring.generation;
 }
 
 bool PrepareJournalRing(JournalRing& ring, uint32_t first, uint32_t next, uint32_t capacity) {
@@ -147,22 +149,22 @@ bool StoreChunk(JournalRing& ring, uint32_t start, uint32_t count, std::span<con
     return true;
 }
 
-void CopyJournal(const JournalRing& ring, SensorJournalContent& destination) {
-    CopyHeader(ring, destination);
-    WalkRead(ring, [&](std::span<const uint8_t> record) {
+void CopyJournal(const JournalRing& ring, SensorJournalContent& destination, size_t from) {
+    CopyHeader(ring, from, destination);
+    WalkRead(ring, from, [&](std::span<const uint8_t> record) {
         ModbusJournalRecord copy;
         std::copy_n(record.begin(), std::min(record.size(), copy.bytes.size()), copy.bytes.begin());
         destination.records.push_back(copy);
     });
 }
 
-void CopyJournal(const JournalRing& ring, SensorMeJournalContent& destination,
-                 bool onlyExceedances) {
-    CopyHeader(ring, destination);
+void CopyJournal(const JournalRing& ring, SensorMeJournalContent& destination, bool onlyExceedances,
+                 size_t from) {
+    CopyHeader(ring, from, destination);
     if (ring.recordSize != kMeasurementRecordBytes) {
         return;
     }
-    WalkRead(ring, [&](std::span<const uint8_t> record) {
+    WalkRead(ring, from, [&](std::span<const uint8_t> record) {
         if (HoldsNoMeasurement(record) ||
             (onlyExceedances && LoadLe32(record, 4 * kThresholdWord) == 0)) {
             return;

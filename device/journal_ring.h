@@ -22,6 +22,13 @@ struct JournalReadState {
     uint32_t total = 0;     // records in the journal
 };
 
+// A read that ended without every record of the journal: failed after it learnt how many
+// there are, or stopped before the last one. Its records are a part, never the journal.
+inline bool JournalReadIncomplete(const JournalReadState& state) {
+    return (state.status == kJournalFailed && state.total > 0) ||
+           (state.status == kJournalRead && state.progress < state.total);
+}
+
 inline constexpr size_t kEventRecordBytes = 16;
 inline constexpr size_t kMeasurementRecordBytes = 32;
 
@@ -38,6 +45,9 @@ struct JournalRing {
     std::vector<uint8_t> records;  // the records read, newest first, recordSize bytes each
     JournalReadState state;
     size_t recordSize;
+    // Counts the resets, so that a copy taken in steps can tell that the records it took
+    // are no longer the ring's.
+    uint64_t generation = 0;
 };
 
 // Records in a journal with these descriptor words (first = next: empty).
@@ -82,9 +92,10 @@ struct JournalContent {
 using SensorJournalContent = JournalContent<ModbusJournalRecord>;
 using SensorMeJournalContent = JournalContent<ModbusMeJournalRecord>;
 
-// The records read so far, newest first.
-void CopyJournal(const JournalRing& ring, SensorJournalContent& destination);
+// The records read so far, newest first, from the from-th newest on: a view that has taken
+// the first from records copies only the ones read since.
+void CopyJournal(const JournalRing& ring, SensorJournalContent& destination, size_t from = 0);
 // As above, without records that hold no measurement, and with onlyExceedances without
 // records whose threshold flags are all clear.
-void CopyJournal(const JournalRing& ring, SensorMeJournalContent& destination,
-                 bool onlyExceedances);
+void CopyJournal(const JournalRing& ring, SensorMeJournalContent& destination, bool onlyExceedances,
+                 size_t from = 0);

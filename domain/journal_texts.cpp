@@ -210,22 +210,44 @@ std::vector<MeasurementLine> MeasurementLines(std::span<const JournalMeasurement
     return lines;
 }
 
-std::string EventJournalCsv(std::span<const JournalEvent> events) {
+std::string InterruptedReadText(JournalPart part) {
+    return FillText(kJournalReadInterrupted, {part.read, part.total});
+}
+
+std::string JournalFileTimeTitle(const std::optional<JournalPart>& part) {
+    std::string title(StringText(kColumnDateTime));
+    if (part) {
+        title += " (" + InterruptedReadText(*part) + ")";
+    }
+    return title;
+}
+
+std::string PartialFileName(std::string_view name) {
+    const size_t dot = name.rfind('.');
+    const std::string_view stem = name.substr(0, dot);
+    const std::string_view extension = dot == std::string_view::npos ? "" : name.substr(dot);
+    return std::string(stem) + "-partial" + std::string(extension);
+}
+
+std::string EventJournalCsv(std::span<const JournalEvent> events,
+                            const std::optional<JournalPart>& part) {
     CsvText csv;
-    csv.AddLine({StringText(kColumnDateTime), StringText(kColumnEvent)});
+    csv.AddLine({JournalFileTimeTitle(part), StringText(kColumnEvent)});
     for (const JournalEvent& event : events) {
         csv.AddLine({EventTimeText(event), EventText(event)});
     }
     return csv.Text();
 }
 
-std::string MeasurementJournalCsv(std::span<const JournalMeasurement> records, CellRule rule) {
+std::string MeasurementJournalCsv(std::span<const JournalMeasurement> records, CellRule rule,
+                                  const std::optional<JournalPart>& part) {
     CsvText csv;
     std::vector<std::string> titles;
     for (uint32_t channel = 1; channel <= kJournalChannels; ++channel) {
         titles.push_back(ChannelColumnTitle(channel));
     }
-    std::vector<std::string_view> header{StringText(kColumnDateTime)};
+    const std::string timeTitle = JournalFileTimeTitle(part);
+    std::vector<std::string_view> header{timeTitle};
     header.insert(header.end(), titles.begin(), titles.end());
     csv.AddLine(header);
     for (const MeasurementLine& line : MeasurementLines(records, rule)) {

@@ -63,7 +63,22 @@ struct MeasurementLine {
 std::vector<MeasurementLine> MeasurementLines(std::span<const JournalMeasurement> records,
                                               CellRule rule);
 
+// How much of a journal a read that stopped early brought.
+struct JournalPart {
+    uint32_t read = 0;
+    uint32_t total = 0;
+};
+// "Чтение прервано: 455 из 15 999".
+std::string InterruptedReadText(JournalPart part);
+// The first field of a journal file: the time column's title, which for a journal read in
+// part also says how much of it the file holds, so that the file cannot pass for whole.
+std::string JournalFileTimeTitle(const std::optional<JournalPart>& part);
+// The name proposed for the file of a journal read in part: "evjournal-partial.csv".
+std::string PartialFileName(std::string_view name);
+
 // Whole CSV files: a header line, then one line per event or per row of records, in the
 // order given, written as CsvText writes every CSV file.
-std::string EventJournalCsv(std::span<const JournalEvent> events);
-std::string MeasurementJournalCsv(std::span<const JournalMeasurement> records, CellRule rule);
+std::string EventJournalCsv(std::span<const JournalEvent> events,
+                            const std::optional<JournalPart>& part = {});
+std::string MeasurementJournalCsv(std::span<const JournalMeasurement> records, CellRule rule,
+                                  const std::optional<JournalPart>& part = {});

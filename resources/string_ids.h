@@ -313,6 +313,9 @@ enum class StringId : uint16_t {
     kReportStatusNotWritten = 1471,
     // The link dropped from fast to standard pacing after failed attempts.
     kPacingFellBack = 1500,
+    // A journal read that ended before it had every record, and the saving of what it read.
+    kJournalReadInterrupted = 1510,
+    kJournalSavePartial = 1511,
     // The serial ports the connection dialog lists, and what keeps one from being opened.
     kAdapterGone = 1550,
     kAdapterDenied = 1551,

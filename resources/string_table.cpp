@@ -346,6 +346,10 @@ constexpr Entry kEntries[] = {
     {StringId::kReportStatusRefused, "отклонено"},
     {StringId::kReportStatusNotWritten, "не записано"},
     {StringId::kPacingFellBack, "Быстрый обмен не удался: обмен идет со стандартными паузами"},
+    {StringId::kJournalReadInterrupted, "Чтение прервано: %'u из %'u"},
+    {StringId::kJournalSavePartial,
+     "Журнал прочитан не полностью (%'u из %'u). Сохранить прочитанную часть? "
+     "Имя файла и его первая строка будут помечены как неполные."},
     {StringId::kAdapterGone, "отключен"},
     {StringId::kAdapterDenied, "нет доступа"},
     {StringId::kAdapterSerialNumber, "серийный номер %s"},
@@ -468,7 +472,26 @@ std::string_view StringText(StringId id) {
 
 namespace {
 
-void AppendArgument(std::string& text, char kind, const TextArgument& argument) {
+// Digits of a number of more than four in groups of three, spaced as Russian texts write
+// them ("15 999", but "2999").
+std::string Grouped(std::string_view digits) {
+    constexpr size_t kUngroupedDigits = 4;
+    const size_t sign = !digits.empty() && digits.front() == '-' ? 1 : 0;
+    if (digits.size() - sign <= kUngroupedDigits) {
+        return std::string(digits);
+    }
+    std::string text(digits.substr(0, sign));
+    for (size_t at = sign; at < digits.size(); ++at) {
+        if (at > sign && (digits.size() - at) % 3 == 0) {
+            text += ' ';
+        }
+        text += digits[at];
+    }
+    return text;
+}
+
+// kind is the placeholder's letter; grouped, for "%'u" and "%'d", spaces its digits.
+void AppendArgument(std::string& text, char kind, bool grouped, const TextArgument& argument) {
     char buffer[64];
     std::to_chars_result result{};
     if ((kind == 'u' || kind == 'd') && std::holds_alternative<uint32_t>(argument)) {
@@ -484,7 +507,8 @@ void AppendArgument(std::string& text, char kind, const TextArgument& argument) 
     } else {
         return;
     }
-    text.append(buffer, result.ec == std::errc() ? result.ptr : buffer);
+    const std::string_view written(buffer, result.ec == std::errc() ? result.ptr : buffer);
+    text += grouped ? Grouped(written) : std::string(written);
 }
 
 }  // namespace
@@ -507,8 +531,12 @@ std::string FillText(StringId id, std::initializer_list<TextArgument> arguments)
             text += format[at];
         } else if (format[++at] == '%') {
             text += '%';
-        } else if (next != arguments.end()) {
-            AppendArgument(text, format[at], *next++);
+        } else {
+            const bool grouped = format[at] == '\'' && at + 1 < format.size();
+            at += grouped ? 1 : 0;
+            if (next != arguments.end()) {
+                AppendArgument(text, format[at], grouped, *next++);
+            }
         }
     }
     return text;

@@ -21,7 +21,8 @@ std::vector<std::string> StringTexts(std::span<const StringId> ids);
 using TextArgument = std::variant<uint32_t, int64_t, float, std::string_view>;
 
 // The numbered text with its placeholders filled in order: %u and %d a whole number, %f a
-// float with six decimals, %s a text, %% a percent sign. Numbers are written without the C locale,
-// so the decimal point stays a point on every desktop. A placeholder whose argument is missing or
-// of the other kind stays empty.
+// float with six decimals, %s a text, %% a percent sign; %'u and %'d space the digits of a
+// number of more than four in groups of three. Numbers are written without the C locale, so
+// the decimal point stays a point on every desktop. A placeholder whose argument is missing
+// or of the other kind stays empty.
 std::string FillText(StringId id, std::initializer_list<TextArgument> arguments = {});

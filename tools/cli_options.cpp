@@ -225,11 +225,15 @@ Commands:
                          lower-limit=NUMBER, lel-factor=NUMBER (optical sensors
                          only), manufacturer=TEXT; a NUMBER is written "12,5" or
                          "12.5"
-  read-journal events|measurements|averages [--csv FILE] [--only-exceedances]
+  read-journal events|measurements|averages [--csv FILE [--partial]]
+              [--only-exceedances]
                        the journal's records, newest first, with their raw words and
                        texts; --csv writes them as the journal pages save them (UTF-8,
-                       ";" between fields); --only-exceedances keeps the measurements
-                       that crossed a threshold
+                       ";" between fields); a read that stopped early is "complete":
+                       false, exits with 1 and replaces an existing FILE only with
+                       --partial, its first line saying how much was read;
+                       --only-exceedances keeps the measurements that crossed a
+                       threshold
   clear-journals JOURNAL...
                        clears the named journals
   terminal CH TEXT     sends TEXT to the sensor on channel CH and prints its answer;

@@ -71,8 +71,10 @@ struct CliOptions {
     int32_t sensorChannel = 0;
     int32_t sensorNumber = 0;
     std::vector<std::string> sensorTexts;
-    // read-journal: the CSV file to write, and measurements that exceeded a threshold only.
+    // read-journal: the CSV file to write, whether a part of the journal may replace an
+    // existing file, and measurements that exceeded a threshold only.
     std::optional<std::string> csvPath;
+    bool partialCsv = false;
     bool onlyExceedances = false;
     int32_t loopPeriodMs = 1000;
     int32_t loopPoints = 0;

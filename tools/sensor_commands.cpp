@@ -56,12 +56,17 @@ void ParseJournalOptions(const std::vector<std::string>& words, CliOptions& o, s
     for (size_t i = 0; i < words.size() && error.empty(); ++i) {
         if (words[i] == "--csv" && i + 1 < words.size() && !words[i + 1].empty()) {
             o.csvPath = words[++i];
+        } else if (words[i] == "--partial") {
+            o.partialCsv = true;
         } else if (words[i] == "--only-exceedances" && o.sensorNumber == kMeasurementsJournal) {
             o.onlyExceedances = true;
         } else {
             error = "bad read-journal option " + words[i] +
-                    ", expected --csv FILE or, for measurements, --only-exceedances";
+                    ", expected --csv FILE, --partial or, for measurements, --only-exceedances";
         }
+    }
+    if (error.empty() && o.partialCsv && !o.csvPath) {
+        error = "read-journal --partial needs --csv FILE";
     }
 }
 
@@ -168,7 +173,8 @@ void BeginRecord(JsonWriter& json, const Record& record) {
 }
 
 // Events with the time and text of the events page; the CSV file in the same order.
-std::string WriteEvents(JsonWriter& json, const SensorJournalContent& content) {
+std::string WriteEvents(JsonWriter& json, const SensorJournalContent& content,
+                        const std::optional<JournalPart>& part) {
     const std::vector<JournalEvent> events = EventsOf(content.records);
     json.BeginArray();
     for (size_t i = 0; i < events.size(); ++i) {
@@ -178,13 +184,13 @@ std::string WriteEvents(JsonWriter& json, const SensorJournalContent& content) {
             .EndObject();
     }
     json.EndArray();
-    return EventJournalCsv(events);
+    return EventJournalCsv(events, part);
 }
 
 // Measurement or averaging records with the cell of each channel they cover (null for the
 // others); the CSV file in the same order.
 std::string WriteMeasurements(JsonWriter& json, const SensorMeJournalContent& content,
-                              CellRule rule) {
+                              CellRule rule, const std::optional<JournalPart>& part) {
     const std::vector<JournalMeasurement> records = MeasurementsOf(content.records);
     json.BeginArray();
     for (size_t i = 0; i < records.size(); ++i) {
@@ -197,7 +203,7 @@ std::string WriteMeasurements(JsonWriter& json, const SensorMeJournalContent& co
         json.EndArray().EndObject();
     }
     json.EndArray();
-    return MeasurementJournalCsv(records, rule);
+    return MeasurementJournalCsv(records, rule, part);
 }
 
 CellRule RuleOf(const CliOptions& o) {
@@ -224,34 +230,49 @@ QuantityCheck InternalValue(const std::string& text, int32_t kind, size_t index)
     return quantity != nullptr ? CheckQuantityText(*quantity, text) : QuantityCheck{};
 }
 
+// A part of the journal replaces no file unless asked to: the file may hold a whole one.
 bool WriteJournalRecords(JsonWriter& json, const JournalRing& ring, const CliOptions& o,
                          const std::string& csvPath) {
+    std::optional<JournalPart> part;
+    if (JournalReadIncomplete(ring.state)) {
+        part = JournalPart{ring.state.progress, ring.state.total};
+    }
     json.Key("records");
     std::string csv;
     size_t records = 0;
     if (o.sensorNumber == kEventsJournal) {
         SensorJournalContent content;
         CopyJournal(ring, content);
-        csv = WriteEvents(json, content);
+        csv = WriteEvents(json, content, part);
         records = content.records.size();
     } else {
         SensorMeJournalContent content;
         CopyJournal(ring, content, o.onlyExceedances);
-        csv = WriteMeasurements(json, content, RuleOf(o));
+        csv = WriteMeasurements(json, content, RuleOf(o), part);
         records = content.records.size();
     }
     if (csvPath.empty()) {
         return true;
     }
-    const bool written = records > 0 && SaveCsvFile(std::filesystem::path(csvPath), csv);
-    json.Key("csv").BeginObject().Field("file", csvPath).Field("written", written).EndObject();
+    const std::filesystem::path path(csvPath);
+    std::error_code error;
+    const bool kept = part && !o.partialCsv &&
+                      std::filesystem::exists(std::filesystem::symlink_status(path, error));
+    const bool written = records > 0 && !kept && SaveCsvFile(path, csv);
+    json.Key("csv")
+        .BeginObject()
+        .Field("file", csvPath)
+        .Field("partial", part.has_value())
+        .Field("written", written)
+        .EndObject();
     return records == 0 || written;
 }
 
 namespace {
 
-// Whatever was read, also after a failure or an abort, goes into the file; with no record
-// read, as the page, it writes none and an existing file keeps what it held.
+// Whatever was read, also after a failure, goes into the file, which then says that it
+// holds a part of the journal; an existing file is replaced by a part only with --partial.
+// With no record read, as the page, it writes none and an existing file keeps what it held.
 int ReadJournal(DeviceSession& session, const CliOptions& o, JsonWriter& json) {
     Engine& engine = session.Device();
     std::string csvPath = o.csvPath.value_or("");
@@ -276,7 +297,9 @@ int ReadJournal(DeviceSession& session, const CliOptions& o, JsonWriter& json) {
     const JournalRing& ring = o.sensorNumber == kEventsJournal         ? engineData->eventRing
                               : o.sensorNumber == kMeasurementsJournal ? engineData->measurementRing
                                                                        : engineData->averageRing;
+    const bool complete = finished && !JournalReadIncomplete(ring.state);
     json.Field("finished", finished)
+        .Field("complete", complete)
         .Field("status", ring.state.status)
         .Field("progress", ring.state.progress)
         .Field("total", ring.state.total);
@@ -284,7 +307,7 @@ int ReadJournal(DeviceSession& session, const CliOptions& o, JsonWriter& json) {
         session.history->ArchiveJournal(session, static_cast<HistoryJournal>(o.sensorNumber), ring);
     }
     const bool saved = WriteJournalRecords(json, ring, o, csvPath);
-    return finished && saved ? kExitFinished : kExitNotFinished;
+    return complete && saved ? kExitFinished : kExitNotFinished;
 }
 
 // Finished when every item asked for was written: LE is not written to a sensor that is not

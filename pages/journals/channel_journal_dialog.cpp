@@ -63,34 +63,26 @@ JournalGridBase& ChannelJournalDialog::Grid() const {
     return *grid_;
 }
 
-size_t ChannelJournalDialog::TakeSnapshot() {
-    auto engineData = engine_.Data();
-    CopyJournal(*engineData, snapshot_);
+size_t ChannelJournalDialog::TakeSnapshot(const JournalRing& ring, size_t from) {
+    CopyJournal(ring, snapshot_, OnlyExceedances(), from);
     return snapshot_.records.size();
 }
 
-// From the record after the one that opened the last row on; a record of the last row's time
-// fills that row.
-void ChannelJournalDialog::AddNewRows() {
-    const size_t start =
-        grid_->index.empty() ? 0 : static_cast<size_t>(grid_->index.back().ordinal) + 1;
-    if (start >= snapshot_.records.size()) {
-        return;
-    }
-    const auto lines =
-        MeasurementLines(MeasurementsOf(std::span(snapshot_.records).subspan(start)), Rule());
+// A record of the last row's time fills that row.
+void ChannelJournalDialog::AddNewRows(size_t first) {
+    const auto lines = MeasurementLines(MeasurementsOf(snapshot_.records), Rule());
     for (const MeasurementLine& line : lines) {
         const bool joins = &line == &lines.front() && !grid_->index.empty() &&
                            grid_->index.back().time == line.time;
         const int row = joins
                             ? grid_->LastAddedRow()
                             : grid_->AddRow(Utf8(JournalTimeText(line.time)),
-                                            {line.time, static_cast<int32_t>(start + line.first)});
+                                            {line.time, static_cast<int64_t>(first + line.first)});
         WriteCells(*grid_, row, line);
     }
 }
 
-void ChannelJournalDialog::ClearRows() {
+void ChannelJournalDialog::DeleteRows() {
     grid_->Clear();
 }
 
@@ -111,11 +103,6 @@ void MeJournalDialog::OnCommand(int id) {
     RefreshList();
 }
 
-void MeJournalDialog::CopyJournal(const EngineData& engineData,
-                                  SensorMeJournalContent& destination) {
-    ::CopyJournal(ShownRing(engineData), destination, onlyExceedances_);
-}
-
 // With the filter on, an empty grid may only mean that no reading exceeded a threshold.
 bool MeJournalDialog::RecordsFilteredOut() {
     if (!onlyExceedances_) {
@@ -134,9 +121,4 @@ CellRule MeJournalDialog::Rule() const {
 AvJournalDialog::AvJournalDialog(QWidget* parent, Engine& engine)
     : ChannelJournalDialog(kAvJournalDialogTemplate, parent, engine, kAverages) {
     BuildControls();
-}
-
-void AvJournalDialog::CopyJournal(const EngineData& engineData,
-                                  SensorMeJournalContent& destination) {
-    ::CopyJournal(ShownRing(engineData), destination, false);
 }

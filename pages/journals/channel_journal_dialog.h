@@ -19,14 +19,14 @@ protected:
     QWidget* CreateCustomControl(const ControlTemplate& control) override;
 
     JournalGridBase& Grid() const override;
-    size_t TakeSnapshot() override;
-    void AddNewRows() override;
-    void ClearRows() override;
+    size_t TakeSnapshot(const JournalRing& ring, size_t from) override;
+    void AddNewRows(size_t first) override;
+    void DeleteRows() override;
     // A new read resets the journal: the rows of the last one go at once.
     void OnReadStarted() override { ClearRows(); }
 
-    // Copies the journal's records, the caller holding the data lock.
-    virtual void CopyJournal(const EngineData& engineData, SensorMeJournalContent& destination) = 0;
+    // Whether only the records that crossed a threshold are kept.
+    virtual bool OnlyExceedances() const { return false; }
     virtual CellRule Rule() const = 0;
 
 private:
@@ -43,7 +43,7 @@ public:
     void OnCommand(int id) override;
 
 protected:
-    void CopyJournal(const EngineData& engineData, SensorMeJournalContent& destination) override;
+    bool OnlyExceedances() const override { return onlyExceedances_; }
     CellRule Rule() const override;
     bool RecordsFilteredOut() override;
 
@@ -57,6 +57,5 @@ public:
     AvJournalDialog(QWidget* parent, Engine& engine);
 
 protected:
-    void CopyJournal(const EngineData& engineData, SensorMeJournalContent& destination) override;
     CellRule Rule() const override { return CellRule::Value; }
 };

@@ -44,27 +44,22 @@ JournalGridBase& JournalDialog::Grid() const {
     return *grid_;
 }
 
-size_t JournalDialog::TakeSnapshot() {
-    auto engineData = engine_.Data();
-    CopyJournal(ShownRing(*engineData), snapshot_);
+size_t JournalDialog::TakeSnapshot(const JournalRing& ring, size_t from) {
+    CopyJournal(ring, snapshot_, from);
     return snapshot_.records.size();
 }
 
-// The record at position n of the snapshot becomes row n; rows shown are never changed.
-void JournalDialog::AddNewRows() {
-    const auto shown = static_cast<size_t>(grid_->ItemCount());
-    if (shown >= snapshot_.records.size()) {
-        return;
-    }
-    const auto events = EventsOf(std::span(snapshot_.records).subspan(shown));
-    for (const JournalEvent& event : events) {
+// The record at position n of the journal as read becomes row n; rows shown are never
+// changed.
+void JournalDialog::AddNewRows(size_t /*first*/) {
+    for (const JournalEvent& event : EventsOf(snapshot_.records)) {
         const int row = grid_->InsertItem(grid_->ItemCount());
         grid_->SetItemText(row, JournalListCtrl::kTimeColumn, Utf8(EventTimeText(event)));
         grid_->SetItemText(row, JournalListCtrl::kEventColumn, Utf8(EventText(event)));
     }
 }
 
-void JournalDialog::ClearRows() {
+void JournalDialog::DeleteRows() {
     grid_->DeleteAllItems();
 }
 

@@ -17,9 +17,9 @@ protected:
     QWidget* CreateCustomControl(const ControlTemplate& control) override;
 
     JournalGridBase& Grid() const override;
-    size_t TakeSnapshot() override;
-    void AddNewRows() override;
-    void ClearRows() override;
+    size_t TakeSnapshot(const JournalRing& ring, size_t from) override;
+    void AddNewRows(size_t first) override;
+    void DeleteRows() override;
     // The grid tells a read that starts or cannot start while it is empty.
     void OnReadStarted() override;
     void OnReadRefused() override;

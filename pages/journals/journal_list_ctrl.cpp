@@ -13,7 +13,7 @@ constexpr int kTimeWidth = 200;
 
 }  // namespace
 
-std::string JournalGridBase::CsvText() const {
+std::string JournalGridBase::CsvText(const std::optional<JournalPart>& part) const {
     ::CsvText csv;
     std::vector<std::string> texts(static_cast<size_t>(ColumnCount() - 1));
     const auto addLine = [&](const auto& textOf) {
@@ -23,7 +23,9 @@ std::string JournalGridBase::CsvText() const {
         const std::vector<std::string_view> fields(texts.begin(), texts.end());
         csv.AddLine(fields);
     };
-    addLine([this](int column) { return ColumnTitle(column); });
+    addLine([&](int column) {
+        return column == kTimeColumn ? Utf8(JournalFileTimeTitle(part)) : ColumnTitle(column);
+    });
     for (int row = 0; row < ItemCount(); ++row) {
         addLine([this, row](int column) { return ItemText(row, column); });
     }

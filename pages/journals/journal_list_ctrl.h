@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "domain/journal_texts.h"
 #include "platform/grid_list_ctrl.h"
 
 // The grids of the journal pages: a "Дата/время" column of 200 pixels that sorts by its
@@ -15,8 +16,9 @@ public:
 
     explicit JournalGridBase(QWidget* parent) : GridListCtrl(parent) {}
 
-    // The CSV file of the rows in the order shown: the column titles, then each row's texts.
-    std::string CsvText() const;
+    // The CSV file of the rows in the order shown: the column titles, then each row's texts;
+    // the first title says how much of the journal the rows are when they are a part.
+    std::string CsvText(const std::optional<JournalPart>& part = {}) const;
 
 protected:
     // The time column, then columns of the titles sharing the width left.
@@ -36,7 +38,7 @@ public:
 // position in the snapshot of the record that opened it.
 struct IndexRecord {
     uint32_t time = 0;
-    int32_t ordinal = 0;
+    int64_t ordinal = 0;  // a journal may hold more records than 32 bits count
 };
 
 // The measurement and averaging grids: time and channels 1 to 8, one row per time. Each row's

@@ -2,6 +2,7 @@
 
 #include <QProgressBar>
 #include <algorithm>
+#include <limits>
 
 #include "app/service_history.h"
 #include "domain/journal_texts.h"
@@ -40,6 +41,14 @@ StringId StatusText(int32_t status) {
         default:
             return StringId::kJournalNotRead;
     }
+}
+
+// The bar counts in steps an int holds, whatever the size of the journal.
+void ShowProgress(QProgressBar& bar, uint64_t done, uint64_t total) {
+    const uint64_t scale = total / std::numeric_limits<int>::max() + 1;
+    // A range of 0..0 would make the bar a busy indicator.
+    bar.setRange(0, static_cast<int>(std::max<uint64_t>(total / scale, 1)));
+    bar.setValue(static_cast<int>(done / scale));
 }
 
 }  // namespace
@@ -177,7 +186,9 @@ void JournalPage::ReportUnconfirmedLock() {
     }
 }
 
-// The file holds the rows as the grid shows them, in their order.
+// The file holds the rows as the grid shows them, in their order. Rows of a read that
+// stopped early are saved only when the engineer says so, in a file whose name and first
+// line say that it is a part of the journal.
 void JournalPage::SaveJournal() {
     if (engine_.engineState == ReadState()) {
         return;
@@ -186,23 +197,64 @@ void JournalPage::SaveJournal() {
     if (Grid().ItemCount() == 0) {
         return;
     }
-    SaveCsvAs(this, kind_.fileName, [this] { return Grid().CsvText(); });
+    const std::optional<JournalPart> part = ShownPart();
+    if (part &&
+        ShowMessage(this, FillText(StringId::kJournalSavePartial, {part->read, part->total}),
+                    StringText(StringId::kCaptionWarning), PromptIcon::Warning,
+                    PromptButtons::YesNo) != IDYES) {
+        return;
+    }
+    SaveCsvAs(this, part ? PartialFileName(kind_.fileName) : kind_.fileName,
+              [this, &part] { return Grid().CsvText(part); });
 }
 
+std::optional<JournalPart> JournalPage::ShownPart() const {
+    auto engineData = engine_.Data();
+    const JournalReadState read = ShownRing(*engineData).state;
+    if (!JournalReadIncomplete(read)) {
+        return std::nullopt;
+    }
+    return JournalPart{read.progress, read.total};
+}
+
+// Rows of records that are no longer the ring's (it was reset since) are rebuilt.
 void JournalPage::RefreshList() {
-    JournalGridBase& grid = Grid();
-    if (TakeSnapshot() == 0) {
-        ShowReadStatus();
+    bool rebuild = false;
+    Taken now;
+    size_t added = 0;
+    {
+        auto engineData = engine_.Data();
+        const JournalRing& ring = ShownRing(*engineData);
+        const size_t read = JournalRecordsRead(ring);
+        rebuild =
+            &ring != taken_.ring || ring.generation != taken_.generation || read < taken_.read;
+        now = {&ring, ring.generation, read, rebuild ? 0 : taken_.kept};
+        added = TakeSnapshot(ring, rebuild ? 0 : taken_.read);
+    }
+    if (rebuild) {
         ClearRows();
+    }
+    const size_t first = now.kept;
+    now.kept += added;
+    taken_ = now;
+    JournalGridBase& grid = Grid();
+    if (taken_.kept == 0) {
+        ShowReadStatus();
+        DeleteRows();
     } else {
         grid.SetEmptyText(Utf8(StringId::kJournalEmpty));
         const int shown = grid.ItemCount();
         grid.SetRedraw(false);
-        AddNewRows();
+        AddNewRows(first);
         grid.SortAddedRows(shown);
         grid.SetRedraw(true);
     }
     UpdateButtons();
+}
+
+void JournalPage::ClearRows() {
+    DeleteRows();
+    taken_ = {};
 }
 
 void JournalPage::ShowReadStatus() {
@@ -233,10 +285,12 @@ void JournalPage::UpdateProgress() {
         case kJournalReading:
         case kJournalFailed:
         case kJournalRead:
-            // A range of 0..0 would make the bar a busy indicator.
-            bar->setRange(0, std::max(static_cast<int>(read.total), 1));
-            bar->setValue(static_cast<int>(read.progress));
-            SetControlText(kProgressText, Utf8("%1/%2").arg(read.progress).arg(read.total));
+            // A read cut short stays where it stopped and says so.
+            ShowProgress(*bar, read.progress, read.total);
+            SetControlText(kProgressText,
+                           JournalReadIncomplete(read)
+                               ? Utf8(InterruptedReadText({read.progress, read.total}))
+                               : Utf8("%1/%2").arg(read.progress).arg(read.total));
             break;
         default:
             SetControlText(kProgressText, {});

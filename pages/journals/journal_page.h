@@ -4,6 +4,7 @@
 
 #include "app/tab_page.h"
 #include "device/engine.h"
+#include "domain/journal_texts.h"
 #include "pages/journals/clear_journals_dlg.h"
 
 class JournalGridBase;
@@ -50,17 +51,22 @@ protected:
 
     // The engine state of this page's read.
     EngineState ReadState() const;
-    // Takes a new snapshot, adds the rows of the records not shown yet (in the grid's sort
+    // Takes the records read since the last refresh and adds their rows (in the grid's sort
     // order when it is sorted) or, without records, shows the read status in the empty grid;
-    // then the buttons follow the rows.
+    // then the buttons follow the rows. Each record is copied and laid out once, so a read
+    // costs the page what it brings, whatever the size of the journal.
     void RefreshList();
+    // Deletes every row; the next refresh starts again from the newest record.
+    void ClearRows();
 
     virtual JournalGridBase& Grid() const = 0;
-    // Takes the journal's records under the data lock; how many there are.
-    virtual size_t TakeSnapshot() = 0;
-    // Adds rows for the records of the snapshot the grid does not show yet.
-    virtual void AddNewRows() = 0;
-    virtual void ClearRows() = 0;
+    // Copies the records of the ring from the from-th newest on into the page's snapshot,
+    // as the page keeps them; how many it kept. The caller holds the data lock.
+    virtual size_t TakeSnapshot(const JournalRing& ring, size_t from) = 0;
+    // Adds the rows of the snapshot's records; first is the position of its first record
+    // among all the records the page has kept since its rows were last deleted.
+    virtual void AddNewRows(size_t first) = 0;
+    virtual void DeleteRows() = 0;
     // Whether records were read that the page's filter keeps out of the grid.
     virtual bool RecordsFilteredOut() { return false; }
     // The records the grid shows: the journal as read (of data, a view of the engine's data),
@@ -74,6 +80,8 @@ protected:
 
 private:
     JournalReadState ReadStatus() const;
+    // How much of the journal the rows shown are, when a read stopped before its end.
+    std::optional<JournalPart> ShownPart() const;
     // An empty grid tells how the read went.
     void ShowReadStatus();
     void UpdateButtons();
@@ -83,4 +91,12 @@ private:
 
     const JournalKind& kind_;
     std::optional<JournalRing> archive_;
+    // How far the rows have taken the ring they show.
+    struct Taken {
+        const JournalRing* ring = nullptr;
+        uint64_t generation = 0;
+        size_t read = 0;  // records of the ring copied
+        size_t kept = 0;  // of them, the records the page keeps
+    };
+    Taken taken_;
 };

@@ -2,6 +2,7 @@
 // holds only the records read, snapshots, the measurement filters and the descriptor words.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <utility>
 #include <vector>
@@ -114,6 +115,15 @@ TEST(JournalRingTest, SnapshotIsNewestFirstAndHoldsTheRecordsRead) {
     CopyJournal(ring, content);
     EXPECT_EQ(content.records.size(), 10u);
     EXPECT_EQ(LoadLe32(content.records.back().bytes, 0), 15u);  // ends with the oldest
+
+    // A view that took the first three copies only the seven read since; past the end, none.
+    SensorJournalContent since;
+    CopyJournal(ring, since, 3);
+    ASSERT_EQ(since.records.size(), 7u);
+    EXPECT_TRUE(std::equal(since.records.begin(), since.records.end(), content.records.begin() + 3,
+                           [](const auto& a, const auto& b) { return a.bytes == b.bytes; }));
+    CopyJournal(ring, since, 12);
+    EXPECT_TRUE(since.records.empty());
 }
 
 // A ring of the largest capacity with millions of records: the copy grows with the records
@@ -150,7 +160,9 @@ TEST(JournalRingTest, AHugeRingCostsOnlyTheRecordsRead) {
 TEST(JournalRingTest, ResetEmptiesTheSnapshotUntilTheNextRead) {
     JournalRing ring = Prepared(0, 3, 6);
     ReadAll(ring, 7);
+    const uint64_t generation = ring.generation;
     ResetJournalRing(ring);
+    EXPECT_NE(ring.generation, generation);  // a view taking it in steps must start over
     SensorJournalContent content;
     CopyJournal(ring, content);
     EXPECT_TRUE(content.records.empty());

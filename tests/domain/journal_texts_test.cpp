@@ -195,4 +195,37 @@ TEST(EventJournalCsv, OneLinePerEventInTheOrderGiven) {
               "2024.03.05 11:59:00;Питание выключено\r\n");
 }
 
+// A file of a journal read in part says so in its first field, and only there; the rest of
+// the file is the file of the records it holds.
+TEST(JournalCsv, AJournalReadInPartIsMarkedInTheFirstField) {
+    const JournalEvent events[] = {{kTime, 2, kTime - 60, 0}};
+    const JournalMeasurement records[] = {Record(kTime, 0, 10)};
+    const JournalPart part{455, 15999};
+    const std::pair<std::string, std::string> files[] = {
+        {EventJournalCsv(events), EventJournalCsv(events, part)},
+        {MeasurementJournalCsv(records, CellRule::Marked),
+         MeasurementJournalCsv(records, CellRule::Marked, part)},
+    };
+    const std::string title = "Дата/время (Чтение прервано: 455 из 15 999)";
+    for (const auto& [whole, partial] : files) {
+        const auto wholeLines = CsvLines(whole.substr(3));
+        const auto partialLines = CsvLines(partial.substr(3));
+        ASSERT_EQ(partialLines.size(), wholeLines.size());
+        EXPECT_EQ(partialLines[0], title + wholeLines[0].substr(std::string("Дата/время").size()));
+        EXPECT_TRUE(std::equal(wholeLines.begin() + 1, wholeLines.end(), partialLines.begin() + 1));
+    }
+    EXPECT_EQ(JournalFileTimeTitle(part), title);
+}
+
+TEST(JournalCsv, PartialFileNamesKeepTheirExtension) {
+    const std::pair<const char*, const char*> names[] = {
+        {"evjournal.csv", "evjournal-partial.csv"},
+        {"me.journal.csv", "me.journal-partial.csv"},
+        {"journal", "journal-partial"},
+    };
+    for (const auto& [name, partial] : names) {
+        EXPECT_EQ(PartialFileName(name), partial);
+    }
+}
+
 }  // namespace

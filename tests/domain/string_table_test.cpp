@@ -22,4 +22,22 @@ TEST(StringTable, NumbersWithoutATextGiveNothing) {
     }
 }
 
+// Counts of records are spaced in groups of three once they have more than four digits.
+TEST(StringTable, GroupedPlaceholdersSpaceLongNumbers) {
+    struct Case {
+        uint32_t read;
+        uint32_t total;
+        const char* text;
+    };
+    const Case cases[] = {
+        {455, 15999, "Чтение прервано: 455 из 15 999"},
+        {0, 2999, "Чтение прервано: 0 из 2999"},
+        {100000, 4294967295u, "Чтение прервано: 100 000 из 4 294 967 295"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FillText(StringId::kJournalReadInterrupted, {c.read, c.total}), c.text);
+    }
+    EXPECT_EQ(FillText(StringId::kJournalReadInterrupted, {uint32_t{7}}), "Чтение прервано: 7 из ");
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QHeaderView>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
@@ -101,14 +102,17 @@ protected:
         return FileText(path);
     }
 
-    // The file the grid's rows make in their present order.
-    static std::string GridFile(const GridListCtrl& grid) {
+    // The file the grid's rows make in their present order; timeTitle, when given, stands
+    // in for the title of the time column.
+    static std::string GridFile(const GridListCtrl& grid, const QString& timeTitle = {}) {
         std::string text = "\xEF\xBB\xBF";
         for (int row = -1; row < grid.ItemCount(); ++row) {
             for (int column = 1; column < grid.ColumnCount(); ++column) {
-                const QString cell =
-                    row < 0 ? grid.model()->headerData(column, Qt::Horizontal).toString()
-                            : grid.ItemText(row, column);
+                const QString title =
+                    column == 1 && !timeTitle.isEmpty()
+                        ? timeTitle
+                        : grid.model()->headerData(column, Qt::Horizontal).toString();
+                const QString cell = row < 0 ? title : grid.ItemText(row, column);
                 if (column > 1) {
                     text += ';';
                 }
@@ -440,6 +444,41 @@ TEST_F(JournalPagesTest, AClearWhoseLockIsNotConfirmedWarnsThatTheInstrumentMayB
     EXPECT_EQ(prompts.messages[0].text, StringText(StringId::kWriteLockNotConfirmed));
 }
 
+// A refused clear still ends with the lock, and the page tells the lock's real outcome.
+TEST_F(JournalPagesTest, ARefusedClearWarnsOnlyWhenItsLockFailed) {
+    Show(*events);
+    WaitIdle();
+    prompts.dialogScripts[IDD_CLEAR_JOURNALS] = [](DialogWindow& dialog) {
+        dialog.OnCommand(IDOK);
+    };
+    for (const bool lockAnswered : {true, false}) {
+        SCOPED_TRACE(lockAnswered ? "lock answered" : "lock unanswered");
+        prompts.messages.clear();
+        sim.server.Faults().Clear();
+        sim::Fault refusal = sim::Fault::Of(sim::FaultKind::Exception, 1, 4);
+        refusal.firstRegister = reg::kCommand;
+        sim.server.Faults().Inject(refusal);
+        if (!lockAnswered) {
+            sim::Fault silence = sim::Fault::Of(sim::FaultKind::NoAnswer);
+            silence.firstRegister = reg::kWriteLock;
+            silence.after = 1;  // the unlock passes
+            sim.server.Faults().Inject(silence);
+        }
+        events->ControlAs<QAbstractButton>(kClear)->click();
+        WaitIdle();
+        EXPECT_TRUE(sim.registers.ClearedMasks().empty());
+        EXPECT_EQ(sim.registers.Unlocked(), !lockAnswered);
+        EXPECT_EQ(events->List().ItemCount(), static_cast<int>(kEvents));  // nothing cleared
+        if (lockAnswered) {
+            EXPECT_TRUE(prompts.messages.empty());
+        } else {
+            ASSERT_EQ(prompts.messages.size(), 1U);
+            EXPECT_EQ(prompts.messages[0].text, StringText(StringId::kWriteLockNotConfirmed));
+        }
+    }
+    sim.server.Faults().Clear();
+}
+
 // Enough measurements that a read can be stopped halfway.
 class LongJournalTest : public JournalPagesTest {
 protected:
@@ -450,7 +489,60 @@ protected:
         auto engineData = engine.Data();
         return engineData->measurementRing.state.progress;
     }
+    int32_t Status() {
+        auto engineData = engine.Data();
+        return engineData->measurementRing.state.status;
+    }
+
+    // The page tells that the read stopped after read records, and its rows are saved only
+    // when the engineer says so, in a file whose name and first line say it is a part.
+    void ExpectAPartOfTheJournal(uint32_t read) {
+        const MeJournalListCtrl& grid = measurementsPage->List();
+        const QString stopped = QString("Чтение прервано: %1 из %2").arg(read).arg(kLong);
+        EXPECT_EQ(measurementsPage->ControlText(kProgressText), stopped);
+        const auto* bar = measurementsPage->ControlAs<QProgressBar>(kProgress);
+        EXPECT_EQ(bar->maximum(), static_cast<int>(kLong));
+        EXPECT_EQ(bar->value(), static_cast<int>(read));
+        EXPECT_EQ(grid.ItemCount(), static_cast<int>((read + 1) / 2));
+        ASSERT_TRUE(measurementsPage->Control(kSave)->isEnabled());
+
+        prompts.messages.clear();
+        prompts.files.clear();
+        prompts.messageAnswers.push_back(IDNO);
+        measurementsPage->ControlAs<QAbstractButton>(kSave)->click();
+        ASSERT_EQ(prompts.messages.size(), 1U);
+        EXPECT_EQ(prompts.messages[0].buttons, PromptButtons::YesNo);
+        EXPECT_EQ(prompts.messages[0].icon, PromptIcon::Warning);
+        EXPECT_TRUE(
+            QString::fromStdString(prompts.messages[0].text)
+                .startsWith(
+                    QString("Журнал прочитан не полностью (%1 из %2).").arg(read).arg(kLong)))
+            << prompts.messages[0].text;
+        EXPECT_TRUE(prompts.files.empty());  // not saved: no file was asked for
+
+        prompts.messageAnswers.push_back(IDYES);
+        const std::string saved = Save(*measurementsPage);
+        ASSERT_EQ(prompts.files.size(), 1U);
+        EXPECT_EQ(prompts.files[0].defaultName, "mejournal-partial.csv");
+        EXPECT_EQ(saved, GridFile(grid, "Дата/время (" + stopped + ")"));
+    }
 };
+
+// The link is lost in the middle of the read: what was read stays, as a part.
+TEST_F(LongJournalTest, AReadCutShortByTheLinkSaysSoAndSavesOnlyAMarkedPart) {
+    sim::Fault loss = sim::Fault::Of(sim::FaultKind::NoAnswer);
+    loss.after = 20;  // the identification, then a few chunks
+    sim.server.Faults().Inject(loss);
+    Show(*measurementsPage);
+    WaitIdle();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Status() == kJournalFailed; }));
+    QCoreApplication::processEvents();
+    sim.server.Faults().Clear();
+    const uint32_t read = Progress();
+    ASSERT_GT(read, 0U);
+    ASSERT_LT(read, kLong);
+    ExpectAPartOfTheJournal(read);
+}
 
 TEST_F(LongJournalTest, AbortKeepsTheRowsReadInTheGridAndTheFile) {
     Show(*measurementsPage);
@@ -466,9 +558,7 @@ TEST_F(LongJournalTest, AbortKeepsTheRowsReadInTheGridAndTheFile) {
     const int rows = grid.ItemCount();
     EXPECT_GE(rows, 35);
     EXPECT_LT(rows, static_cast<int>(kLong / 2));
-    EXPECT_EQ(measurementsPage->ControlText(kProgressText),
-              QString("%1/%2").arg(Progress()).arg(kLong));
-    EXPECT_EQ(Save(*measurementsPage), GridFile(grid));
+    ExpectAPartOfTheJournal(Progress());
 
     measurementsPage->OnKey(VK_F2);  // read again, whole
     EXPECT_EQ(grid.ItemCount(), 0);

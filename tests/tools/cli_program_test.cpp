@@ -318,10 +318,85 @@ TEST(TarvikCli, FailedJournalReadPrintsItsFinalStatus) {
     const RunResult run = RunCli(link, {"read-journal", "measurements", "--csv", file.string()});
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_TRUE(Contains(run.output, R"("status":2)")) << run.output;
-    EXPECT_TRUE(Contains(
-        run.output, R"("records":[],"csv":{"file":")" + file.string() + R"(","written":false})"))
+    EXPECT_TRUE(Contains(run.output, R"("records":[],"csv":{"file":")" + file.string() +
+                                         R"(","partial":false,"written":false})"))
         << run.output;
     EXPECT_EQ(FileText(file), "earlier journal\r\n");
+}
+
+// A refused clear still locks the instrument before the command ends, and the client
+// prints the lock's real outcome.
+TEST(TarvikCli, ARefusedClearPrintsTheLocksRealOutcome) {
+    for (const bool lockAnswered : {true, false}) {
+        SCOPED_TRACE(lockAnswered ? "lock answered" : "lock unanswered");
+        ServedInstrument sim;
+        const auto link = sim.Link(false);
+        ASSERT_FALSE(link.empty());
+        sim::Fault refusal = sim::Fault::Of(sim::FaultKind::Exception, 1, 4);
+        refusal.firstRegister = 0x3202;
+        sim.Server().Faults().Inject(refusal);
+        if (!lockAnswered) {
+            sim::Fault silence = sim::Fault::Of(sim::FaultKind::NoAnswer);
+            silence.firstRegister = 0x090E;
+            silence.after = 1;  // the unlock passes
+            sim.Server().Faults().Inject(silence);
+        }
+        const RunResult run = RunCli(link, {"clear-journals", "events"});
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_TRUE(Contains(run.output, R"("finished":false)")) << run.output;
+        EXPECT_TRUE(Contains(run.output, lockAnswered ? R"("locked":true)" : R"("locked":false)"))
+            << run.output;
+        EXPECT_EQ(sim.Registers().Unlocked(), !lockAnswered);
+        EXPECT_TRUE(sim.Registers().ClearedMasks().empty());
+    }
+}
+
+// A read cut short by the link is not complete: the client says so and fails, and the part
+// it read replaces an existing file only when asked to, in a file whose first line says
+// that it is a part.
+TEST(TarvikCli, AJournalReadCutShortIsIncompleteAndReplacesAFileOnlyWithPartial) {
+    for (const bool partial : {false, true}) {
+        SCOPED_TRACE(partial ? "--partial" : "no --partial");
+        sim::SimOptions options;
+        options.journals[static_cast<size_t>(sim::Journal::Events)] =
+            sim::JournalFill{16000, 12000};
+        ServedInstrument sim(options);
+        const auto link = sim.Link(false);
+        ASSERT_FALSE(link.empty());
+        sim::Fault loss = sim::Fault::Of(sim::FaultKind::Exception, sim::kUntilCleared, 0x0B);
+        loss.after = 12;  // the identification, then a few chunks
+        sim.Server().Faults().Inject(loss);
+        const std::filesystem::path file =
+            std::filesystem::path(testing::TempDir()) / "whole-events.csv";
+        std::ofstream(file, std::ios::binary) << "whole journal\r\n";
+        std::vector<std::string> command = {"read-journal", "events", "--csv", file.string()};
+        if (partial) {
+            command.push_back("--partial");
+        }
+        const RunResult run = RunCli(link, command);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_TRUE(Contains(run.output, R"("finished":false,"complete":false,"status":2,)"))
+            << run.output;
+        const size_t at = run.output.find(R"("progress":)");
+        ASSERT_NE(at, std::string::npos) << run.output;
+        const int read = std::stoi(run.output.substr(at + 11));
+        EXPECT_GT(read, 0);
+        EXPECT_LT(read, 12000);
+        EXPECT_TRUE(Contains(
+            run.output, R"("partial":true,"written":)" + std::string(partial ? "true" : "false")))
+            << run.output;
+        const std::string text = FileText(file);
+        if (partial) {
+            EXPECT_TRUE(
+                text.starts_with("\xEF\xBB\xBF"
+                                 "Дата/время (Чтение прервано: " +
+                                 std::to_string(read) + " из 12 000);Событие\r\n"))
+                << text.substr(0, 100);
+            EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), read + 1);
+        } else {
+            EXPECT_EQ(text, "whole journal\r\n");
+        }
+    }
 }
 
 // An empty journal is read to its end but makes no file, as the page saves none; a file
@@ -379,7 +454,8 @@ TEST(TarvikCli, JournalRecordsCarryTheirTexts) {
         RunCli(link, {"read-journal", "averages", "--csv", "/nonexistent/dir/av.csv"});
     EXPECT_EQ(unwritable.status, 1) << unwritable.output;
     EXPECT_TRUE(
-        Contains(unwritable.output, R"("csv":{"file":"/nonexistent/dir/av.csv","written":false})"))
+        Contains(unwritable.output,
+                 R"("csv":{"file":"/nonexistent/dir/av.csv","partial":false,"written":false})"))
         << unwritable.output;
 }
 
