@@ -1,8 +1,10 @@
 #include "commissioning/apply_plan.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "commissioning/device_write_rules.h"
+#include "commissioning/instrument_profile.h"
 #include "device/device_words.h"
 #include "device/raw_bytes.h"
 #include "domain/analyte_table.h"
@@ -21,6 +23,8 @@ constexpr size_t kHighLimitItem = 5;
 constexpr size_t kLowLimitItem = 6;
 constexpr size_t kManufacturerItem = 8;
 
+constexpr std::string_view kAnalyteKey = "CasIndex";
+
 std::string KeyOf(DeviceWord word) {
     for (const DeviceWordName& name : DeviceWordNames()) {
         if (name.word == word) {
@@ -38,9 +42,12 @@ std::string EntryText(const PlainEntry& entry) {
     return entry.valid != 0 ? entry.texts[0] : "";
 }
 
-// A passport item: its key, its text as read, its text as the write set holds it.
+// A passport item: its key, the profile key deciding it and whether the analyte decides it
+// too, its text as read, its text as the write set holds it.
 struct PassportItem {
     const char* key;
+    std::string_view profileKey;
+    bool byRange;
     size_t statusItem;
     std::function<std::string(const SensorData&)> read;
     std::function<std::string(const SensorWriteSet&)> wanted;
@@ -48,15 +55,19 @@ struct PassportItem {
 
 const std::vector<PassportItem>& PassportItems() {
     static const std::vector<PassportItem> items = {
-        {"analyte", kAnalyteItem, [](const SensorData& d) { return EntryText(d.CA); },
+        {"analyte", kAnalyteKey, true, kAnalyteItem,
+         [](const SensorData& d) { return EntryText(d.CA); },
          [](const SensorWriteSet& s) { return s.CA.value; }},
-        {"units", kUnitItem, [](const SensorData& d) { return EntryText(d.UT); },
+        {"units", "UtCode", true, kUnitItem, [](const SensorData& d) { return EntryText(d.UT); },
          [](const SensorWriteSet& s) { return s.UT.value; }},
-        {"upper-limit", kHighLimitItem, [](const SensorData& d) { return LimitText(d.CH); },
+        {"upper-limit", "CH", true, kHighLimitItem,
+         [](const SensorData& d) { return LimitText(d.CH); },
          [](const SensorWriteSet& s) { return FormatFixed(s.CH.value, kLimitDecimals); }},
-        {"lower-limit", kLowLimitItem, [](const SensorData& d) { return LimitText(d.CL); },
+        {"lower-limit", "CL", true, kLowLimitItem,
+         [](const SensorData& d) { return LimitText(d.CL); },
          [](const SensorWriteSet& s) { return FormatFixed(s.CL.value, kLimitDecimals); }},
-        {"manufacturer", kManufacturerItem, [](const SensorData& d) { return EntryText(d.IM); },
+        {"manufacturer", "Manufacturer", false, kManufacturerItem,
+         [](const SensorData& d) { return EntryText(d.IM); },
          [](const SensorWriteSet& s) { return s.IM.value; }},
     };
     return items;
@@ -72,61 +83,103 @@ std::string FloatAt(const RawBlock& block, size_t offset) {
                : FormatSignificant(LoadLeFloat(block, offset), 7);
 }
 
-// A channel block item: its key, and its text in a block.
+// A channel block item: its key, the profile key deciding it and whether the analyte decides
+// it too, its bytes in the block, and its text in a block.
 struct BlockItem {
     const char* key;
+    std::string_view profileKey;
+    bool byRange;
     bool sensorGroup;  // written with the passport; else with the channel settings
+    size_t offset;
+    size_t size;
     std::function<std::string(const RawBlock&)> text;
 };
 
 const std::vector<BlockItem>& BlockItems() {
     using namespace channel_block;
+    const auto threshold = [](const char* key, std::string_view profileKey, size_t offset) {
+        return BlockItem{key, profileKey, true, false, offset, 4, [offset](const RawBlock& b) {
+                             return FloatAt(b, offset);
+                         }};
+    };
+    const auto flag = [](const char* key, std::string_view profileKey, size_t offset) {
+        return BlockItem{key, profileKey, false, false, offset, 1, [offset](const RawBlock& b) {
+                             return ByteFlag(b, offset);
+                         }};
+    };
     static const std::vector<BlockItem> items = {
-        {"channel-analyte", true,
+        {"channel-analyte", kAnalyteKey, true, true, kAnalyte, 1,
          [](const RawBlock& b) { return std::string(AnalyteCas(b[kAnalyte])); }},
-        {"channel-units", true,
+        {"channel-units", "UtCode", true, true, kUnits, 1,
          [](const RawBlock& b) { return std::string(UnitCodeName(b[kUnits])); }},
-        {"channel-upper-limit", true, [](const RawBlock& b) { return FloatAt(b, kUpperLimit); }},
-        {"channel-lower-limit", true, [](const RawBlock& b) { return FloatAt(b, kLowerLimit); }},
-        {"polling", false, [](const RawBlock& b) { return ByteFlag(b, kPolling); }},
-        {"autocalibration", false, [](const RawBlock& b) { return ByteFlag(b, kAutoCalibration); }},
-        {"poll-type", false, [](const RawBlock& b) { return ByteFlag(b, kPollType); }},
-        {"display-units", false,
+        {"channel-upper-limit", "CH", true, true, kUpperLimit, 4,
+         [](const RawBlock& b) { return FloatAt(b, kUpperLimit); }},
+        {"channel-lower-limit", "CL", true, true, kLowerLimit, 4,
+         [](const RawBlock& b) { return FloatAt(b, kLowerLimit); }},
+        flag("polling", "Enabled", kPolling),
+        flag("autocalibration", "Autoc", kAutoCalibration),
+        flag("poll-type", "Fast", kPollType),
+        {"display-units", "PrintCode", true, false, kDisplayUnits, 1,
          [](const RawBlock& b) { return std::string(UnitCodeName(b[kDisplayUnits])); }},
-        {"upper-threshold-1", false,
-         [](const RawBlock& b) { return FloatAt(b, kUpperThreshold1); }},
-        {"upper-threshold-2", false,
-         [](const RawBlock& b) { return FloatAt(b, kUpperThreshold2); }},
-        {"lower-threshold-1", false,
-         [](const RawBlock& b) { return FloatAt(b, kLowerThreshold1); }},
-        {"lower-threshold-2", false,
-         [](const RawBlock& b) { return FloatAt(b, kLowerThreshold2); }},
+        threshold("upper-threshold-1", "ThUp1", kUpperThreshold1),
+        threshold("upper-threshold-2", "ThUp2", kUpperThreshold2),
+        threshold("lower-threshold-1", "ThDn1", kLowerThreshold1),
+        threshold("lower-threshold-2", "ThDn2", kLowerThreshold2),
     };
     return items;
+}
+
+// Whether the profile holds an item of a channel: its own key, or the analyte for an item
+// its range decides.
+bool Holds(const ProfileCoverage& held, int channel, std::string_view profileKey, bool byRange) {
+    const std::string section = SensorSectionName(channel);
+    return held.Has(section, profileKey) || (byRange && held.Has(section, kAnalyteKey));
 }
 
 bool ChannelRead(const SensorReadValues& read, int channel) {
     return read.channelRead && read.device.channelValid[static_cast<size_t>(channel)];
 }
 
+// The profile with the sensor part the channel is given.
+ProfileRecord Applied(const ProfileRecord& profile, int channel, const SensorReadValues& read,
+                      const ProfileCoverage& held) {
+    ProfileRecord applied = profile;
+    applied.sensors[static_cast<size_t>(channel)] = AppliedSensor(profile, channel, read, held);
+    return applied;
+}
+
 // The channel block the profile wants, over the block as read.
-RawBlock WantedBlock(const ProfileRecord& profile, int channel, const SensorReadValues& read) {
-    return ProfileChannelBlock(profile, channel,
+RawBlock WantedBlock(const ProfileRecord& applied, int channel, const SensorReadValues& read) {
+    return ProfileChannelBlock(applied, channel,
                                read.device.channelBlocks[static_cast<size_t>(channel)],
                                SensorType(read).value_or(0));
 }
 
-// An item to write when it differs, or when every item is to be written.
+// An item to write when it differs, or when every item is to be written; one the profile
+// does not hold is listed with what it holds and left.
 ApplyItem Item(int channel, std::string key, size_t statusItem, std::string before,
-               std::string wanted, const ApplyChoice& choice) {
+               std::string wanted, const ApplyChoice& choice, bool held = true) {
     ApplyItem item;
     item.channel = channel;
     item.key = std::move(key);
     item.statusItem = statusItem;
-    item.write = choice.allItems || before != wanted;
+    item.held = held;
+    item.write = held && (choice.allItems || before != wanted);
     item.before = std::move(before);
-    item.wanted = std::move(wanted);
+    item.wanted = held ? std::move(wanted) : "";
     return item;
+}
+
+bool IsLinkWord(DeviceWord word) {
+    return word == kUnitAddressWord || word == kBaudRateWord;
+}
+
+// A device word the apply takes from the profile: its group checked, its key held, and the
+// link words only when asked for.
+bool Copied(const ProfileRecord& profile, const DeviceProfileWord& word,
+            const ApplyChoice& choice) {
+    return DeviceGroupFlag(profile, word.group) && choice.held.Has("Device", word.profileKey) &&
+           (choice.withLink || !IsLinkWord(word.word));
 }
 
 bool AnyWritten(const std::vector<ApplyItem>& items, size_t statusItem) {
@@ -149,14 +202,15 @@ std::vector<ApplyItem> DeviceApplyItems(const ProfileRecord& profile, const Devi
                              choice));
     }
     for (const DeviceProfileWord& word : DeviceProfileWords()) {
-        if (word.word == kUnitAddressWord || !DeviceGroupFlag(profile, word.group)) {
+        if (!DeviceGroupFlag(profile, word.group)) {
             continue;
         }
-        items.push_back(Item(
-            kInstrumentScope, KeyOf(word.word), kDeviceBlockItem,
-            read.deviceBlockValid ? std::to_string(DeviceBlockWord(read.deviceBlock, word.word))
-                                  : "",
-            std::to_string(static_cast<uint32_t>(profile.device.*word.field)), choice));
+        items.push_back(Item(kInstrumentScope, KeyOf(word.word), kDeviceBlockItem,
+                             read.deviceBlockValid
+                                 ? std::to_string(DeviceBlockWord(read.deviceBlock, word.word))
+                                 : "",
+                             std::to_string(static_cast<uint32_t>(profile.device.*word.field)),
+                             choice, Copied(profile, word, choice)));
     }
     return items;
 }
@@ -175,7 +229,11 @@ DeviceWriteSet DeviceApplyWrite(const ProfileRecord& profile, const DeviceData& 
     }
     set.deviceBlock = read.deviceBlock;
     for (const DeviceProfileWord& word : DeviceProfileWords()) {
-        if (word.word != kUnitAddressWord && DeviceGroupFlag(profile, word.group)) {
+        const auto key = KeyOf(word.word);
+        const bool taken = std::any_of(items.begin(), items.end(), [&](const ApplyItem& item) {
+            return item.held && item.statusItem == kDeviceBlockItem && item.key == key;
+        });
+        if (taken) {
             StoreLe32(set.deviceBlock, 4 * static_cast<size_t>(word.word),
                       static_cast<uint32_t>(profile.device.*word.field));
         }
@@ -187,34 +245,41 @@ DeviceWriteSet DeviceApplyWrite(const ProfileRecord& profile, const DeviceData& 
 std::vector<ApplyItem> SensorApplyItems(const ProfileRecord& profile, int channel,
                                         const SensorReadValues& read, const ApplyChoice& choice) {
     std::vector<ApplyItem> items;
-    const SensorWriteSet wanted = ProfilePassport(profile.sensors[static_cast<size_t>(channel)]);
+    const ProfileRecord applied = Applied(profile, channel, read, choice.held);
+    const SensorWriteSet wanted = ProfilePassport(applied.sensors[static_cast<size_t>(channel)]);
     for (const PassportItem& passport : PassportItems()) {
         if (!profile.wrSensor) {
             break;
         }
         items.push_back(Item(channel, passport.key, passport.statusItem,
                              read.sensorRead ? passport.read(read.sensor) : "",
-                             passport.wanted(wanted), choice));
+                             passport.wanted(wanted), choice,
+                             Holds(choice.held, channel, passport.profileKey, passport.byRange)));
     }
-    const RawBlock block = WantedBlock(profile, channel, read);
+    const RawBlock block = WantedBlock(applied, channel, read);
     const RawBlock& held = read.device.channelBlocks[static_cast<size_t>(channel)];
     for (const BlockItem& blockItem : BlockItems()) {
         if (!(blockItem.sensorGroup ? profile.wrSensor : profile.wrModbus)) {
             continue;
         }
-        items.push_back(Item(
-            channel, blockItem.key, kFirstChannelItem + static_cast<size_t>(channel),
-            ChannelRead(read, channel) ? blockItem.text(held) : "", blockItem.text(block), choice));
+        items.push_back(
+            Item(channel, blockItem.key, kFirstChannelItem + static_cast<size_t>(channel),
+                 ChannelRead(read, channel) ? blockItem.text(held) : "", blockItem.text(block),
+                 choice, Holds(choice.held, channel, blockItem.profileKey, blockItem.byRange)));
     }
     return items;
 }
 
+// The items written go to the sensor as one set, the LE factor with the analyte. The channel block
+// is the one as read with the bytes of the items written, the sensor's type and the marker words,
+// so that nothing the profile does not hold changes.
 SensorWriteSets SensorApplyWrite(const ProfileRecord& profile, int channel,
-                                 const SensorReadValues& read,
-                                 const std::vector<ApplyItem>& items) {
+                                 const SensorReadValues& read, const std::vector<ApplyItem>& items,
+                                 const ProfileCoverage& held) {
     SensorWriteSets sets;
+    const ProfileRecord applied = Applied(profile, channel, read, held);
     if (read.sensorRead) {
-        sets.sensor = ProfilePassport(profile.sensors[static_cast<size_t>(channel)]);
+        sets.sensor = ProfilePassport(applied.sensors[static_cast<size_t>(channel)]);
     }
     const auto written = [&](size_t statusItem) {
         return read.sensorRead && AnyWritten(items, statusItem) ? 1 : 0;
@@ -223,64 +288,78 @@ SensorWriteSets SensorApplyWrite(const ProfileRecord& profile, int channel,
     sets.sensor.UT.enabled = written(kUnitItem);
     sets.sensor.CH.enabled = written(kHighLimitItem);
     sets.sensor.CL.enabled = written(kLowLimitItem);
+    FollowAnalyte(sets.sensor);
     sets.sensor.IM.enabled = written(kManufacturerItem);
-    sets.sensor.LE.enabled = 0;  // follows the analyte on optical sensors only; not compared
     const size_t index = static_cast<size_t>(channel);
-    if (ChannelWritable(read, channel) && AnyWritten(items, kFirstChannelItem + index)) {
-        sets.device.channelBlocks[index] = WantedBlock(profile, channel, read);
-        sets.device.writeChannel[index] = true;
+    if (!ChannelWritable(read, channel) || !AnyWritten(items, kFirstChannelItem + index)) {
+        return sets;
     }
+    const RawBlock wantedBlock = WantedBlock(applied, channel, read);
+    RawBlock block = MarkedChannelBlock(read.device.channelBlocks[index]);
+    if (profile.wrModbus) {
+        block[channel_block::kSensorType] = wantedBlock[channel_block::kSensorType];
+    }
+    for (const BlockItem& blockItem : BlockItems()) {
+        const bool write = std::any_of(items.begin(), items.end(), [&](const ApplyItem& item) {
+            return item.write && item.key == blockItem.key;
+        });
+        if (write) {
+            std::copy_n(wantedBlock.begin() + static_cast<std::ptrdiff_t>(blockItem.offset),
+                        blockItem.size,
+                        block.begin() + static_cast<std::ptrdiff_t>(blockItem.offset));
+        }
+    }
+    sets.device.channelBlocks[index] = block;
+    sets.device.writeChannel[index] = true;
     return sets;
 }
 
 void Conclude(ApplyItem& item, WriteStatus status, bool dryRun) {
-    if (dryRun) {
-        item.status = item.write ? (item.before == item.wanted ? "same" : "would-write") : "same";
+    if (!item.held) {
+        item.status = "not-in-profile";
         return;
     }
-    const bool asWanted = !item.after.empty() && item.after == item.wanted;
-    if (!item.write) {
-        item.status = asWanted ? "same" : "differs";
-    } else if (status == WriteStatus::Failed) {
-        item.status = "refused";
-    } else if (status == WriteStatus::NotAttempted) {
-        item.status = asWanted ? "same" : "not-written";
+    if (dryRun) {
+        item.status = item.before.empty()                         ? "not-read"
+                      : !item.write || item.before == item.wanted ? "same"
+                                                                  : "would-write";
+        return;
+    }
+    const bool asWanted = item.after == item.wanted;
+    if (item.write && status == WriteStatus::Failed) {
+        item.status = asWanted && !item.after.empty() ? "answer-lost" : "refused";
+    } else if (item.after.empty()) {
+        item.status = "not-read";
+    } else if (!item.write || status == WriteStatus::NotAttempted) {
+        item.status = asWanted ? "same" : (item.write ? "not-written" : "differs");
     } else {
         item.status = asWanted ? "written" : "differs";
     }
 }
 
 bool AllAsWanted(const std::vector<ApplyItem>& items) {
-    for (const ApplyItem& item : items) {
-        if (item.status != "same" && item.status != "written") {
-            return false;
-        }
-    }
-    return true;
+    return std::all_of(items.begin(), items.end(), [](const ApplyItem& item) {
+        return item.status == "same" || item.status == "written" || item.status == "answer-lost" ||
+               item.status == "not-in-profile";
+    });
 }
 
-std::vector<std::string> ProfileProblems(const ProfileRecord& profile,
-                                         const ProfileReplacements& replaced,
-                                         const std::vector<int>& channels) {
-    std::vector<std::string> problems;
-    for (const ProfileReplacement& r : replaced) {
-        problems.push_back(r.section + "/" + r.key);
+SensorProfile AppliedSensor(const ProfileRecord& profile, int channel, const SensorReadValues& read,
+                            const ProfileCoverage& held) {
+    const SensorProfile& own = profile.sensors[static_cast<size_t>(channel)];
+    if (held.Has(SensorSectionName(channel), kAnalyteKey) ||
+        !(read.sensorRead || ChannelRead(read, channel))) {
+        return own;
     }
-    for (const int channel : channels) {
-        const SensorProfile& sensor = profile.sensors[static_cast<size_t>(channel)];
-        const std::string section = "ProfileSensor_" + std::to_string(channel) + "/";
-        const int analyte = AnalyteOf(sensor);
-        if (profile.wrSensor && !IsUnitAllowed(analyte, UnitCode(sensor))) {
-            problems.push_back(section + "UtCode");
-        }
-        if (profile.wrModbus && !IsUnitAllowed(analyte, DisplayUnitCode(sensor))) {
-            problems.push_back(section + "PrintCode");
-        }
-        if (ManufacturerProblem(profile, channel)) {
-            problems.push_back(section + "Manufacturer");
-        }
-    }
-    return problems;
+    SensorProfile applied =
+        SensorProfileOf(read.sensor, read.device.channelBlocks[static_cast<size_t>(channel)]);
+    TakeHeldKeys(applied, own, held, channel);
+    return applied;
+}
+
+std::vector<ProfileFault> AppliedFaults(const ProfileRecord& profile, int channel,
+                                        const SensorReadValues& read, const ProfileCoverage& held) {
+    return SensorPartFaults(Applied(profile, channel, read, held), channel, held);
 }
 
 }  // namespace commissioning

@@ -14,20 +14,20 @@ constexpr bool ProfileRecord::*kGroupFlags[kDeviceGroupCount] = {
 constexpr int kCommonGroup = 0;
 
 constexpr DeviceProfileWord kWords[] = {
-    {kMaintenancePeriodWord, 0, &DeviceProfile::maintenPeriod},
-    {kMeasurementTypeWord, 1, &DeviceProfile::meMode},
-    {kAutoCalibrationWord, 1, &DeviceProfile::autoc},
-    {kStandardPeriodWord, 1, &DeviceProfile::mePeriod},
-    {kEconomyPeriodWord, 1, &DeviceProfile::mePeriodLong},
-    {kSavePeriodWord, 1, &DeviceProfile::storePeriod},
-    {kAveragingWord, 1, &DeviceProfile::averLength},
-    {kAlertBitsWord, 2, &DeviceProfile::sound},
-    {kLowBatteryWord, 2, &DeviceProfile::lowBattery},
-    {kSleepDelayWord, 3, &DeviceProfile::sleep},
-    {kBrightnessWord, 3, &DeviceProfile::brightness},
-    {kLowChargeBrightnessWord, 3, &DeviceProfile::lopoBrightness},
-    {kUnitAddressWord, 4, &DeviceProfile::modbusAddr},
-    {kBaudRateWord, 4, &DeviceProfile::modbusRate},
+    {kMaintenancePeriodWord, 0, &DeviceProfile::maintenPeriod, "MaintenPeriod"},
+    {kMeasurementTypeWord, 1, &DeviceProfile::meMode, "MeMode"},
+    {kAutoCalibrationWord, 1, &DeviceProfile::autoc, "Autoc"},
+    {kStandardPeriodWord, 1, &DeviceProfile::mePeriod, "MePeriod"},
+    {kEconomyPeriodWord, 1, &DeviceProfile::mePeriodLong, "MePeriodLong"},
+    {kSavePeriodWord, 1, &DeviceProfile::storePeriod, "StorePeriod"},
+    {kAveragingWord, 1, &DeviceProfile::averLength, "AverLength"},
+    {kAlertBitsWord, 2, &DeviceProfile::sound, "Sound"},
+    {kLowBatteryWord, 2, &DeviceProfile::lowBattery, "LowBattery"},
+    {kSleepDelayWord, 3, &DeviceProfile::sleep, "Sleep"},
+    {kBrightnessWord, 3, &DeviceProfile::brightness, "Brightness"},
+    {kLowChargeBrightnessWord, 3, &DeviceProfile::lopoBrightness, "LopoBrightness"},
+    {kUnitAddressWord, kLinkGroup, &DeviceProfile::modbusAddr, "ModbusAddr"},
+    {kBaudRateWord, kLinkGroup, &DeviceProfile::modbusRate, "ModbusRate"},
 };
 
 }  // namespace

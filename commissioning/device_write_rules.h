@@ -17,12 +17,15 @@ bool& DeviceGroupFlag(ProfileRecord& profile, int group);
 bool DeviceGroupFlag(const ProfileRecord& profile, int group);
 bool AnyDeviceGroup(const ProfileRecord& profile);
 
-// A device block word the profile record holds, with its group and its value there.
+// A device block word the profile record holds, with its group, its value there and its key in
+// the profile's "Device" section.
 struct DeviceProfileWord {
     DeviceWord word;
     int group;
     int DeviceProfile::*field;
+    std::string_view profileKey;
 };
+inline constexpr int kLinkGroup = 4;
 std::span<const DeviceProfileWord> DeviceProfileWords();
 
 // What is asked to write to the instrument: the profile record's device part with its group

@@ -160,6 +160,14 @@ RawBlock ProfileChannelBlock(const ProfileRecord& profile, int channel, RawBlock
     if (profile.wrModbus) {
         FillChannelBytes(block, sensor, sensorType);
     }
+    return MarkedChannelBlock(block);
+}
+
+void FollowAnalyte(SensorWriteSet& set) {
+    set.LE.enabled = set.CA.enabled;
+}
+
+RawBlock MarkedChannelBlock(RawBlock block) {
     block[channel_block::kMarker] = kMarkerValue;
     for (size_t word = 0; word < kReservedWords; ++word) {
         StoreLe32(block, channel_block::kReserved + 4 * word, kAbsentBits);

@@ -83,5 +83,11 @@ std::optional<SensorWriteSets> BuildWriteSets(const SensorWriteRequest& request,
 SensorWriteSet ProfilePassport(const SensorProfile& profile);
 RawBlock ProfileChannelBlock(const ProfileRecord& profile, int channel, RawBlock block,
                              int sensorType);
+// The LE factor belongs to the analyte: it is written whenever the analyte is (the sensor
+// keeps it only when it is optical, and the write leaves it out for other sensors).
+void FollowAnalyte(SensorWriteSet& set);
+
+// The block with the marker and the reserved words every channel block is written with.
+RawBlock MarkedChannelBlock(RawBlock block);
 
 }  // namespace commissioning

@@ -221,6 +221,16 @@ void SaveDevice(ISettingsStore& store, const DeviceProfile& d) {
     }
 }
 
+// The sections in the file's order, with the sensor parts of the channels given.
+void SaveParts(ISettingsStore& store, const ProfileRecord& profile, std::span<const int> channels) {
+    SaveFlags(store, kSensorFlags, profile);
+    for (const int channel : channels) {
+        SaveSensor(store, channel, profile.sensors[static_cast<size_t>(channel)]);
+    }
+    SaveFlags(store, kDeviceFlags, profile);
+    SaveDevice(store, profile.device);
+}
+
 }  // namespace
 
 ProfileRecord LoadProfile(const ISettingsStore& store, ProfileReplacements* replaced) {
@@ -235,12 +245,8 @@ ProfileRecord LoadProfile(const ISettingsStore& store, ProfileReplacements* repl
 }
 
 void SaveProfile(ISettingsStore& store, const ProfileRecord& profile) {
-    SaveFlags(store, kSensorFlags, profile);
-    for (int i = 0; i < kProfileChannels; ++i) {
-        SaveSensor(store, i, profile.sensors[static_cast<size_t>(i)]);
-    }
-    SaveFlags(store, kDeviceFlags, profile);
-    SaveDevice(store, profile.device);
+    constexpr int kEveryChannel[kProfileChannels] = {0, 1, 2, 3, 4, 5, 6, 7};
+    SaveParts(store, profile, kEveryChannel);
 }
 
 ProfileRecord LoadProfile(const std::filesystem::path& file, ProfileReplacements* replaced) {
@@ -255,5 +261,12 @@ bool SaveProfile(const std::filesystem::path& file, const ProfileRecord& profile
         return false;  // never replace a file we could not read
     }
     SaveProfile(static_cast<ISettingsStore&>(ini), profile);
+    return ini.Save(file);
+}
+
+bool SaveProfileFile(const std::filesystem::path& file, const ProfileRecord& profile,
+                     std::span<const int> channels) {
+    IniFileStore ini;
+    SaveParts(ini, profile, channels);
     return ini.Save(file);
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -87,3 +88,7 @@ ProfileRecord LoadProfile(const std::filesystem::path& file,
                           ProfileReplacements* replaced = nullptr);
 // Rewrites the keys of an existing file in place, keeping everything else in it.
 bool SaveProfile(const std::filesystem::path& file, const ProfileRecord& profile);
+// Writes a new file, or replaces one, with the record's write flags, the sensor parts of the
+// channels given (0..7) and the device part: a profile that holds no other channel.
+bool SaveProfileFile(const std::filesystem::path& file, const ProfileRecord& profile,
+                     std::span<const int> channels);

@@ -103,21 +103,23 @@ void AdviseOnSerialDevice(const std::string& path, std::ostream& err) {
 }
 
 int Profile(const CliOptions& options, std::ostream& out, std::ostream& err) {
-    IniFileStore ini;
-    if (ini.Load(options.profileFile) != IniFileStore::LoadResult::kLoaded) {
+    const commissioning::ProfileFile file = commissioning::ReadProfileFile(options.profileFile);
+    if (!file.read) {
         err << "tarvik-cli: cannot read " << options.profileFile << '\n';
         return kExitNotFinished;
     }
-    ProfileReplacements replaced;
-    const ProfileRecord profile = LoadProfile(static_cast<const ISettingsStore&>(ini), &replaced);
     JsonWriter json;
     json.BeginObject().Field("file", options.profileFile);
-    if (options.command == CliCommand::ProfileShow) {
-        WriteProfile(json.Key("profile"), profile);
-        return Print(out, json.EndObject(), true);
+    WriteProfileFaults(json.Key("faults"), file.faults);
+    PrintProfileFaults(options.profileFile, file.faults, err);
+    if (!file.faults.empty()) {
+        out << json.EndObject().Text() << '\n';
+        return kExitUsage;
     }
-    WriteReplacements(json.Key("replaced"), replaced);
-    return Print(out, json.EndObject(), replaced.empty());
+    if (options.command == CliCommand::ProfileShow) {
+        WriteProfile(json.Key("profile"), file.record);
+    }
+    return Print(out, json.EndObject(), true);
 }
 
 const char* PacingName(ModbusPacing pacing) {

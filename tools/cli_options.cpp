@@ -214,7 +214,9 @@ Commands:
                        Prometheus text format, for node_exporter's textfile
                        collector; poll 0 needs one of them
   profile show FILE    the profile as loaded, after every check
-  profile check FILE   each value of the profile that was replaced by its fallback
+  profile check FILE   every fault of the profile file with its line: unknown or repeated
+                       sections and keys, values that are no number of their kind or
+                       outside what they may be; exit 2 when there is one
   read-sensor CH       the passport of the sensor on channel CH (1..8)
   write-sensor CH KEY=VALUE...
                        writes the named passport items of the sensor on channel CH
@@ -249,18 +251,22 @@ Commands:
                        N points of the calibration loop on channel CH
   save-profile FILE [--sensors 1,3|all]
                        reads the instrument and the sensors named (all by default) and
-                       writes their configuration as the parameter pages' profile file;
-                       "{serial}" in FILE becomes the instrument's serial number
-  apply-profile FILE [--sensors 1,3|all] [--dry-run] [--all-items] [--serial-from N]
-                [--report FILE]
-                       writes the profile's items that differ from what the instrument
-                       holds (all with --all-items), reads everything back and prints each
-                       item before, wanted, after and its status; serial numbers and dates
-                       are not copied, --serial-from N writes the instrument's serial
-                       number N; --dry-run sends no write; --report writes the result as
-                       an HTML page. Exit 0 only when every item reads back as wanted; a
-                       profile that fails its checks is refused (exit 2) before anything
-                       is sent
+                       writes their configuration as the parameter pages' profile file,
+                       with the sections of those sensors only; "{serial}" in FILE
+                       becomes the instrument's serial number
+  apply-profile FILE [--sensors 1,3|all] [--dry-run] [--all-items] [--with-link]
+                [--serial-from N] [--report FILE]
+                       writes the items the profile holds that differ from what the
+                       instrument holds (all with --all-items), reads everything back and
+                       prints each item before, wanted, after and its status; sections
+                       and keys the profile leaves out are not written and are listed
+                       "not-in-profile"; serial numbers, dates, the unit address and the
+                       link speed are not copied (the last two with --with-link);
+                       --serial-from N writes the instrument's serial number N; --dry-run
+                       sends no write; --report writes the result as an HTML page. Exit 0
+                       only when every item held reads back as wanted; a profile with
+                       any fault (each named with its line) is refused (exit 2) before
+                       anything is sent
   fleet TARGETS [--jobs N] [--report FILE] COMMAND...
                        runs COMMAND (read-device, poll N, read-journal, save-profile,
                        apply-profile) on every instrument of TARGETS, one a line:

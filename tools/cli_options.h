@@ -83,6 +83,7 @@ struct CliOptions {
     std::vector<int32_t> profileChannels;
     bool dryRun = false;
     bool allItems = false;
+    bool withLink = false;  // apply-profile copies the unit address and the link speed
     std::optional<int64_t> serialFrom;
     std::optional<std::string> reportPath;
     // fleet: the targets file, the parallel links, and the command run on each target.

@@ -6,7 +6,6 @@
 #include "commissioning/apply_plan.h"
 #include "commissioning/instrument_profile.h"
 #include "commissioning/serial_number.h"
-#include "config/ini_file_store.h"
 #include "domain/whole_file.h"
 #include "text/whole_number.h"
 #include "tools/cli_commands.h"
@@ -54,6 +53,8 @@ bool ParseApplyOption(const std::vector<std::string>& words, size_t& i, CliOptio
     const bool valued = i + 1 < words.size();
     if (word == "--dry-run") {
         o.dryRun = true;
+    } else if (word == "--with-link") {
+        o.withLink = true;
     } else if (word == "--all-items") {
         o.allItems = true;
     } else if (word == "--serial-from" && valued) {
@@ -107,11 +108,13 @@ int SaveProfile(DeviceSession& session, const CliOptions& o, std::ostream& out,
     bool finished = device.deviceBlockValid;
     report.serial = SerialOf(device);
     ProfileRecord profile;
+    std::vector<int> channels;
     JsonWriter json;
     json.BeginObject().Field("operation", "save-profile").Key("sensors").BeginArray();
     if (finished) {
         profile.device = commissioning::DeviceProfileOf(device.deviceBlock, profile.device);
-        for (const int channel : ChannelsOf(o, device)) {
+        channels = ChannelsOf(o, device);
+        for (const int channel : channels) {
             const ChannelRead read = ReadChannel(session, channel);
             const bool taken =
                 read.sensorRead && read.device.channelValid[static_cast<size_t>(channel)];
@@ -125,7 +128,8 @@ int SaveProfile(DeviceSession& session, const CliOptions& o, std::ostream& out,
     }
     json.EndArray();
     const std::string file = WithSerial(o.profileFile, device);
-    const bool written = finished && SaveProfile(std::filesystem::path(file), profile);
+    const bool written =
+        finished && SaveProfileFile(std::filesystem::path(file), profile, channels);
     json.Field("finished", finished).Field("serial", report.serial);
     json.Key("file").BeginObject().Field("name", file).Field("written", written).EndObject();
     WriteProfile(json.Key("profile"), profile);
@@ -141,11 +145,13 @@ struct WriteResult {
     bool finished = true;
 };
 
+// Each item takes what was read back of the same item.
 void Conclude(std::vector<ApplyItem>& items, const std::vector<ApplyItem>& reread,
               const WriteStatusTable& status, bool dryRun) {
-    for (size_t i = 0; i < items.size(); ++i) {
-        items[i].after = i < reread.size() ? reread[i].before : "";
-        commissioning::Conclude(items[i], status[items[i].statusItem], dryRun);
+    for (ApplyItem& item : items) {
+        const auto again = std::ranges::find(reread, item.key, &ApplyItem::key);
+        item.after = again != reread.end() ? again->before : "";
+        commissioning::Conclude(item, status[item.statusItem], dryRun);
     }
 }
 
@@ -217,7 +223,8 @@ ApplyPlan Plan(const ProfileRecord& profile, const InstrumentRead& read,
 
 // Writes the items to write, the instrument's first, then each sensor's, until the
 // instrument stops answering; true when it did.
-bool WriteItems(DeviceSession& session, const ProfileRecord& profile, const InstrumentRead& read,
+bool WriteItems(DeviceSession& session, const ProfileRecord& profile,
+                const commissioning::ProfileCoverage& held, const InstrumentRead& read,
                 ApplyPlan& plan) {
     if (AnyWrite(plan.device)) {
         const DeviceWriteSet set =
@@ -237,7 +244,7 @@ bool WriteItems(DeviceSession& session, const ProfileRecord& profile, const Inst
         }
         const ChannelRead& channel = read.channels[k];
         const auto sets = commissioning::SensorApplyWrite(profile, channel.channel,
-                                                          channel.Values(), plan.channels[k]);
+                                                          channel.Values(), plan.channels[k], held);
         WriteResult& write = plan.channelWrites[k];
         write.finished = session.Run([&] {
             return session.Device().WriteSensor(channel.channel, sets.sensor, sets.device);
@@ -273,28 +280,32 @@ std::vector<ApplyItem> Concluded(ApplyPlan& plan, const ProfileRecord& profile,
     return items;
 }
 
-// A profile that fails its checks is named item by item and nothing is sent; true then.
-bool Refused(const ProfileRecord& profile, const ProfileReplacements& replaced, const CliOptions& o,
+// A profile with faults is named fault by fault and nothing is sent; true then.
+bool Refused(const std::vector<commissioning::ProfileFault>& faults, const CliOptions& o,
              JsonWriter& json, std::ostream& err, InstrumentReport& report) {
-    std::vector<int> checked(o.profileChannels.begin(), o.profileChannels.end());
-    for (int channel = 0; o.profileChannels.empty() && channel < kProfileChannels; ++channel) {
-        checked.push_back(channel);  // every channel the profile could be applied to
-    }
-    const std::vector<std::string> problems =
-        commissioning::ProfileProblems(profile, replaced, checked);
-    if (problems.empty()) {
+    if (faults.empty()) {
         return false;
     }
-    json.Key("refused").BeginArray();
-    std::string named;
-    for (const std::string& problem : problems) {
-        json.String(problem);
-        named += " " + problem;
+    WriteProfileFaults(json.Key("faults"), faults);
+    PrintProfileFaults(o.profileFile, faults, err);
+    err << "tarvik-cli: the profile has faults, nothing sent\n";
+    report.note = "profile refused:";
+    for (const commissioning::ProfileFault& fault : faults) {
+        report.note += " " + commissioning::FaultText(fault) + ";";
     }
-    json.EndArray();
-    err << "tarvik-cli: the profile fails its checks, nothing sent:" << named << '\n';
-    report.note = "profile refused:" + named;
     return true;
+}
+
+// The faults of the sensor parts applied over what the channels hold.
+std::vector<commissioning::ProfileFault> AppliedFaults(const commissioning::ProfileFile& file,
+                                                       const InstrumentRead& read) {
+    std::vector<commissioning::ProfileFault> faults;
+    for (const ChannelRead& channel : read.channels) {
+        const auto found =
+            commissioning::AppliedFaults(file.record, channel.channel, channel.Values(), file.held);
+        faults.insert(faults.end(), found.begin(), found.end());
+    }
+    return faults;
 }
 
 // The HTML report, when one is asked for; false when it could not be written.
@@ -314,29 +325,34 @@ bool WriteReport(const CliOptions& o, const InstrumentReport& report, JsonWriter
 
 int ApplyProfile(DeviceSession& session, const CliOptions& o, std::ostream& out, std::ostream& err,
                  InstrumentReport& report) {
-    IniFileStore ini;
-    if (ini.Load(o.profileFile) != IniFileStore::LoadResult::kLoaded) {
+    const commissioning::ProfileFile file = commissioning::ReadProfileFile(o.profileFile);
+    if (!file.read) {
         err << "tarvik-cli: cannot read " << o.profileFile << '\n';
         return kExitNotFinished;
     }
-    ProfileReplacements replaced;
-    const ProfileRecord profile = LoadProfile(static_cast<const ISettingsStore&>(ini), &replaced);
+    const ProfileRecord& profile = file.record;
     JsonWriter json;
     json.BeginObject().Field("operation", "apply-profile").Field("profile", o.profileFile);
-    if (Refused(profile, replaced, o, json, err, report)) {
+    if (Refused(file.faults, o, json, err, report)) {
         out << json.EndObject().Text() << '\n';
         return kExitUsage;
     }
     const InstrumentRead before = ReadInstrument(session, nullptr, o);
     report.serial = SerialOf(before.device);
+    if (Refused(AppliedFaults(file, before), o, json, err, report)) {
+        out << json.EndObject().Text() << '\n';
+        return kExitUsage;
+    }
     commissioning::ApplyChoice choice;
     choice.allItems = o.allItems;
+    choice.withLink = o.withLink;
+    choice.held = file.held;
     if (o.serialFrom) {
         choice.serial = commissioning::SerialText(*o.serialFrom);
     }
     ApplyPlan plan = Plan(profile, before, choice);
     const bool linkLost =
-        before.deviceRead && !o.dryRun && WriteItems(session, profile, before, plan);
+        before.deviceRead && !o.dryRun && WriteItems(session, profile, file.held, before, plan);
     std::vector<int> channels;
     for (const ChannelRead& read : before.channels) {
         channels.push_back(read.channel);

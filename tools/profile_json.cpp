@@ -1,6 +1,7 @@
 #include "tools/profile_json.h"
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -71,15 +72,27 @@ void WriteProfile(JsonWriter& json, const ProfileRecord& profile) {
     json.EndObject();
 }
 
-void WriteReplacements(JsonWriter& json, const ProfileReplacements& replaced) {
+void WriteProfileFaults(JsonWriter& json, const std::vector<commissioning::ProfileFault>& faults) {
     json.BeginArray();
-    for (const ProfileReplacement& r : replaced) {
+    for (const commissioning::ProfileFault& fault : faults) {
         json.BeginObject()
-            .Field("section", r.section)
-            .Field("key", r.key)
-            .Field("found", r.found)
-            .Field("used", r.used)
+            .Field("line", fault.line)
+            .Field("section", fault.section)
+            .Field("key", fault.key)
+            .Field("text", fault.text)
             .EndObject();
     }
     json.EndArray();
+}
+
+void PrintProfileFaults(const std::string& file,
+                        const std::vector<commissioning::ProfileFault>& faults, std::ostream& err) {
+    for (const commissioning::ProfileFault& fault : faults) {
+        err << file << ':';
+        if (fault.line > 0) {
+            err << fault.line << ':';
+        }
+        err << ' ' << (fault.section.empty() ? "" : "[" + fault.section + "] ") << fault.text
+            << '\n';
+    }
 }

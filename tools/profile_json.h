@@ -1,10 +1,18 @@
 #pragma once
 
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "commissioning/profile_file.h"
 #include "config/profile.h"
 #include "tools/json_writer.h"
 
 // The record as an object of sections, each an object of its keys in file order, with the
 // values as a profile file holds them: integers as numbers, other values as their text.
 void WriteProfile(JsonWriter& json, const ProfileRecord& profile);
-// Each replaced value with its section, key, the text found and the value used.
-void WriteReplacements(JsonWriter& json, const ProfileReplacements& replaced);
+// Each fault of a profile file with its line, section, key and what is wrong.
+void WriteProfileFaults(JsonWriter& json, const std::vector<commissioning::ProfileFault>& faults);
+// The same faults as lines "FILE:LINE: [Section] text" for a person.
+void PrintProfileFaults(const std::string& file,
+                        const std::vector<commissioning::ProfileFault>& faults, std::ostream& err);

@@ -1,8 +1,8 @@
 #include "pages/parameters/parameter_page.h"
 
 #include <QWidget>
-#include <fstream>
 
+#include "commissioning/profile_file.h"
 #include "config/settings.h"
 #include "device/write_outcome.h"
 #include "resources/string_table.h"
@@ -47,12 +47,22 @@ bool LoadProfileFile(QWidget* page, Settings& settings) {
     if (!path) {
         return false;
     }
-    if (!std::ifstream(*path)) {
+    const commissioning::ProfileFile file = commissioning::ReadProfileFile(*path);
+    if (!file.read) {
         ShowText(page, StringText(StringId::kProfileUnreadable), StringId::kCaptionError,
                  PromptIcon::Error);
         return false;
     }
-    settings.profile = LoadProfile(std::filesystem::path(*path));
+    // A file with a fault loads nothing: every fault is named, so that it can be mended.
+    if (!file.faults.empty()) {
+        std::string text(StringText(StringId::kProfileRefused));
+        for (const commissioning::ProfileFault& fault : file.faults) {
+            text += "\n" + commissioning::FaultText(fault);
+        }
+        ShowText(page, text, StringId::kCaptionError, PromptIcon::Error);
+        return false;
+    }
+    settings.profile = file.record;
     settings.SaveProfile();
     return true;
 }

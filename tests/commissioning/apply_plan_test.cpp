@@ -15,14 +15,6 @@ using namespace commissioning;
 constexpr int kMethane = 7;
 constexpr int kOptical = 1;
 
-std::vector<std::string> Keys(const std::vector<ApplyItem>& items) {
-    std::vector<std::string> keys;
-    for (const ApplyItem& item : items) {
-        keys.push_back(item.key);
-    }
-    return keys;
-}
-
 // What a sensor answers for a passport it was written, as the sensor keeps the texts.
 SensorData Answered(const SensorWriteSet& set) {
     SensorData data;
@@ -92,15 +84,27 @@ TEST(ApplyPlan, TheInstrumentsItemsFollowTheGroupsAndLeaveItsIdentity) {
     StoreLe32(read.deviceBlock, 4 * kStandardPeriodWord, 10);
     StoreLe32(read.deviceBlock, 4 * kUnitAddressWord, 3);
     const std::vector<ApplyItem> items = DeviceApplyItems(profile, read, {});
-    EXPECT_EQ(Keys(items),
+    std::vector<std::string> held;
+    for (const ApplyItem& item : items) {
+        if (item.held) {
+            held.push_back(item.key);
+        }
+    }
+    EXPECT_EQ(held,
               (std::vector<std::string>{"measurement-type", "autocalibration", "standard-period",
                                         "economy-period", "save-period", "averaging", "sleep",
-                                        "brightness", "low-charge-brightness", "baud-rate"}));
+                                        "brightness", "low-charge-brightness"}));
     const DeviceWriteSet set = DeviceApplyWrite(profile, read, items);
     EXPECT_TRUE(set.writeDeviceBlock);
     EXPECT_FALSE(set.writeSerialNumber);
     EXPECT_EQ(DeviceBlockWord(set.deviceBlock, kStandardPeriodWord), 20U);
     EXPECT_EQ(DeviceBlockWord(set.deviceBlock, kUnitAddressWord), 3U);
+    ApplyChoice withLink;
+    withLink.withLink = true;
+    const DeviceWriteSet linkSet =
+        DeviceApplyWrite(profile, read, DeviceApplyItems(profile, read, withLink));
+    EXPECT_EQ(DeviceBlockWord(linkSet.deviceBlock, kUnitAddressWord), 9U);
+    EXPECT_EQ(DeviceBlockWord(linkSet.deviceBlock, kBaudRateWord), 9600U);
 
     ApplyChoice numbered;
     numbered.serial = "00000042";
@@ -127,41 +131,76 @@ TEST(ApplyPlan, EachItemEndsWithTheStatusOfItsWriteAndReadBack) {
         const char* after;
         bool dryRun;
         const char* expected;
+        bool held = true;
     };
     const Case cases[] = {
         {false, WriteStatus::NotAttempted, "5", false, "same"},
         {false, WriteStatus::NotAttempted, "4", false, "differs"},
+        {false, WriteStatus::NotAttempted, "", false, "not-read"},
         {true, WriteStatus::Written, "5", false, "written"},
         {true, WriteStatus::Written, "4", false, "differs"},
-        {true, WriteStatus::Written, "", false, "differs"},
+        {true, WriteStatus::Written, "", false, "not-read"},
         {true, WriteStatus::Failed, "4", false, "refused"},
+        {true, WriteStatus::Failed, "5", false, "answer-lost"},
         {true, WriteStatus::NotAttempted, "4", false, "not-written"},
         {true, WriteStatus::NotAttempted, "4", true, "would-write"},
         {false, WriteStatus::NotAttempted, "5", true, "same"},
+        {false, WriteStatus::NotAttempted, "4", false, "not-in-profile", false},
     };
     for (const Case& c : cases) {
         ApplyItem item;
         item.before = c.write ? "4" : "5";
         item.wanted = "5";
         item.write = c.write;
+        item.held = c.held;
         item.after = c.after;
         Conclude(item, c.status, c.dryRun);
         EXPECT_EQ(item.status, c.expected) << c.write << " " << int(c.status) << " " << c.after;
     }
 }
 
-TEST(ApplyPlan, ProfileProblemsNameTheirItems) {
-    ProfileRecord profile;
-    profile.sensors[1].casIndex = 5;  // helium: %об. only
-    profile.sensors[1].utCode = 3;
-    profile.sensors[1].printCode = 4;
-    profile.sensors[3].manufacturer = "A,B";
-    const ProfileReplacements replaced = {{"Device", "Sleep", "11", "5"}};
-    EXPECT_EQ(
-        ProfileProblems(profile, replaced, {0, 1, 2, 3}),
-        (std::vector<std::string>{"Device/Sleep", "ProfileSensor_1/UtCode",
-                                  "ProfileSensor_1/PrintCode", "ProfileSensor_3/Manufacturer"}));
-    EXPECT_EQ(ProfileProblems(profile, {}, {0, 2}), std::vector<std::string>{});
+// A sensor part holding one threshold writes that threshold only, over the channel as read:
+// every other byte of the block goes back as it was.
+TEST(ApplyPlan, APartialSensorPartChangesOnlyWhatItHolds) {
+    ProfileRecord asRead;
+    SensorProfile& sensor = asRead.sensors[4];
+    sensor.casIndex = kMethane;
+    sensor.rangeIndex = 4;
+    sensor.enabled = 0;
+    sensor.thUp1 = 15;
+    DeviceData device;
+    device.channelBlocks[4] = ProfileChannelBlock(asRead, 4, RawBlock{}, kOptical);
+    device.channelValid[4] = true;
+    const SensorData answered = Answered(ProfilePassport(sensor));
+    const SensorReadValues read{answered, true, device, true};
+
+    const ProfileFile file = ParseProfileFile("[ProfileSensor_4]\nThUp1=30\n");
+    ASSERT_TRUE(file.faults.empty());
+    ApplyChoice choice;
+    choice.held = file.held;
+    const std::vector<ApplyItem> items = SensorApplyItems(file.record, 4, read, choice);
+    std::vector<std::string> written;
+    for (const ApplyItem& item : items) {
+        EXPECT_EQ(item.held, item.key == "upper-threshold-1") << item.key;
+        if (item.write) {
+            written.push_back(item.key);
+        }
+    }
+    EXPECT_EQ(written, std::vector<std::string>{"upper-threshold-1"});
+    const SensorWriteSets sets = SensorApplyWrite(file.record, 4, read, items, file.held);
+    EXPECT_FALSE(AnySensorItemEnabled(sets.sensor));
+    ASSERT_TRUE(sets.device.writeChannel[4]);
+    RawBlock expected = device.channelBlocks[4];
+    StoreLeFloat(expected, channel_block::kUpperThreshold1, 30);
+    EXPECT_EQ(sets.device.channelBlocks[4], expected);
+
+    // A threshold beyond the channel's range is a fault only the channel as read can show.
+    const ProfileFile beyond = ParseProfileFile("[ProfileSensor_4]\nThUp1=130\n");
+    ASSERT_TRUE(beyond.faults.empty());
+    const std::vector<ProfileFault> faults = AppliedFaults(beyond.record, 4, read, beyond.held);
+    ASSERT_EQ(faults.size(), 1U);
+    EXPECT_EQ(faults[0].key, "ThUp1");
+    EXPECT_EQ(faults[0].line, 2);
 }
 
 }  // namespace

@@ -13,12 +13,12 @@
 
 namespace {
 
-// The words of the device block a profile carries; the unit address stays each instrument's.
+// The words of the device block a profile carries; the unit address and the link speed stay
+// each instrument's.
 constexpr DeviceWord kProfileWords[] = {
-    kAutoCalibrationWord,  kMeasurementTypeWord,     kStandardPeriodWord, kEconomyPeriodWord,
-    kSavePeriodWord,       kAveragingWord,           kAlertBitsWord,      kSleepDelayWord,
-    kBrightnessWord,       kLowChargeBrightnessWord, kBaudRateWord,       kLowBatteryWord,
-    kMaintenancePeriodWord};
+    kAutoCalibrationWord, kMeasurementTypeWord,     kStandardPeriodWord, kEconomyPeriodWord,
+    kSavePeriodWord,      kAveragingWord,           kAlertBitsWord,      kSleepDelayWord,
+    kBrightnessWord,      kLowChargeBrightnessWord, kLowBatteryWord,     kMaintenancePeriodWord};
 
 // The passport entries a profile carries.
 constexpr const char* kPassport[] = {"CA", "UT", "CH", "CL", "IM"};
@@ -50,6 +50,13 @@ protected:
             0);
         EXPECT_EQ(RunCli(link, {"write-sensor", "2", "manufacturer=Acme", "upper-limit=80"}).status,
                   0);
+        // The demo's channels 4 and 5 hold thresholds beyond their sensors' ranges, which no
+        // profile may carry: they are brought within first.
+        const std::string thresholds = Path("thresholds.ini");
+        std::ofstream(thresholds, std::ios::binary)
+            << "[ProfileSensor_3]\r\nThUp2=25\r\n[ProfileSensor_4]\r\nThUp1=2\r\nThUp2=3\r\n";
+        const RunResult within = RunCli(link, {"apply-profile", thresholds});
+        EXPECT_EQ(within.status, 0) << within.output;
         const std::string file = Path("profile.ini");
         const RunResult saved = RunCli(link, {"save-profile", file});
         EXPECT_EQ(saved.status, 0) << saved.output;
@@ -126,6 +133,9 @@ TEST_F(Commissioning, OnlyTheItemsThatDifferAreWrittenAndADryRunWritesNone) {
     for (auto it = std::sregex_iterator(run.output.begin(), run.output.end(), item);
          it != std::sregex_iterator(); ++it, ++items) {
         const std::smatch& m = *it;
+        if (m[6] == "not-in-profile") {
+            continue;  // the link settings
+        }
         EXPECT_EQ(m[5], m[4]) << m[1] << " " << m[2];
         EXPECT_EQ(m[6], m[3] == m[4] ? "same" : "written") << m[1] << " " << m[2];
     }
@@ -156,20 +166,143 @@ TEST_F(Commissioning, AWriteTheInstrumentRefusesIsShownRefused) {
     EXPECT_EQ(second.Sensors().Value(2, "IM"), "Acme");  // the sensors are written still
 }
 
-TEST_F(Commissioning, AProfileFailingItsChecksIsRefusedBeforeAnythingIsSent) {
-    const std::string file = Path("bad.ini");
-    std::ofstream(file, std::ios::binary)
-        << "[ProfileSensor_0]\r\nCasIndex=5\r\nRangeIndex=0\r\nUtCode=3\r\n"
-           "[Device]\r\nModbusRate=4800\r\n";
+// Every passport entry and channel block the simulated instrument holds, to see that an
+// apply left them as they were.
+struct Held {
+    std::vector<std::string> passports;
+    std::vector<RawBlock> channels;
+    bool operator==(const Held&) const = default;
+};
+
+Held HeldBy(ServedInstrument& sim) {
+    Held held;
+    for (int channel = 1; channel <= 8; ++channel) {
+        for (const char* entry : {"CA", "UT", "CH", "CL", "IM", "LE"}) {
+            held.passports.push_back(sim.Sensors().Value(channel, entry));
+        }
+        held.channels.push_back(sim.Registers().ChannelBlock(static_cast<size_t>(channel - 1)));
+    }
+    return held;
+}
+
+TEST_F(Commissioning, AProfileWithAFaultIsRefusedBeforeAnythingIsSent) {
+    const char* const profiles[] = {
+        "[Device]\r\nSleep=abc\r\n",
+        "[Device]\r\nSleep=3\r\n[Device]\r\nSleep=4\r\n",
+        "[ProfileSensor_0]\r\nThUp1=-5\r\n",
+        "[ProfileSensor_0]\r\nThUp1=12,5.0\r\n",
+        "\xEF\xBB\xBF[Profile]\r\nWrSensor=0\r\nWrSensr=1\r\n",
+        "[ProfileSensor_0]\r\nCasIndex=5\r\nRangeIndex=0\r\nUtCode=3\r\n",
+        "[ProfileSensor_9]\r\nEnabled=0\r\n",
+        "[Device]\r\nModbusRate=4800\r\n",
+    };
     ServedInstrument sim;
+    const std::string file = Path("bad.ini");
     const std::string trace = Path("trace.log");
     std::vector<std::string> args = sim.Link(false);
     args.insert(args.end(), {"--trace", trace});
-    const RunResult run = RunCli(args, {"apply-profile", file});
+    for (const char* profile : profiles) {
+        std::ofstream(file, std::ios::binary) << profile;
+        const RunResult run = RunCli(args, {"apply-profile", file});
+        EXPECT_EQ(run.status, 2) << profile << run.output;
+        EXPECT_TRUE(Contains(run.output, R"("faults":[{"line":)")) << profile << run.output;
+        EXPECT_EQ(FileText(trace), "") << profile;
+        const RunResult check = RunToEnd({TARVIK_CLI_PATH, "profile", "check", file}, kLimit);
+        EXPECT_EQ(check.status, 2) << profile << check.output;
+    }
+
+    // A threshold beyond the range the sensor holds is found once the sensor is read, and
+    // still nothing is written.
+    const RawBlock block = sim.Registers().DeviceBlock();
+    const Held held = HeldBy(sim);
+    std::ofstream(file, std::ios::binary)
+        << "[Device]\r\nSleep=9\r\n[ProfileSensor_1]\r\nThUp1=5000\r\n";
+    const RunResult run = RunCli(sim.Link(false), {"apply-profile", file});
     EXPECT_EQ(run.status, 2) << run.output;
-    EXPECT_TRUE(Contains(run.output, R"("refused":["Device/ModbusRate","ProfileSensor_0/UtCode"])"))
+    EXPECT_TRUE(Contains(run.output, R"("line":4,"section":"ProfileSensor_1","key":"ThUp1")"))
         << run.output;
-    EXPECT_EQ(FileText(trace), "");
+    EXPECT_EQ(sim.Registers().DeviceBlock(), block);
+    EXPECT_TRUE(HeldBy(sim) == held);
+}
+
+// A profile holding one key changes that key only; what it leaves out is listed and left as
+// the instrument holds it.
+TEST_F(Commissioning, APartialProfileChangesOnlyWhatItHolds) {
+    ServedInstrument sim;
+    const auto link = sim.Link(false);
+    const RawBlock block = sim.Registers().DeviceBlock();
+    const Held held = HeldBy(sim);
+    const std::string file = Path("sleep.ini");
+    std::ofstream(file, std::ios::binary) << "[Device]\r\nSleep=9\r\n";
+    const RunResult run = RunCli(link, {"apply-profile", file});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(Contains(run.output, R"({"scope":"device","key":"sleep","before":"5","wanted":"9",)"
+                                     R"("after":"9","status":"written"})"))
+        << run.output;
+    EXPECT_EQ(Count(run.output, R"("status":"written")"), 1U) << run.output;
+    EXPECT_TRUE(Contains(run.output, R"({"scope":"sensor 3","key":"upper-threshold-1","before":)"))
+        << run.output;
+    EXPECT_GT(Count(run.output, R"("status":"not-in-profile")"), 100U) << run.output;
+    RawBlock expected = block;
+    StoreLe32(expected, 4 * kSleepDelayWord, 9);
+    EXPECT_EQ(sim.Registers().DeviceBlock(), expected);
+    EXPECT_TRUE(HeldBy(sim) == held);
+
+    // One channel's polling: that byte of that channel's block, and nothing else.
+    std::ofstream(file, std::ios::binary) << "[ProfileSensor_1]\r\nEnabled=0\r\n";
+    const RunResult channel = RunCli(link, {"apply-profile", file});
+    EXPECT_EQ(channel.status, 0) << channel.output;
+    Held polling = held;
+    polling.channels[1][channel_block::kPolling] = 0;
+    EXPECT_TRUE(HeldBy(sim) == polling);
+    EXPECT_EQ(sim.Registers().DeviceBlock(), expected);
+}
+
+// A new analyte on an optical sensor takes its LE factor along; the sensor's other passport
+// entries follow the analyte's range.
+TEST_F(Commissioning, AnAnalyteChangeWritesItsLeFactor) {
+    ServedInstrument sim;
+    ASSERT_EQ(sim.Sensors().Value(3, "LE"), "4.4");  // methane on the optical sensor
+    const std::string file = Path("propane.ini");
+    std::ofstream(file, std::ios::binary) << "[ProfileSensor_2]\r\nCasIndex=9\r\nRangeIndex=3\r\n";
+    const RunResult run = RunCli(sim.Link(false), {"apply-profile", file});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(sim.Sensors().Value(3, "CA"), "74-98-6");
+    EXPECT_EQ(sim.Sensors().Value(3, "LE"), "1.7");
+    EXPECT_EQ(sim.Sensors().Value(3, "UT"), "LEL");
+}
+
+// The link settings stay the instrument's own unless they are asked for.
+TEST_F(Commissioning, TheLinkSpeedIsCopiedOnlyWhenAskedFor) {
+    ServedInstrument sim;
+    const auto link = sim.Link(false);
+    const uint32_t rate = DeviceBlockWord(sim.Registers().DeviceBlock(), kBaudRateWord);
+    const uint32_t other = rate == 38400 ? 19200 : 38400;
+    const std::string file = Path("link.ini");
+    std::ofstream(file, std::ios::binary)
+        << "[Device]\r\nModbusRate=" << other << "\r\nSleep=7\r\n";
+    const RunResult run = RunCli(link, {"apply-profile", file});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(DeviceBlockWord(sim.Registers().DeviceBlock(), kBaudRateWord), rate);
+    EXPECT_TRUE(Contains(run.output, R"("key":"baud-rate",)")) << run.output;
+    const RunResult with = RunCli(link, {"apply-profile", file, "--with-link"});
+    EXPECT_EQ(with.status, 0) << with.output;
+    EXPECT_EQ(DeviceBlockWord(sim.Registers().DeviceBlock(), kBaudRateWord), other);
+}
+
+// save-profile --sensors writes the sections of those sensors only.
+TEST_F(Commissioning, AProfileSavedForSomeSensorsHoldsThoseOnly) {
+    ServedInstrument sim;
+    const std::string file = Path("two.ini");
+    const RunResult run = RunCli(sim.Link(false), {"save-profile", file, "--sensors", "1,3"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string text = FileText(file);
+    EXPECT_TRUE(Contains(text, "[ProfileSensor_0]")) << text;
+    EXPECT_TRUE(Contains(text, "[ProfileSensor_2]")) << text;
+    EXPECT_FALSE(Contains(text, "[ProfileSensor_1]")) << text;
+    EXPECT_TRUE(Contains(text, "[Device]")) << text;
+    const RunResult check = RunToEnd({TARVIK_CLI_PATH, "profile", "check", file}, kLimit);
+    EXPECT_EQ(check.status, 0) << check.output;
 }
 
 // The instrument stops answering when the first sensor's write opens its lock: what was
