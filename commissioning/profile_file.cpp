@@ -11,6 +11,7 @@
 #include "commissioning/sensor_write_rules.h"
 #include "config/cp1251.h"
 #include "domain/analyte_table.h"
+#include "domain/quantity.h"
 #include "resources/string_table.h"
 #include "text/number_text.h"
 #include "text/plain_text.h"
@@ -24,39 +25,15 @@ constexpr std::string_view kDeviceSection = "Device";
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr float kOwnValue = -1;            // a limit or unit of the range
 constexpr float kDefaultThreshold = 1e9F;  // the analyte's default threshold
-constexpr size_t kLimitDecimals = 1;       // the sensor keeps its limits with one decimal
 
-// The whole numbers a key may hold: an interval, or only the values listed in it.
-struct Allowed {
-    int low = 0;
-    int high = 0;
-    std::span<const int> among{};
-
-    bool Holds(int v) const {
-        return among.empty() ? v >= low && v <= high
-                             : std::find(among.begin(), among.end(), v) != among.end();
-    }
-    std::string Text() const {
-        if (among.empty()) {
-            return std::to_string(low) + ".." + std::to_string(high);
-        }
-        std::string text;
-        for (const int v : among) {
-            text += (text.empty() ? "" : ", ") + std::to_string(v);
-        }
-        return text;
-    }
-};
-
-constexpr Allowed kFlag{0, 1};
-constexpr int kPeriods[] = {1, 2, 5, 10, 15, 20, 30};
-constexpr int kLongPeriods[] = {10, 20, 30, 45, 60};
-constexpr int kStorePeriods[] = {15, 30, 45, 60};
-constexpr int kAveraging[] = {10, 15, 20, 25, 30};
-constexpr int kRates[] = {9600, 19200, 38400, 115200};
-constexpr int kLongestMaintenance = 3650;  // days: ten years
 constexpr int kUnitOfRange = -1;
-constexpr int kLastUnit = kUnitCount - 2;  // without the fallback entry
+
+// A range index within the analyte table's widest; the analyte's own is checked once known.
+Quantity RangeIndexQuantity(int ranges) {
+    Quantity quantity;
+    quantity.high = ranges - 1;
+    return quantity;
+}
 
 struct FlagKey {
     std::string_view key;
@@ -72,54 +49,60 @@ constexpr FlagKey kFlagKeys[] = {
     {"WrDevModbus", &ProfileRecord::wrDevModbus},
 };
 
+using enum QuantityId;
+
 struct DeviceKey {
     std::string_view key;
     int DeviceProfile::*field;
-    Allowed allowed;
+    QuantityId quantity;
 };
 constexpr DeviceKey kDeviceKeys[] = {
-    {"SensorsCount", &DeviceProfile::sensorsCount, {0, kProfileChannels}},
-    {"Autoc", &DeviceProfile::autoc, kFlag},
-    {"MeMode", &DeviceProfile::meMode, kFlag},
-    {"MePeriod", &DeviceProfile::mePeriod, {0, 0, kPeriods}},
-    {"MePeriodLong", &DeviceProfile::mePeriodLong, {0, 0, kLongPeriods}},
-    {"StorePeriod", &DeviceProfile::storePeriod, {0, 0, kStorePeriods}},
-    {"AverLength", &DeviceProfile::averLength, {0, 0, kAveraging}},
-    {"Sound", &DeviceProfile::sound, {0, 7}},
-    {"Sleep", &DeviceProfile::sleep, {0, 10}},
-    {"Brightness", &DeviceProfile::brightness, {0, 7}},
-    {"LopoBrightness", &DeviceProfile::lopoBrightness, {0, 7}},
-    {"ModbusAddr", &DeviceProfile::modbusAddr, {1, 247}},
-    {"ModbusRate", &DeviceProfile::modbusRate, {0, 0, kRates}},
-    {"LowBattery", &DeviceProfile::lowBattery, {1, 100}},
-    {"MaintenPeriod", &DeviceProfile::maintenPeriod, {1, kLongestMaintenance}},
+    {"SensorsCount", &DeviceProfile::sensorsCount, kChannelCount},
+    {"Autoc", &DeviceProfile::autoc, kSwitch},
+    {"MeMode", &DeviceProfile::meMode, kSwitch},
+    {"MePeriod", &DeviceProfile::mePeriod, kStandardPeriod},
+    {"MePeriodLong", &DeviceProfile::mePeriodLong, kEconomyPeriod},
+    {"StorePeriod", &DeviceProfile::storePeriod, kSavePeriod},
+    {"AverLength", &DeviceProfile::averLength, kAveraging},
+    {"Sound", &DeviceProfile::sound, kAlertBits},
+    {"Sleep", &DeviceProfile::sleep, kSleepDelay},
+    {"Brightness", &DeviceProfile::brightness, kBrightness},
+    {"LopoBrightness", &DeviceProfile::lopoBrightness, kBrightness},
+    {"ModbusAddr", &DeviceProfile::modbusAddr, kUnitAddress},
+    {"ModbusRate", &DeviceProfile::modbusRate, kBaudRate},
+    {"LowBattery", &DeviceProfile::lowBattery, kLowBattery},
+    {"MaintenPeriod", &DeviceProfile::maintenPeriod, kMaintenancePeriod},
 };
 
+// A whole key of a sensor part: its quantity (none: the range index), and whether -1 asks
+// for the range's own unit.
 struct SensorWholeKey {
     std::string_view key;
     int SensorProfile::*field;
-    Allowed allowed;
+    std::optional<QuantityId> quantity;
+    bool rangeOwn;
 };
 constexpr SensorWholeKey kSensorWholeKeys[] = {
-    {"CasIndex", &SensorProfile::casIndex, {0, kAnalyteCount - 1}},
-    {"RangeIndex", &SensorProfile::rangeIndex, {0, kMaxRanges - 1}},
-    {"UtCode", &SensorProfile::utCode, {kUnitOfRange, kLastUnit}},
-    {"Enabled", &SensorProfile::enabled, kFlag},
-    {"Autoc", &SensorProfile::autoc, kFlag},
-    {"Fast", &SensorProfile::fast, kFlag},
-    {"PrintCode", &SensorProfile::printCode, {kUnitOfRange, kLastUnit}},
+    {"CasIndex", &SensorProfile::casIndex, kAnalyte, false},
+    {"RangeIndex", &SensorProfile::rangeIndex, std::nullopt, false},
+    {"UtCode", &SensorProfile::utCode, kUnit, true},
+    {"Enabled", &SensorProfile::enabled, kSwitch, false},
+    {"Autoc", &SensorProfile::autoc, kSwitch, false},
+    {"Fast", &SensorProfile::fast, kSwitch, false},
+    {"PrintCode", &SensorProfile::printCode, kUnit, true},
 };
 
-// A fractional key: a limit (-1 the range's own) or a threshold (0 none, 1e9 the default).
+// A fractional key: a limit (-1 the range's own) or a threshold (0 none, 1e9 the default;
+// whether it lies within the range is seen once the range is known).
 struct SensorFloatKey {
     std::string_view key;
     float SensorProfile::*field;
-    bool limit;
+    std::optional<QuantityId> limit;
 };
 constexpr SensorFloatKey kSensorFloatKeys[] = {
-    {"CH", &SensorProfile::ch, true},        {"CL", &SensorProfile::cl, true},
-    {"ThUp1", &SensorProfile::thUp1, false}, {"ThUp2", &SensorProfile::thUp2, false},
-    {"ThDn1", &SensorProfile::thDn1, false}, {"ThDn2", &SensorProfile::thDn2, false},
+    {"CH", &SensorProfile::ch, kUpperLimit},        {"CL", &SensorProfile::cl, kLowerLimit},
+    {"ThUp1", &SensorProfile::thUp1, std::nullopt}, {"ThUp2", &SensorProfile::thUp2, std::nullopt},
+    {"ThDn1", &SensorProfile::thDn1, std::nullopt}, {"ThDn2", &SensorProfile::thDn2, std::nullopt},
 };
 constexpr std::string_view kManufacturerKey = "Manufacturer";
 
@@ -179,16 +162,6 @@ int ChannelOf(std::string_view section) {
         }
     }
     return -1;
-}
-
-// The digits after the decimal point that carry a value: "12.300000" has one.
-size_t Decimals(std::string_view number) {
-    const size_t point = number.find('.');
-    if (point == std::string_view::npos) {
-        return 0;
-    }
-    const size_t last = number.find_last_not_of('0');
-    return last > point ? last - point : 0;
 }
 
 class Reader {
@@ -328,7 +301,7 @@ private:
         if (section_ == kProfileSection) {
             for (const FlagKey& k : kFlagKeys) {
                 if (key == k.key) {
-                    const auto v = Whole(line, key, value, kFlag);
+                    const auto v = Whole(line, key, value, FixedQuantity(kSwitch), false);
                     file_.record.*k.field = v.value_or(1) != 0;
                     return v.has_value();
                 }
@@ -337,7 +310,7 @@ private:
         if (section_ == kDeviceSection) {
             for (const DeviceKey& k : kDeviceKeys) {
                 if (key == k.key) {
-                    const auto v = Whole(line, key, value, k.allowed);
+                    const auto v = Whole(line, key, value, FixedQuantity(k.quantity), false);
                     file_.record.device.*k.field = v.value_or(file_.record.device.*k.field);
                     return v.has_value();
                 }
@@ -358,7 +331,9 @@ private:
         }
         for (const SensorWholeKey& k : kSensorWholeKeys) {
             if (key == k.key) {
-                const auto v = Whole(line, key, value, k.allowed);
+                const Quantity quantity =
+                    k.quantity ? FixedQuantity(*k.quantity) : RangeIndexQuantity(kMaxRanges);
+                const auto v = Whole(line, key, value, quantity, k.rangeOwn);
                 sensor.*k.field = v.value_or(sensor.*k.field);
                 return v.has_value();
             }
@@ -374,47 +349,36 @@ private:
     }
 
     std::optional<int> Whole(int line, std::string_view key, std::string_view value,
-                             const Allowed& allowed) {
-        const auto number = TypedNumber(value, NumberKind::kWhole);
-        if (!number) {
-            Fault(line, key, value, Text(StringId::kProfileFaultNotWhole));
+                             const Quantity& quantity, bool rangeOwn) {
+        if (rangeOwn && TypedNumber(value, NumberKind::kWhole) == kUnitOfRange) {
+            return kUnitOfRange;
+        }
+        const QuantityCheck check = CheckQuantityText(quantity, value);
+        if (!check) {
+            Fault(line, key, value, check.refusal);
             return std::nullopt;
         }
-        if (std::fabs(*number) > INT32_MAX || !allowed.Holds(static_cast<int>(*number))) {
-            Fault(line, key, value,
-                  Text(StringId::kProfileFaultOutside) + " (" + allowed.Text() + ")");
-            return std::nullopt;
-        }
-        return static_cast<int>(*number);
+        return static_cast<int>(*check.value);
     }
 
-    // A limit is -1 (the range's own) or a value from 0 with at most one decimal; a threshold
-    // is 0 (none), 1e8 or more (the analyte's default) or a positive value. An empty value
-    // asks for the range's limit or the default threshold.
+    // A limit is -1 (the range's own) or within its quantity; a threshold is 0 (none), 1e8 or
+    // more (the analyte's default) or a positive value. An empty value asks for the range's
+    // limit or the default threshold.
     std::optional<float> Fraction(int line, std::string_view key, std::string_view value,
-                                  bool limit) {
+                                  const std::optional<QuantityId>& limit) {
         if (value.empty()) {
             return limit ? kOwnValue : kDefaultThreshold;
         }
-        const auto text = TypedNumberText(value, NumberKind::kFraction);
-        const auto number = TypedNumber(value, NumberKind::kFraction);
-        if (!text || !number || !std::isfinite(*number) ||
-            std::fabs(*number) > std::numeric_limits<float>::max()) {
-            Fault(line, key, value, Text(StringId::kProfileFaultNotANumber));
+        if (limit && TypedNumber(value, NumberKind::kFraction) == kOwnValue) {
+            return kOwnValue;
+        }
+        const QuantityCheck check = CheckQuantityText(
+            limit ? FixedQuantity(*limit) : ThresholdQuantity(0, kDefaultThreshold), value);
+        if (!check) {
+            Fault(line, key, value, check.refusal);
             return std::nullopt;
         }
-        const bool own = limit && *number == kOwnValue;
-        if (*number < 0 && !own) {
-            Fault(
-                line, key, value,
-                Text(StringId::kProfileFaultOutside) + (limit ? " (-1, от 0)" : " (0, больше 0)"));
-            return std::nullopt;
-        }
-        if (limit && !own && Decimals(*text) > kLimitDecimals) {
-            Fault(line, key, value, Text(StringId::kProfileFaultDecimals));
-            return std::nullopt;
-        }
-        return static_cast<float>(*number);
+        return static_cast<float>(*check.value);
     }
 
     // A range needs its analyte; an analyte without a range takes the range the page takes
@@ -437,8 +401,7 @@ private:
                 sensor.rangeIndex = ranges > 1 ? 1 : 0;
             } else if (sensor.rangeIndex >= ranges) {
                 Fault(rangeLine, "RangeIndex", std::to_string(sensor.rangeIndex),
-                      Text(StringId::kProfileFaultOutside) + " (0.." + std::to_string(ranges - 1) +
-                          ")");
+                      AllowedText(RangeIndexQuantity(ranges)));
             }
         }
     }
@@ -452,9 +415,13 @@ private:
         if (file_.held.Has(section, "CasIndex")) {
             faults = SensorPartFaults(file_.record, channel, file_.held);
         } else if (file_.held.Has(section, "CL") && file_.held.Has(section, "CH") &&
-                   sensor.cl != kOwnValue && sensor.ch != kOwnValue && !(sensor.cl < sensor.ch)) {
-            faults.push_back({file_.held.LineOf(section, "CL"), section, "CL",
-                              "CL: " + Text(StringId::kProfileFaultLimits)});
+                   sensor.cl != kOwnValue && sensor.ch != kOwnValue) {
+            const QuantityCheck check =
+                CheckQuantityFloat(LowerLimitQuantity(sensor.ch), sensor.cl);
+            if (!check) {
+                faults.push_back(
+                    {file_.held.LineOf(section, "CL"), section, "CL", "CL: " + check.refusal});
+            }
         }
         file_.faults.insert(file_.faults.end(), faults.begin(), faults.end());
     }
@@ -534,18 +501,22 @@ std::vector<ProfileFault> SensorPartFaults(const ProfileRecord& profile, int cha
     }
     const float low = LowLimit(sensor);
     const float high = HighLimit(sensor);
-    if ((decides("CL") || decides("CH")) && !(low < high)) {
-        fault(held.Has(section, "CL") ? "CL" : "CH", Text(StringId::kProfileFaultLimits) + " (" +
-                                                         FormatSignificant(low, 7) + ", " +
-                                                         FormatSignificant(high, 7) + ")");
-        return faults;  // thresholds cannot be placed between limits that are wrong
+    if (decides("CL") || decides("CH")) {
+        const QuantityCheck check = CheckQuantityFloat(LowerLimitQuantity(high), low);
+        if (!check) {
+            fault(held.Has(section, "CL") ? "CL" : "CH", check.refusal);
+            return faults;  // thresholds cannot be placed between limits that are wrong
+        }
     }
     for (int index = 0; index < kThresholds; ++index) {
         const std::string_view key = kThresholdKeys[index];
         const float value = Threshold(sensor, index);
-        if (decides(key) && value > 0 && (value < low || value > high)) {
-            fault(key, Text(StringId::kProfileFaultThreshold) + " (" + FormatSignificant(low, 7) +
-                           ".." + FormatSignificant(high, 7) + ")");
+        if (!decides(key) || value <= 0) {
+            continue;
+        }
+        const QuantityCheck check = CheckQuantityFloat(ThresholdQuantity(low, high), value);
+        if (!check) {
+            fault(key, Text(StringId::kProfileFaultThreshold) + ". " + check.refusal);
         }
     }
     return faults;

@@ -221,16 +221,6 @@ void SaveDevice(ISettingsStore& store, const DeviceProfile& d) {
     }
 }
 
-// The sections in the file's order, with the sensor parts of the channels given.
-void SaveParts(ISettingsStore& store, const ProfileRecord& profile, std::span<const int> channels) {
-    SaveFlags(store, kSensorFlags, profile);
-    for (const int channel : channels) {
-        SaveSensor(store, channel, profile.sensors[static_cast<size_t>(channel)]);
-    }
-    SaveFlags(store, kDeviceFlags, profile);
-    SaveDevice(store, profile.device);
-}
-
 }  // namespace
 
 ProfileRecord LoadProfile(const ISettingsStore& store, ProfileReplacements* replaced) {
@@ -246,7 +236,18 @@ ProfileRecord LoadProfile(const ISettingsStore& store, ProfileReplacements* repl
 
 void SaveProfile(ISettingsStore& store, const ProfileRecord& profile) {
     constexpr int kEveryChannel[kProfileChannels] = {0, 1, 2, 3, 4, 5, 6, 7};
-    SaveParts(store, profile, kEveryChannel);
+    SaveProfile(store, profile, kEveryChannel);
+}
+
+// The sections in the file's order, with the sensor parts of the channels given.
+void SaveProfile(ISettingsStore& store, const ProfileRecord& profile,
+                 std::span<const int> channels) {
+    SaveFlags(store, kSensorFlags, profile);
+    for (const int channel : channels) {
+        SaveSensor(store, channel, profile.sensors[static_cast<size_t>(channel)]);
+    }
+    SaveFlags(store, kDeviceFlags, profile);
+    SaveDevice(store, profile.device);
 }
 
 ProfileRecord LoadProfile(const std::filesystem::path& file, ProfileReplacements* replaced) {
@@ -267,6 +268,6 @@ bool SaveProfile(const std::filesystem::path& file, const ProfileRecord& profile
 bool SaveProfileFile(const std::filesystem::path& file, const ProfileRecord& profile,
                      std::span<const int> channels) {
     IniFileStore ini;
-    SaveParts(ini, profile, channels);
+    SaveProfile(static_cast<ISettingsStore&>(ini), profile, channels);
     return ini.Save(file);
 }

@@ -82,6 +82,9 @@ using ProfileReplacements = std::vector<ProfileReplacement>;
 // their fallbacks, each of which is listed in replaced when it is given.
 ProfileRecord LoadProfile(const ISettingsStore& store, ProfileReplacements* replaced = nullptr);
 void SaveProfile(ISettingsStore& store, const ProfileRecord& profile);
+// The same with the sensor parts of the channels given (0..7) only.
+void SaveProfile(ISettingsStore& store, const ProfileRecord& profile,
+                 std::span<const int> channels);
 
 // A missing or unreadable file gives the defaults.
 ProfileRecord LoadProfile(const std::filesystem::path& file,

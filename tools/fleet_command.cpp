@@ -295,8 +295,8 @@ int RunFleet(const CliOptions& options, std::ostream& out, std::ostream& err) {
             line.exitStatus = kExitUsage;
             reports.push_back(line);
         }
-        const bool written =
-            WriteWholeFile(std::filesystem::path(*options.reportPath), ReportHtml(title, reports));
+        const bool written = WriteWholeFile(std::filesystem::path(*options.reportPath),
+                                            ReportHtml(title, reports, RunFactsNow(command)));
         allOk = allOk && written;
         json.Key("report")
             .BeginObject()

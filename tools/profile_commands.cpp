@@ -109,6 +109,7 @@ int SaveProfile(DeviceSession& session, const CliOptions& o, std::ostream& out,
     report.serial = SerialOf(device);
     ProfileRecord profile;
     std::vector<int> channels;
+    std::string unread;
     JsonWriter json;
     json.BeginObject().Field("operation", "save-profile").Key("sensors").BeginArray();
     if (finished) {
@@ -123,6 +124,7 @@ int SaveProfile(DeviceSession& session, const CliOptions& o, std::ostream& out,
                     read.sensor, read.device.channelBlocks[static_cast<size_t>(channel)]);
             }
             finished = finished && taken;
+            unread += taken ? "" : " " + std::to_string(channel + 1);
             json.BeginObject().Field("channel", channel + 1).Field("read", taken).EndObject();
         }
     }
@@ -130,9 +132,16 @@ int SaveProfile(DeviceSession& session, const CliOptions& o, std::ostream& out,
     const std::string file = WithSerial(o.profileFile, device);
     const bool written =
         finished && SaveProfileFile(std::filesystem::path(file), profile, channels);
-    json.Field("finished", finished).Field("serial", report.serial);
+    if (!device.deviceBlockValid) {
+        report.error =
+            "the instrument on " + LinkText(o) + " could not be read (no connection or no answer)";
+    } else if (!unread.empty()) {
+        report.error = "these sensors could not be read:" + unread + "; no profile written";
+    }
+    json.Field("finished", finished).Field("serial", report.serial).Field("error", report.error);
+    WriteRunFacts(json.Key("run"), RunFactsNow(o));
     json.Key("file").BeginObject().Field("name", file).Field("written", written).EndObject();
-    WriteProfile(json.Key("profile"), profile);
+    WriteProfile(json.Key("profile"), profile, channels);
     out << json.EndObject().Text() << '\n';
     report.finished = finished;
     report.note = written ? "profile " + file : "no profile written";
@@ -308,13 +317,31 @@ std::vector<commissioning::ProfileFault> AppliedFaults(const commissioning::Prof
     return faults;
 }
 
+// Why an apply did not finish, in words; empty when it did.
+std::string ApplyError(const CliOptions& o, bool read, bool lostWhileWriting, bool readBack) {
+    if (!read) {
+        return "the instrument on " + LinkText(o) +
+               " could not be read (no connection or no answer); nothing was written";
+    }
+    if (lostWhileWriting) {
+        return "the instrument stopped answering while it was written; the items after that "
+               "were not written";
+    }
+    if (!readBack) {
+        return "the instrument stopped answering after it was written; nothing could be read "
+               "back";
+    }
+    return {};
+}
+
 // The HTML report, when one is asked for; false when it could not be written.
 bool WriteReport(const CliOptions& o, const InstrumentReport& report, JsonWriter& json) {
     if (!o.reportPath) {
         return true;
     }
-    const bool written = WriteWholeFile(std::filesystem::path(*o.reportPath),
-                                        ReportHtml("apply-profile " + o.profileFile, {report}));
+    const bool written =
+        WriteWholeFile(std::filesystem::path(*o.reportPath),
+                       ReportHtml("apply-profile " + o.profileFile, {report}, RunFactsNow(o)));
     json.Key("report")
         .BeginObject()
         .Field("file", *o.reportPath)
@@ -363,16 +390,20 @@ int ApplyProfile(DeviceSession& session, const CliOptions& o, std::ostream& out,
         lockClosed = CloseLock(session, after.device);
     }
     report.items = Concluded(plan, profile, choice, after, o.dryRun);
+    const bool readBack = o.dryRun || after.deviceRead;
     const bool asWanted = before.deviceRead && commissioning::AllAsWanted(report.items);
-    report.finished = before.deviceRead && !linkLost;
-    report.linkLost = linkLost;
+    report.linkLost = before.deviceRead && (linkLost || !readBack);
+    report.finished = before.deviceRead && !report.linkLost;
+    report.error = ApplyError(o, before.deviceRead, linkLost, readBack);
     report.exitStatus = asWanted ? kExitFinished : kExitNotFinished;
     json.Field("dryRun", o.dryRun)
         .Field("serial", report.serial)
         .Field("finished", report.finished)
         .Field("linkLost", report.linkLost)
+        .Field("error", report.error)
         .Field("lockClosed", lockClosed)
         .Field("asWanted", asWanted);
+    WriteRunFacts(json.Key("run"), RunFactsNow(o));
     WriteApplyItems(json.Key("items"), report.items);
     const bool reported = WriteReport(o, report, json);
     out << json.EndObject().Text() << '\n';

@@ -54,8 +54,13 @@ private:
 }  // namespace
 
 void WriteProfile(JsonWriter& json, const ProfileRecord& profile) {
+    constexpr int kEveryChannel[kProfileChannels] = {0, 1, 2, 3, 4, 5, 6, 7};
+    WriteProfile(json, profile, kEveryChannel);
+}
+
+void WriteProfile(JsonWriter& json, const ProfileRecord& profile, std::span<const int> channels) {
     RecordingStore store;
-    SaveProfile(store, profile);
+    SaveProfile(store, profile, channels);
     json.BeginObject();
     for (const auto& section : store.Sections()) {
         json.Key(section.name).BeginObject();

@@ -72,9 +72,8 @@ TEST(ProfileFile, FaultsOfSeveralLinesAreAllListedInLineOrder) {
     EXPECT_EQ(file.faults[1].line, 4);
     EXPECT_EQ(file.faults[2].line, 5);
     EXPECT_EQ(file.faults[3].line, 6);
-    EXPECT_NE(
-        FaultText(file.faults[1]).find("строка 4, [Device] Sleep=11: вне допустимого (0..10)"),
-        std::string::npos)
+    EXPECT_NE(FaultText(file.faults[1]).find("строка 4, [Device] Sleep=11: Допустимо от 0 до 10"),
+              std::string::npos)
         << FaultText(file.faults[1]);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <ctime>
+#include <fstream>
 
 #include "app/tarvik_mc_setup_dlg.h"
 #include "device/instrument_clock.h"
@@ -270,6 +271,16 @@ TEST_F(ModbusDialogTest, ProfileFileCarriesTheGridToAnotherSettingsScope) {
     const ProfileRecord initial = other.settings.profile;
     LoadProfileFile(*copy, dir.filePath("missing.ini").toStdString());
     EXPECT_EQ(prompts.messages.size(), 1U);  // unreadable: said so, nothing changed
+    EXPECT_EQ(other.settings.profile, initial);
+    // A file with faults loads nothing and names each fault with its line.
+    const std::string faulty = dir.filePath("faulty.ini").toStdString();
+    std::ofstream(faulty, std::ios::binary) << "[Device]\r\nSleep=abc\r\nSleepy=3\r\n";
+    LoadProfileFile(*copy, faulty);
+    ASSERT_EQ(prompts.messages.size(), 2U);
+    EXPECT_NE(prompts.messages[1].text.find("строка 2, [Device] Sleep=abc"), std::string::npos)
+        << prompts.messages[1].text;
+    EXPECT_NE(prompts.messages[1].text.find("строка 3, [Device] Sleepy=3"), std::string::npos)
+        << prompts.messages[1].text;
     EXPECT_EQ(other.settings.profile, initial);
 
     LoadProfileFile(*copy, file);

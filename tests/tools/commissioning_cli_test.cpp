@@ -114,8 +114,18 @@ TEST_F(Commissioning, OnlyTheItemsThatDifferAreWrittenAndADryRunWritesNone) {
     const RawBlock blockBefore = second.Registers().DeviceBlock();
     const std::string imBefore = second.Sensors().Value(2, "IM");
 
-    const RunResult dry = RunCli(link, {"apply-profile", file, "--dry-run"});
+    const std::string report = Path("dry.html");
+    const RunResult dry = RunCli(link, {"apply-profile", file, "--dry-run", "--report", report});
     EXPECT_EQ(dry.status, 1) << dry.output;
+    const std::regex facts(
+        R"re("run":\{"date":"\d{4}-\d\d-\d\d","time":"\d\d:\d\d:\d\d","version":"[^"]+",)re"
+        R"re("user":"[^"]+","pacing":"standard","dryRun":true\})re");
+    EXPECT_TRUE(std::regex_search(dry.output, facts)) << dry.output;
+    const std::string html = FileText(report);
+    EXPECT_TRUE(Contains(html, "<h1>Пробный прогон, ничего не записано: apply-profile")) << html;
+    EXPECT_TRUE(Contains(html, "Приборов: 1, прочитано: 1, не прочитано: 0.")) << html;
+    EXPECT_TRUE(Contains(html, "Будет записано значений: ")) << html;
+    EXPECT_FALSE(Contains(html, "<th>Стало</th>")) << html;
     EXPECT_TRUE(Contains(dry.output, R"("key":"brightness","before":"7","wanted":"3","after":"7",)"
                                      R"("status":"would-write"})"))
         << dry.output;
@@ -301,8 +311,29 @@ TEST_F(Commissioning, AProfileSavedForSomeSensorsHoldsThoseOnly) {
     EXPECT_TRUE(Contains(text, "[ProfileSensor_2]")) << text;
     EXPECT_FALSE(Contains(text, "[ProfileSensor_1]")) << text;
     EXPECT_TRUE(Contains(text, "[Device]")) << text;
+    EXPECT_TRUE(Contains(run.output, R"("ProfileSensor_2":{)")) << run.output;
+    EXPECT_FALSE(Contains(run.output, R"("ProfileSensor_1":{)")) << run.output;
     const RunResult check = RunToEnd({TARVIK_CLI_PATH, "profile", "check", file}, kLimit);
     EXPECT_EQ(check.status, 0) << check.output;
+}
+
+// A write the instrument answers late is taken as written once the answer comes: read back,
+// the value is there.
+TEST_F(Commissioning, AWriteAnsweredLateShowsAsWritten) {
+    ServedInstrument sim;
+    sim::Fault late = sim::Fault::Of(sim::FaultKind::Delay, 3, 300);
+    late.firstRegister = 0x1400;  // the device block
+    late.after = 1;               // its read passes
+    sim.Server().Faults().Inject(late);
+    const std::string file = Path("sleep.ini");
+    std::ofstream(file, std::ios::binary) << "[Device]\r\nSleep=9\r\n";
+    const RunResult run = RunCli(sim.Link(false), {"apply-profile", file});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(Contains(run.output, R"({"scope":"device","key":"sleep","before":"5","wanted":"9",)"
+                                     R"("after":"9","status":"written"})"))
+        << run.output;
+    EXPECT_EQ(DeviceBlockWord(sim.Registers().DeviceBlock(), kSleepDelayWord), 9U);
+    EXPECT_FALSE(sim.Registers().Unlocked());
 }
 
 // The instrument stops answering when the first sensor's write opens its lock: what was
@@ -311,7 +342,7 @@ TEST_F(Commissioning, ALinkLostWhileWritingIsReportedAndTheLockClosed) {
     ServedInstrument first;
     const std::string file = SavedProfile(first);
     ServedInstrument second;
-    sim::Fault drop = sim::Fault::Of(sim::FaultKind::Drop, 3);  // every attempt of the unlock
+    sim::Fault drop = sim::Fault::Of(sim::FaultKind::Drop, 12);  // every attempt of the unlock
     drop.firstRegister = 0x090E;
     drop.after = 1;  // the device write's unlock passes
     second.Server().Faults().Inject(drop);
