@@ -348,7 +348,10 @@ TEST_F(Commissioning, ALinkLostWhileWritingIsReportedAndTheLockClosed) {
     second.Server().Faults().Inject(drop);
     const RunResult run = RunCli(second.Link(false), {"apply-profile", file});
     EXPECT_EQ(run.status, 1) << run.output;
-    EXPECT_TRUE(Contains(run.output, R"("linkLost":true,"lockClosed":true)")) << run.output;
+    EXPECT_TRUE(Contains(run.output, R"("finished":false,"linkLost":true,"error":"the instrument )"
+                                     R"(stopped answering while it was written)"))
+        << run.output;
+    EXPECT_TRUE(Contains(run.output, R"("lockClosed":true)")) << run.output;
     EXPECT_TRUE(Contains(run.output, R"("key":"standard-period","before":"10","wanted":"20",)"
                                      R"("after":"20","status":"written"})"))
         << run.output;
