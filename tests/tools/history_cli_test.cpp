@@ -165,8 +165,12 @@ TEST(TarvikCliHistory, AnAppliedProfileIsRecordedAlsoThroughFleet) {
         ServedInstrument from;
         const auto link = from.Link(false);
         ASSERT_EQ(RunWith(file, link, {"write-device", "standard-period=20"}).status, 0);
-        ASSERT_EQ(RunWith(file, link, {"write-sensor", "2", "manufacturer=Acme"}).status, 0);
-        ASSERT_EQ(RunWith(file, link, {"save-profile", profile}).status, 0);
+        // The demo's sensor 2 holds a threshold above its range, which no profile may carry:
+        // its range goes up first, and the profile holds that sensor only.
+        ASSERT_EQ(RunWith(file, link, {"write-sensor", "2", "manufacturer=Acme", "upper-limit=80"})
+                      .status,
+                  0);
+        ASSERT_EQ(RunWith(file, link, {"save-profile", profile, "--sensors", "2"}).status, 0);
     }
     ServedInstrument single;
     ServedInstrument fleet;
