@@ -132,7 +132,7 @@ void CTarvikMcSetupApp::RunMainWindow() {
     CTarvikMcSetupDlg window(*settings_, *engine_, pages_,
                              dialogs_ ? *dialogs_ : DesktopDialogs(*settings_, *store_, *engine_));
     mainWindow_ = &window;
-    hotKeys_ = std::make_unique<HotKeyFilter>(window.Handle());
+    hotKeys_ = std::make_unique<HotKeyFilter>(window, window.Handle());
     qApp->installEventFilter(hotKeys_.get());
     window.DoModal();
     qApp->removeEventFilter(hotKeys_.get());

@@ -1,6 +1,8 @@
 #include "platform/hot_key_filter.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QWidget>
 #include <QWindow>
 
 #include "platform/window_handles.h"
@@ -22,11 +24,20 @@ bool HotKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     // A key press passes the filter once at its window and again at each widget it is
     // offered to; the window sees each press exactly once. Messages posted from other
     // threads go to widgets, so their events are never read here.
-    if (watched->isWindowType() && event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress && InMainWindow(watched)) {
         const int code = HotKeyCode(static_cast<QKeyEvent*>(event)->key());
         if (code != 0) {
             window_handles::Post(target_, MSG_HOTKEY, code, 0);
         }
     }
     return false;
+}
+
+bool HotKeyFilter::InMainWindow(const QObject* watched) const {
+    if (!watched->isWindowType() || watched != mainWindow_.windowHandle()) {
+        return false;
+    }
+    const QWidget* modal = QApplication::activeModalWidget();
+    return (modal == nullptr || modal == &mainWindow_) &&
+           QApplication::activePopupWidget() == nullptr;
 }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -343,6 +344,47 @@ TEST_F(MainWindowTest, HotKeysFromAFocusedEditorReachTheCurrentPage) {
             EXPECT_EQ(page.events, c.events) << "tab " << c.tab << " key " << c.key;
         }
         EXPECT_FALSE(window.Ended());  // ESC is no way to close the tool
+        window.OnCommand(IDCANCEL);
+    });
+}
+
+// A key pressed in a window over the main window is that window's: the passwords dialog and
+// a message box each take F1 and ESC without the page behind hearing of them.
+TEST_F(MainWindowTest, HotKeysInAWindowOverTheMainWindowDoNothingToThePage) {
+    const auto press = [](QWidget& over) {
+        for (const Qt::Key key : {Qt::Key_F1, Qt::Key_F2, Qt::Key_Escape}) {
+            QTest::keyClick(over.windowHandle(), key);
+            QCoreApplication::processEvents();
+        }
+    };
+    Tool([](QtSettingsStore& store) { StoreUsableLink(store, 2); });
+    Run([&](CTarvikMcSetupDlg& window) {
+        window.SelectTab(3);
+        ProbePage& page = *probes[PageKind::Modbus];
+        page.events.clear();
+        bool pressed = false;
+        prompts.dialogScripts[IDD_PASSWORDS] = [&](DialogWindow& dialog) {
+            QApplication::setActiveWindow(&dialog);
+            press(dialog);
+            pressed = true;
+            dialog.OnCommand(IDCANCEL);
+        };
+        window.OnCommand(main_dialog::kPasswords);
+        EXPECT_TRUE(pressed);
+
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Tarvik-M Setup"),
+                        QStringLiteral("Запись выполнена успешно."), QMessageBox::Ok, &window);
+        box.setWindowModality(Qt::ApplicationModal);
+        box.show();
+        QApplication::setActiveWindow(&box);
+        press(box);
+        box.close();
+        EXPECT_EQ(page.events, std::vector<std::string>{});
+
+        QApplication::setActiveWindow(&window);  // back in the main window the keys act
+        QTest::keyClick(window.windowHandle(), Qt::Key_F1);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(page.events, std::vector<std::string>{"key 112"});
         window.OnCommand(IDCANCEL);
     });
 }

@@ -50,9 +50,9 @@ TEST(HotKeyFilterTest, PostsOncePerHotKeyFromAFocusedEditorWithoutSwallowingIt) 
         {Qt::Key_Escape, 27}, {Qt::Key_F1, 112}, {Qt::Key_F2, 113}, {Qt::Key_F3, 0}, {Qt::Key_A, 0},
     };
     HotKeyTarget target;
-    HotKeyFilter filter(target.Handle());
-    qApp->installEventFilter(&filter);
     DialogWindow window(kLayout, nullptr);
+    HotKeyFilter filter(window, target.Handle());
+    qApp->installEventFilter(&filter);
     window.SetEscapeCancels(false);
     window.show();
     QApplication::setActiveWindow(&window);
