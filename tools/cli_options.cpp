@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <fstream>
 #include <functional>
 #include <map>
 
@@ -85,6 +86,14 @@ std::string ParseDeviceCode(const std::string& text, CliOptions& o) {
     return {};
 }
 
+std::string ParseDeviceCodeFile(const std::string& text, CliOptions& o) {
+    if (text.empty()) {
+        return "--device-code-file needs a file name";
+    }
+    o.deviceCodeFile = text;
+    return {};
+}
+
 std::string ParsePacing(const std::string& text, CliOptions& o) {
     if (text != "fast" && text != "standard") {
         return "bad --pacing " + text + ", expected fast or standard";
@@ -113,6 +122,7 @@ const std::map<std::string, ArgumentParser>& OptionParsers() {
         {"--unit", ParseUnit},
         {"--trace", ParseTrace},
         {"--device-code", ParseDeviceCode},
+        {"--device-code-file", ParseDeviceCodeFile},
         {"--history", ParseHistory},
         {"--read-pause", PauseParser("--read-pause", &CliOptions::readPauseMs)},
         {"--attempt-pause", PauseParser("--attempt-pause", &CliOptions::attemptPauseMs)},
@@ -188,6 +198,29 @@ CliOptionsResult ParseCliOptions(const std::vector<std::string>& args) {
         result.error = "give either --serial PATH or --tcp HOST:PORT";
     }
     return result;
+}
+
+std::string TakeDeviceCode(CliOptions& o, const char* environment) {
+    if (o.deviceCode && o.deviceCodeFile) {
+        return "give either --device-code or --device-code-file";
+    }
+    if (o.deviceCodeFile) {
+        std::ifstream file(*o.deviceCodeFile);
+        std::string code;
+        if (!file || !std::getline(file, code)) {
+            return "cannot read the device code from " + *o.deviceCodeFile;
+        }
+        if (code.ends_with('\r')) {
+            code.pop_back();
+        }
+        if (code.empty()) {
+            return "no device code in the first line of " + *o.deviceCodeFile;
+        }
+        o.deviceCode = code;
+    } else if (!o.deviceCode && environment != nullptr && *environment != '\0') {
+        o.deviceCode = environment;
+    }
+    return {};
 }
 
 std::string CliUsage() {
@@ -329,7 +362,11 @@ Options:
   --tcp HOST:PORT      Modbus TCP; HOST is an IPv4 address or localhost
   --unit N             Modbus unit id on TCP, 1..247 (default 1)
   --trace FILE         write the sensor command exchanges to FILE (emptied first)
-  --device-code CODE   the instrument's device access code (default: built in)
+  --device-code CODE   the instrument's device access code (default: built in);
+                       an argument is seen by every user in the process list, so
+                       prefer --device-code-file or $TARVIK_DEVICE_CODE
+  --device-code-file FILE
+                       the device code from the first line of FILE
   --history FILE       the service history file (default: history.sqlite in
                        $XDG_DATA_HOME/Tarvik, else in ~/.local/share/Tarvik)
   --no-history         record nothing in the service history

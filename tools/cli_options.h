@@ -57,6 +57,7 @@ struct CliOptions {
     int32_t unit = 1;  // TCP only: on a serial line the instrument tells its address
     std::optional<std::string> tracePath;
     std::optional<std::string> deviceCode;  // the built-in device code when not given
+    std::optional<std::string> deviceCodeFile;
     int readPauseMs = 100;
     int attemptPauseMs = 500;
     int turnaroundMs = 0;     // --turnaround: silence before each request on a serial line
@@ -112,6 +113,14 @@ struct CliOptionsResult {
 };
 
 CliOptionsResult ParseCliOptions(const std::vector<std::string>& args);
+
+// The environment variable that may hold the device code: unlike an argument, it is not
+// shown to every user of the machine in the process list.
+inline constexpr const char* kDeviceCodeVariable = "TARVIK_DEVICE_CODE";
+// Takes the device code from --device-code, else from the first line of --device-code-file,
+// else from the variable's value (environment, null when unset); the built-in one stays when
+// none gives one. The error is empty when the code could be taken.
+std::string TakeDeviceCode(CliOptions& options, const char* environment);
 // The command and its operands, from the command's name on; the error is empty when they
 // were understood.
 std::string ParseCliCommand(const std::vector<std::string>& words, CliOptions& options);

@@ -1,5 +1,6 @@
 // tarvik-cli: the instrument's device configuration and measurements, and profile files, from
 // the command line as JSON.
+#include <cstdlib>
 #include <iostream>
 
 #include "text/program_version.h"
@@ -34,7 +35,10 @@ int main(int argc, char** argv) {
         std::cout << VersionLine("tarvik-cli") << "\n";
         return kExitFinished;
     }
-    const CliOptionsResult parsed = ParseCliOptions({argv + 1, argv + argc});
+    CliOptionsResult parsed = ParseCliOptions({argv + 1, argv + argc});
+    if (parsed.error.empty() && !parsed.options.help) {
+        parsed.error = TakeDeviceCode(parsed.options, std::getenv(kDeviceCodeVariable));
+    }
     if (!parsed.error.empty()) {
         std::cerr << "tarvik-cli: " << parsed.error << "\n" << CliUsage();
         return kExitUsage;

@@ -6,6 +6,7 @@
 #include "dialog_fixture.h"
 #include "resources/dialogs/dialog_ids.h"
 #include "resources/dialogs/passwords_layout.h"
+#include "resources/string_table.h"
 
 namespace {
 
@@ -49,20 +50,51 @@ TEST_F(PasswordsDlgTest, OkStoresTheTypedCodesProtected) {
         TypeInto(dialog, kDeviceCode, "");
         // Simulated keys cover the Latin keyboard only; a Cyrillic code is pasted.
         dialog.ControlAs<QLineEdit>(kManufacturerCode)->setText("Новый 1");
-        TypeInto(dialog, kCalibrationCode, "x,y");
+        TypeInto(dialog, kCalibrationCode, "x-y");
         Press(dialog, IDOK);
     });
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(settings.devicePassword, "");
     EXPECT_EQ(settings.manufacturerPassword, "Новый 1");
-    EXPECT_EQ(settings.calibrationPassword, "x,y");
+    EXPECT_EQ(settings.calibrationPassword, "x-y");
     const Settings reloaded = Reloaded();
     EXPECT_EQ(reloaded.devicePassword, "");
     EXPECT_EQ(reloaded.manufacturerPassword, "Новый 1");
-    EXPECT_EQ(reloaded.calibrationPassword, "x,y");
+    EXPECT_EQ(reloaded.calibrationPassword, "x-y");
     const std::string stored = StoredText();
     EXPECT_NE(stored.find(AccessCodeVault::kPrefix), std::string::npos);
-    EXPECT_EQ(stored.find("x,y"), std::string::npos);
+    EXPECT_EQ(stored.find("x-y"), std::string::npos);
+}
+
+// A code goes to a sensor as one field of one line: a comma or a control character in any of
+// the three keeps the dialog open with a message, and nothing is stored.
+TEST_F(PasswordsDlgTest, ACodeWithACommaOrAControlCharacterIsRefused) {
+    const struct {
+        int id;
+        const char* code;
+    } cases[] = {{kCalibrationCode, "MySecret,Tail99"},
+                 {kManufacturerCode, "abc\tdef"},
+                 {kDeviceCode, "12\r34"},
+                 {kCalibrationCode, "\n"}};
+    const std::string before = StoredText();
+    for (const auto& c : cases) {
+        prompts.messages.clear();
+        bool open = false;
+        const int result = Run([&](PasswordsDlg& dialog) {
+            dialog.ControlAs<QLineEdit>(c.id)->setText(QString::fromUtf8(c.code));
+            Press(dialog, IDOK);
+            open = !dialog.Ended();
+            Press(dialog, IDCANCEL);
+        });
+        EXPECT_TRUE(open) << c.code;
+        EXPECT_EQ(result, IDCANCEL) << c.code;
+        ASSERT_EQ(prompts.messages.size(), 1U) << c.code;
+        EXPECT_EQ(prompts.messages[0].text, StringText(StringId::kAccessCodeNotSendable));
+    }
+    EXPECT_EQ(settings.calibrationPassword, "333444");
+    EXPECT_EQ(settings.manufacturerPassword, "11112222");
+    EXPECT_EQ(settings.devicePassword, "Abcd1234");
+    EXPECT_EQ(StoredText(), before);
 }
 
 TEST_F(PasswordsDlgTest, CancelAfterEditingChangesNothing) {

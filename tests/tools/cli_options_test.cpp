@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -339,6 +344,52 @@ TEST(CliOptions, ReadsTheJournalFileOptions) {
         args.insert(args.begin(), {"--tcp", "127.0.0.1:502"});
         EXPECT_NE(ParseCliOptions(args).error, "") << Joined(args);
     }
+}
+
+// The device code from the argument, else a file's first line, else the environment; a file
+// that gives none, or both ways at once, is an error rather than the built-in code.
+TEST(CliOptions, TakesTheDeviceCodeFromAnArgumentAFileOrTheEnvironment) {
+    const auto dir = std::filesystem::temp_directory_path();
+    const auto file = [&](const std::string& name, const std::string& content) {
+        const auto path = dir / ("tarvik-code-" + std::to_string(getpid()) + "-" + name);
+        std::ofstream(path) << content;
+        return path.string();
+    };
+    const std::string crlf = file("crlf", "Abc123\r\nignored\n");
+    const std::string empty = file("empty", "\n");
+    struct Case {
+        std::optional<std::string> argument;
+        std::optional<std::string> codeFile;
+        const char* environment;
+        std::optional<std::string> code;  // none: the built-in code stays
+        bool error;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, nullptr, std::nullopt, false},
+        {std::nullopt, std::nullopt, "", std::nullopt, false},
+        {std::nullopt, std::nullopt, "Env42", "Env42", false},
+        {"Arg1", std::nullopt, "Env42", "Arg1", false},
+        {std::nullopt, crlf, "Env42", "Abc123", false},
+        {"Arg1", crlf, nullptr, "Arg1", true},
+        {std::nullopt, empty, nullptr, std::nullopt, true},
+        {std::nullopt, (dir / "no-such-tarvik-code").string(), nullptr, std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        CliOptions o;
+        o.deviceCode = c.argument;
+        o.deviceCodeFile = c.codeFile;
+        const std::string error = TakeDeviceCode(o, c.environment);
+        EXPECT_EQ(!error.empty(), c.error) << error;
+        if (!c.error) {
+            EXPECT_EQ(o.deviceCode, c.code);
+        }
+    }
+    const auto parsed =
+        ParseCliOptions({"--tcp", "127.0.0.1:502", "--device-code-file", crlf, "read-device"});
+    EXPECT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.deviceCodeFile, crlf);
+    std::filesystem::remove(crlf);
+    std::filesystem::remove(empty);
 }
 
 }  // namespace

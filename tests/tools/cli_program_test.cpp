@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "config/build_defaults.h"
 #include "device/device_data.h"
 #include "device/raw_bytes.h"
 #include "sim/journal_records.h"
 #include "tests/sim/child_process.h"
 #include "tests/temp_dir.h"
 #include "tests/tools/served_instrument.h"
+#include "tools/cli_options.h"
 
 namespace {
 
@@ -217,6 +219,34 @@ TEST(TarvikCli, ExitsUnfinishedOnLinkFaultsAndRefusals) {
     const RunResult usage = RunToEnd({TARVIK_CLI_PATH, "read-device"}, kLimit);
     EXPECT_EQ(usage.status, 2) << usage.output;
     EXPECT_TRUE(Contains(usage.output, "usage: tarvik-cli")) << usage.output;
+}
+
+// The device code may come from a file or the environment, out of the process list: a wrong
+// one given so keeps the instrument locked, and the right one in a file opens it.
+TEST(TarvikCli, TakesTheDeviceCodeFromAFileOrTheEnvironment) {
+    ServedInstrument locked;
+    const auto file =
+        std::filesystem::temp_directory_path() / ("tarvik-cli-code-" + std::to_string(getpid()));
+    const auto writeWithCodeFile = [&](const std::string& code) {
+        std::ofstream(file) << code << "\r\n";
+        std::vector<std::string> args = locked.Link(false);
+        args.insert(args.end(), {"--device-code-file", file.string()});
+        return RunCli(args, {"write-device", "serial=NEW00042"});
+    };
+    const RunResult wrongFile = writeWithCodeFile("Wxyz0000");
+    EXPECT_EQ(wrongFile.status, 1) << wrongFile.output;
+    EXPECT_EQ(locked.Registers().SerialNumber(), "TM240017");
+
+    setenv(kDeviceCodeVariable, "Wxyz0000", 1);
+    const RunResult wrongEnvironment = RunCli(locked.Link(false), {"write-device", "serial=X2"});
+    unsetenv(kDeviceCodeVariable);
+    EXPECT_EQ(wrongEnvironment.status, 1) << wrongEnvironment.output;
+    EXPECT_EQ(locked.Registers().SerialNumber(), "TM240017");
+
+    const RunResult right = writeWithCodeFile(std::string(build_defaults::kDeviceCode));
+    EXPECT_EQ(right.status, 0) << right.output;
+    EXPECT_EQ(locked.Registers().SerialNumber(), "NEW00042");
+    std::filesystem::remove(file);
 }
 
 TEST(TarvikCli, VersionTextFromTheWireIsEscaped) {
@@ -470,10 +500,27 @@ TEST(TarvikCli, ReadsTheSensorAndTalksToItThroughTheTerminal) {
     EXPECT_TRUE(Contains(terminal.output, R"("sent":"@RRKS","answer":"@RAKS )")) << terminal.output;
     const RunResult bad = RunCli(link, {"read-sensor", "9"});
     EXPECT_EQ(bad.status, 2) << bad.output;
-    // A code typed into the command goes to the sensor but is never printed.
-    const RunResult coded = RunCli(link, {"terminal", "1", "@WCAV 7531,1"});
-    EXPECT_TRUE(Contains(coded.output, R"("sent":"@WCAV ********,1")")) << coded.output;
-    EXPECT_FALSE(Contains(coded.output, "7531")) << coded.output;
+    // A code typed into the command goes to the sensor but is never printed nor traced, in
+    // whatever form the command is typed.
+    const auto trace = std::filesystem::temp_directory_path() /
+                       ("tarvik-cli-coded-" + std::to_string(getpid()) + ".log");
+    std::vector<std::string> traced = link;
+    traced.insert(traced.end(), {"--trace", trace.string()});
+    const std::pair<std::string, std::string> spellings[] = {
+        {"@WCAV 7531,1", R"("sent":"@WCAV ********,1")"},
+        {"WCAV 7531,1", R"("sent":"WCAV ********,1")"},
+        {"wcav7531,1", R"("sent":"wcav********,1")"},
+        {"@wc 7531", R"("sent":"@wc ********")"},
+    };
+    for (const auto& [typed, shown] : spellings) {
+        const RunResult coded = RunCli(traced, {"terminal", "1", typed});
+        EXPECT_TRUE(Contains(coded.output, shown)) << coded.output;
+        EXPECT_FALSE(Contains(coded.output, "7531")) << coded.output;
+        const std::string traceText = FileText(trace);
+        EXPECT_TRUE(Contains(traceText, "********")) << typed << ": " << traceText;
+        EXPECT_FALSE(Contains(traceText, "7531")) << typed << ": " << traceText;
+    }
+    std::filesystem::remove(trace);
 }
 
 // A value that is no number of its field, or a terminal text that is not one line of the
