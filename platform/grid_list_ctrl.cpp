@@ -129,6 +129,20 @@ public:
         QStyledItemDelegate::destroyEditor(editor, index);
     }
 
+    // Ends every open editor as Enter does; false when a number typed there was refused.
+    bool CommitOpenEditors() {
+        refused_ = false;
+        std::vector<QWidget*> open;
+        for (const auto& [editor, shown] : opened_) {
+            open.push_back(const_cast<QWidget*>(editor));
+        }
+        for (QWidget* editor : open) {
+            emit commitData(editor);
+            emit closeEditor(editor, NoHint);
+        }
+        return !refused_;
+    }
+
 private:
     static bool EndsEdit(const QLineEdit& edit, const QEvent& event) {
         if (event.type() == QEvent::FocusOut) {
@@ -172,6 +186,7 @@ private:
     // The cell keeps its text and the grid hears of the refusal; the message waits for the
     // edit to be over.
     void RefuseNumber(int row, int column, std::string message) const {
+        refused_ = true;
         grid_.OnNumberRefused(row, column);
         QMetaObject::invokeMethod(
             &grid_,
@@ -198,6 +213,7 @@ private:
     GridListCtrl& grid_;
     // What each open editor showed when it was given its cell.
     mutable std::map<const QWidget*, GridEditResult> opened_;
+    mutable bool refused_ = false;
 };
 
 }  // namespace
@@ -234,6 +250,13 @@ GridListCtrl::GridListCtrl(QWidget* parent)
 
 GridListCtrl::~GridListCtrl() {
     window_handles::Remove(handle_);
+}
+
+bool GridListCtrl::CommitEdit() {
+    const bool taken = static_cast<GridDelegate*>(itemDelegate())->CommitOpenEditors();
+    // The edit reaches the grid's hooks as messages posted to the grid: take them now.
+    QCoreApplication::sendPostedEvents(this, PostedMessageEvent::EventType());
+    return taken;
 }
 
 int GridListCtrl::InsertColumn(const QString& title, int width,

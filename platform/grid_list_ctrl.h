@@ -70,6 +70,10 @@ public:
 
     // Opens the cell's editor, as a click on the cell does.
     void EditCell(int row, int column);
+    // Ends an open editor as Enter does, so that what it holds is taken (or refused) before
+    // anything else happens, and lets the grid's hooks and messages take the edit at once;
+    // false when a number typed there was refused.
+    bool CommitEdit();
 
     // Hooks called while drawing and editing.
     std::optional<QColor> OnCellBackground(int /*row*/, int /*column*/) const override {

@@ -436,4 +436,17 @@ enum class StringId : uint16_t {
     kResultNotAttempted = 1699,
     kStateInterrupted = 1700,
     kRecordDays = 1701,
+    // The question a parameters page asks before it writes: what the write changes.
+    kPreviewIntro = 1800,
+    kPreviewIdentity = 1801,
+    kPreviewClearJournals = 1802,
+    kPreviewThresholds = 1803,
+    kPreviewOthers = 1804,
+    kPreviewQuestion = 1805,
+    kPreviewFromDefaults = 1806,
+    kPreviewNotRead = 1807,
+    kPreviewChannel = 1808,
+    kPreviewLelFactor = 1809,
+    // An access code that cannot travel as one field of a sensor's command.
+    kAccessCodeNotSendable = 1850,
 };

@@ -476,6 +476,22 @@ constexpr Entry kEntries[] = {
     {StringId::kReportStatusAnswerLost, "записано (ответ потерян)"},
     {StringId::kReportStatusNotInProfile, "нет в профиле"},
     {StringId::kReportNotFinished, "Не выполнено"},
+    {StringId::kPreviewIntro, "Запись изменит:"},
+    {StringId::kPreviewIdentity, "Идентификация (серийный номер, даты, адрес, скорость обмена):"},
+    {StringId::kPreviewClearJournals,
+     "Журналы событий, измерений и усреднений прибора будут очищены."},
+    {StringId::kPreviewThresholds, "Пороги тревоги снимаются или ослабляются:"},
+    {StringId::kPreviewOthers, "Другие параметры:"},
+    {StringId::kPreviewQuestion, "Записать?"},
+    {StringId::kPreviewFromDefaults,
+     "Значения для записи - значения программы по умолчанию: они не прочитаны из прибора и не "
+     "загружены из профиля."},
+    {StringId::kPreviewNotRead, "не прочитано"},
+    {StringId::kPreviewChannel, "Канал"},
+    {StringId::kPreviewLelFactor, "Коэффициент НКПР"},
+    {StringId::kAccessCodeNotSendable,
+     "Пароль не может содержать запятую или управляющие символы: он передается одним полем "
+     "команды. Пароли не изменены."},
 };
 
 constexpr bool SortedById() {

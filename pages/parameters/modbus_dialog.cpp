@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 
+#include "commissioning/device_write_rules.h"
 #include "config/settings.h"
 #include "device/engine.h"
 #include "device/instrument_clock.h"
@@ -97,8 +98,20 @@ void ModbusDialog::StartWrite() {
                               written = *set](const WriteStatusTable& status) {
         return DeviceChanges(before, written, status);
     });
-    PrepareRequest();
-    engine_.WriteDevice(*set);
+    if (ConfirmNotedWrite()) {
+        PrepareWrite();
+        engine_.WriteDevice(*set);
+    }
+}
+
+bool ModbusDialog::ValuesAreDefaults() const {
+    const ProfileRecord defaults;
+    bool groups = true;
+    for (int group = 0; group < commissioning::kDeviceGroupCount; ++group) {
+        groups = groups && commissioning::DeviceGroupFlag(settings_.profile, group) ==
+                               commissioning::DeviceGroupFlag(defaults, group);
+    }
+    return groups && settings_.profile.device == defaults.device;
 }
 
 void ModbusDialog::StoreSerial(int serial) {

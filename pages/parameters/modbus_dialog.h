@@ -34,6 +34,7 @@ protected:
     void StartRead() override;
     void StartWrite() override;
     void StoreSerial(int serial) override;
+    bool ValuesAreDefaults() const override;
     void OnOption(int id) override;
     void OnDeviceData() override;
     void OnWriteStatus() override;

@@ -6,8 +6,11 @@
 #include "pages/page_states.h"
 #include "pages/parameters/parameter_list_ctrl.h"
 #include "pages/parameters/parameter_page.h"
+#include "pages/parameters/write_preview.h"
 #include "platform/hot_key_filter.h"
+#include "platform/prompts.h"
 #include "resources/dialogs/parameter_controls.h"
+#include "resources/string_table.h"
 #include "resources/window_messages.h"
 
 using namespace parameter_controls;
@@ -50,12 +53,20 @@ void ParameterDialog::PrepareRequest() {
     ClearReadValues();
 }
 
+void ParameterDialog::PrepareWrite() {
+    PrepareRequest();
+    Grid().NoteSent();
+}
+
 void ParameterDialog::ShowProfile() {
     Grid().FillWriteColumn();
     Grid().viewport()->update();
 }
 
+// An edit still open in the grid is taken (or refused) first, whatever started the request:
+// a key, a button or a menu.
 void ParameterDialog::ReadParameters() {
+    Grid().CommitEdit();  // a read changes no value to write, so a refusal does not stop it
     if (ReadAllowed()) {
         PrepareRequest();
         StartRead();
@@ -63,7 +74,7 @@ void ParameterDialog::ReadParameters() {
 }
 
 void ParameterDialog::WriteParameters() {
-    if (WriteAllowed()) {
+    if (Grid().CommitEdit() && WriteAllowed()) {
         StartWrite();
     }
 }
@@ -102,9 +113,11 @@ void ParameterDialog::OnCommand(int id) {
             WriteParameters();
             break;
         case kLoadProfile:
+            Grid().CommitEdit();
             LoadProfileFile();
             break;
         case kSaveProfile:
+            Grid().CommitEdit();
             SaveProfileFile(this, settings_);
             break;
         default:  // the page's options; Enter and ESC do nothing on the page
@@ -151,6 +164,20 @@ void ParameterDialog::NoteWrite(std::string source, ChangeRows rows) {
     writeRows_ = std::move(rows);
 }
 
+bool ParameterDialog::ConfirmNotedWrite() {
+    const write_preview::Preview preview = write_preview::Of(writeRows_(WriteStatusTable{}));
+    if (preview.Empty()) {
+        return true;
+    }
+    const std::string question = write_preview::QuestionText(preview, ValuesAreDefaults());
+    if (ShowMessage(this, question, StringText(StringId::kCaptionWrite), PromptIcon::Question,
+                    PromptButtons::OkCancel) == IDOK) {
+        return true;
+    }
+    writeRows_ = nullptr;
+    return false;
+}
+
 void ParameterDialog::RecordNotedWrite() {
     ServiceHistory* history = ServiceHistory::Current();
     if (history != nullptr && writeInstrument_ && writeRows_) {
@@ -162,8 +189,9 @@ void ParameterDialog::RecordNotedWrite() {
 
 void ParameterDialog::OnWriteFinished() {
     RecordNotedWrite();
+    // A serial typed while the write ran is the next one already.
     if (ReportWriteOutcome(this, engine_) && IsChecked(kSerialIncrement) &&
-        ItemWritten(engine_, serialItem_)) {
+        ItemWritten(engine_, serialItem_) && Grid().serial == Grid().SentSerial()) {
         StoreSerial(Grid().serial + 1);
         Grid().serial += 1;
         Grid().ShowSerial();
@@ -185,13 +213,13 @@ void ParameterDialog::OnGridChanged(bool serialChanged) {
         settings_.SaveProfile();  // the grid edits the settings' own profile record
     }
     Grid().ResetStatusImages();
+    Grid().viewport()->update();  // the marks of values that differ from those read
     UpdateControls();
 }
 
 void ParameterDialog::LoadProfileFile() {
     if (parameter_page::LoadProfileFile(this, settings_)) {
         OnProfileLoaded();
-        Grid().MarkDifferences();
         UpdateControls();
     }
 }

@@ -52,12 +52,17 @@ protected:
     void UpdateControls();
     // Resets the status images and empties the read values before a request.
     void PrepareRequest();
+    // As before any request, and notes what goes out, so that only that is marked written.
+    void PrepareWrite();
     // Column 2 from the profile of the settings, which the other page may have changed.
     void ShowProfile();
     // The service history's rows of the write being started, made once its result is known
     // (from each item's status); source names the page.
     using ChangeRows = std::function<std::vector<ChangeRow>(const WriteStatusTable&)>;
     void NoteWrite(std::string source, ChangeRows rows);
+    // Shows what the noted write changes against what was read and asks once whether to
+    // write; true to go on (also when it changes nothing). A write declined is forgotten.
+    bool ConfirmNotedWrite();
 
     virtual ParameterListCtrl& Grid() const = 0;
     virtual std::span<const uint32_t> PageMessages() const = 0;
@@ -69,6 +74,8 @@ protected:
     // Builds what to write and starts the write, or says why it cannot.
     virtual void StartWrite() = 0;
     virtual void StoreSerial(int serial) = 0;
+    // Whether the page's values to write are still the tool's own defaults.
+    virtual bool ValuesAreDefaults() const = 0;
     virtual void OnOption(int id) = 0;
     virtual void OnSensorData() {}
     virtual void OnDeviceData() = 0;

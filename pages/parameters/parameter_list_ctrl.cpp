@@ -56,7 +56,20 @@ void ParameterListCtrl::ResetStatusImages() {
     }
 }
 
+void ParameterListCtrl::NoteSent() {
+    sentTexts_.clear();
+    for (int row = 0; row < ItemCount(); ++row) {
+        sentTexts_.push_back(ItemText(row, kWriteColumn));
+    }
+    sentSerial_ = serial;
+}
+
 void ParameterListCtrl::ShowStatus(int row, WriteStatus status) {
+    const auto index = static_cast<size_t>(row);
+    if (status == WriteStatus::Written && index < sentTexts_.size() &&
+        sentTexts_[index] != ItemText(row, kWriteColumn)) {
+        status = WriteStatus::NotAttempted;
+    }
     const int value = static_cast<int>(status);
     SetRowImage(row, value == 1 || value == 2 ? value : 0);
 }
@@ -82,13 +95,8 @@ std::shared_ptr<const GridColumnTrait> ParameterListCtrl::ListTrait(
     return std::make_shared<GridColumnTraitCombo>(items);
 }
 
-void ParameterListCtrl::MarkDifferences() {
-    markDifferences_ = true;
-    viewport()->update();
-}
-
 std::optional<QColor> ParameterListCtrl::OnCellBackground(int row, int column) const {
-    if (column == kReadColumn && markDifferences_ && RowDiffers(row)) {
+    if (column == kReadColumn && RowDiffers(row)) {
         return kDiffersColour;
     }
     if (column == kWriteColumn && !HeaderChecked(row).has_value() && !RowWritten(row)) {

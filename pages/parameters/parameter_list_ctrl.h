@@ -32,9 +32,10 @@ public:
     virtual void FillWriteColumn() = 0;
     void ShowSerial();
     void ResetStatusImages();
-    // From a profile loaded on: the values read that differ from the values to write are
-    // marked, so that it shows what a write would change.
-    void MarkDifferences();
+    // Notes the values to write and the serial as a write takes them: a row edited while the
+    // write runs is not marked written for a value that did not go out.
+    void NoteSent();
+    int SentSerial() const { return sentSerial_; }
 
     std::optional<QColor> OnCellBackground(int row, int column) const override;
     std::optional<QFont> OnCellFont(int row, int column) const override;
@@ -45,7 +46,7 @@ public:
 
 protected:
     // The background of values that are not written, and of values read that differ from
-    // the values to write.
+    // the values to write (what a write would change, shown at all times).
     static const QColor kNotWrittenColour;
     static const QColor kDiffersColour;
 
@@ -77,6 +78,7 @@ private:
     void OnCheck(int row, int image);
 
     WindowHandle page_;
-    bool markDifferences_ = false;
+    std::vector<QString> sentTexts_;
+    int sentSerial_ = 0;
     std::vector<std::shared_ptr<const GridColumnTrait>> rowTraits_;
 };

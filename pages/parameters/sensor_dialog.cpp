@@ -116,8 +116,17 @@ void SensorDialog::StartWrite() {
                         written = *sets](const WriteStatusTable& status) {
             return ChannelChanges(channel, sensor, device, written.sensor, written.device, status);
         });
-    PrepareRequest();
-    engine_.WriteSensor(grid_->channel, sets->sensor, sets->device);
+    if (ConfirmNotedWrite()) {
+        PrepareWrite();
+        engine_.WriteSensor(grid_->channel, sets->sensor, sets->device);
+    }
+}
+
+bool SensorDialog::ValuesAreDefaults() const {
+    const ProfileRecord defaults;
+    return settings_.profile.wrSensor == defaults.wrSensor &&
+           settings_.profile.wrModbus == defaults.wrModbus &&
+           settings_.profile.sensors.at(static_cast<size_t>(grid_->channel)) == SensorProfile{};
 }
 
 void SensorDialog::StoreSerial(int serial) {

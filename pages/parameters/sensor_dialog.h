@@ -30,6 +30,7 @@ protected:
     void StartRead() override;
     void StartWrite() override;
     void StoreSerial(int serial) override;
+    bool ValuesAreDefaults() const override;
     void OnOption(int id) override;
     void OnSensorData() override;
     void OnDeviceData() override;

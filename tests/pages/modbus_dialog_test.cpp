@@ -169,9 +169,9 @@ TEST_F(ModbusDialogTest, WriteSendsOnlyCheckedGroupsAndIncrementsTheSerial) {
     EXPECT_EQ(sim.registers.Clock(), clockBefore);
     EXPECT_TRUE(sim.registers.ClearedMasks().empty());
 
-    ASSERT_EQ(prompts.messages.size(), 1U);
-    EXPECT_EQ(prompts.messages[0].text, StringText(StringId::kWriteSucceeded));
-    EXPECT_EQ(prompts.messages[0].caption, StringText(StringId::kCaptionWrite));
+    ASSERT_EQ(OutcomesSince(0), 1U);
+    EXPECT_EQ(prompts.messages.back().text, StringText(StringId::kWriteSucceeded));
+    EXPECT_EQ(prompts.messages.back().caption, StringText(StringId::kCaptionWrite));
     const std::vector<int>& images = prompts.imagesAtMessage.at(0);
     EXPECT_EQ(images[kSerialRow], 1);
     EXPECT_EQ(images[kVerificationRow], 1);
@@ -259,6 +259,43 @@ TEST_F(ModbusDialogTest, ADateTheInstrumentCannotHoldBlocksTheWrite) {
     EXPECT_EQ(sim.registers.SerialNumber(), sim::InstrumentScenario{}.serialNumber);
 }
 
+// A page that still holds the tool's defaults asks before it writes, says so, and names the
+// instrument's identity and the journal clear apart from the other values; declined, nothing
+// is sent. Asked again and confirmed, the write sends what it always did.
+TEST_F(ModbusDialogTest, AWriteAsksFirstAndNamesIdentityAndTheJournals) {
+    Open();
+    SetOption(kClearJournals, true);
+    SetOption(kSetClock, false);
+    const RawBlock before = sim.registers.DeviceBlock();
+    prompts.messageAnswers.push_back(IDCANCEL);
+    page->ControlAs<QAbstractButton>(kWrite)->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Questions().size(), 1U);
+    const std::string question = Questions()[0];
+    const std::string serial =
+        "  Серийный номер: " + sim::InstrumentScenario{}.serialNumber + " → 00000000\n";
+    const std::string journals = std::string(StringText(StringId::kPreviewClearJournals));
+    const std::string others = std::string(StringText(StringId::kPreviewOthers));
+    EXPECT_TRUE(question.starts_with(StringText(StringId::kPreviewFromDefaults))) << question;
+    const size_t identity = question.find(StringText(StringId::kPreviewIdentity));
+    EXPECT_LT(identity, question.find(serial)) << question;
+    EXPECT_LT(question.find(serial), question.find(journals)) << question;
+    EXPECT_LT(question.find(journals), question.find(others)) << question;
+    const size_t rate = question.find("  " + std::string(StringText(StringId::kRowLinkRate)));
+    EXPECT_LT(rate, question.find(journals)) << question;  // identity too
+    EXPECT_EQ(prompts.messages.size(), 1U);                // no outcome: nothing was written
+    EXPECT_EQ(engine.engineState, EngineState::Idle);
+    EXPECT_EQ(sim.registers.SerialNumber(), sim::InstrumentScenario{}.serialNumber);
+    EXPECT_EQ(sim.registers.DeviceBlock(), before);
+    EXPECT_TRUE(sim.registers.ClearedMasks().empty());
+
+    Write();
+    EXPECT_EQ(Questions().size(), 2U);
+    EXPECT_EQ(prompts.messages.back().text, StringText(StringId::kWriteSucceeded));
+    EXPECT_EQ(sim.registers.SerialNumber(), "00000000");
+    EXPECT_FALSE(sim.registers.ClearedMasks().empty());
+}
+
 TEST_F(ModbusDialogTest, ProfileFileCarriesTheGridToAnotherSettingsScope) {
     Open();
     Choose(kStandardPeriodRow, 3);
@@ -334,6 +371,7 @@ TEST_F(ModbusDialogTest, MainWindowRoutesF1AndF2ToThePage) {
     settings.devicePassword = engine.DeviceCode();
     settings.clearJournals = false;
     settings.setCurrentTime = true;
+    settings.deviceSerialIncrement = true;
     settings.SaveDeviceCommon();
     ModbusDialog* shown = OpenInMainWindow(PageKind::Modbus, 1);  // the network layout's tab
     ASSERT_NE(shown, nullptr);
@@ -348,11 +386,23 @@ TEST_F(ModbusDialogTest, MainWindowRoutesF1AndF2ToThePage) {
     }));
     EXPECT_FALSE(shown->WriteGrid().ItemText(kSerialRow, kReadColumn).isEmpty());
 
+    // F1 while the serial's editor is still open writes what was typed there, and the next
+    // serial follows the one that went out.
     const uint32_t clockBefore = sim.registers.Clock();
+    ParameterListCtrl& grid = shown->WriteGrid();
+    grid.EditCell(kSerialRow, kValueColumn);
+    auto* editor = grid.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->clear();
+    QTest::keyClicks(editor, "55555555");
     PressKey(VK_F1);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !prompts.messages.empty(); }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return OutcomesSince(0) > 0; }));
     EXPECT_EQ(prompts.messages.back().text, StringText(StringId::kWriteSucceeded));
     EXPECT_NE(sim.registers.Clock(), clockBefore);
+    EXPECT_EQ(sim.registers.SerialNumber(), "55555555");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return engine.engineState == EngineState::Idle; }));
+    EXPECT_EQ(grid.ItemText(kSerialRow, kValueColumn), "55555556");
+    EXPECT_EQ(settings.deviceSerial, 55555556);
     window->OnCommand(IDCANCEL);
 }
 
@@ -360,13 +410,13 @@ TEST_F(ModbusDialogTest, MainWindowRoutesF1AndF2ToThePage) {
 
 namespace {
 
-// A profile loaded onto the page marks each value read that a write would change: exactly
-// the rows whose value to write and value read differ.
-TEST_F(ModbusDialogTest, ALoadedProfileMarksTheRowsAWriteWouldChange) {
+// The page marks each value read that a write would change, as edited and after a profile
+// is loaded: exactly the rows whose value to write and value read differ.
+TEST_F(ModbusDialogTest, TheRowsAWriteWouldChangeAreMarked) {
     Open();
     Choose(kStandardPeriodRow, 6);  // 30 s, where the instrument polls every 10 s
+    EXPECT_TRUE(Grid().OnCellBackground(kStandardPeriodRow, kReadColumn).has_value());
     const std::string file = SaveProfileFile();
-    EXPECT_FALSE(Grid().OnCellBackground(kStandardPeriodRow, kReadColumn).has_value());
     LoadProfileFile(*page, file);
     int marked = 0;
     for (int row = 0; row < device_rows::kRowCount; ++row) {

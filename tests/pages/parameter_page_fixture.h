@@ -48,11 +48,12 @@ public:
     const WindowHandle handle;
 };
 
-// Scripted prompts that also note the write grid's status images when a message shows.
+// Scripted prompts that also note the write grid's status images when a message other than
+// the question before a write shows.
 class SnapshotPrompts : public ScriptedPrompts {
 public:
     int Message(QWidget* parent, const MessageRequest& request) override {
-        if (grid != nullptr) {
+        if (grid != nullptr && request.icon != PromptIcon::Question) {
             std::vector<int> images;
             for (int row = 0; row < grid->ItemCount(); ++row) {
                 images.push_back(grid->CellImage(row, ParameterListCtrl::kNameColumn));
@@ -189,13 +190,34 @@ protected:
         }
     }
 
-    // Presses "Записать (F1)" and waits for the write's message and the read after it.
+    // Presses "Записать (F1)" and waits for the write's message and the read after it; the
+    // question before the write, when asked, takes the next scripted answer (OK by default).
     void Write() {
         const size_t shown = prompts.messages.size();
         ASSERT_TRUE(page->Control(parameter_controls::kWrite)->isEnabled());
         page->template ControlAs<QAbstractButton>(parameter_controls::kWrite)->click();
-        ASSERT_TRUE(ProcessEventsUntil([&] { return prompts.messages.size() > shown; }));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return OutcomesSince(shown) > 0; }));
         WaitRead();
+    }
+
+    // The messages shown from index first on other than the question before a write.
+    size_t OutcomesSince(size_t first) const {
+        size_t outcomes = 0;
+        for (size_t i = first; i < prompts.messages.size(); ++i) {
+            outcomes += prompts.messages[i].icon != PromptIcon::Question ? 1 : 0;
+        }
+        return outcomes;
+    }
+
+    // The questions asked before writes.
+    std::vector<std::string> Questions() const {
+        std::vector<std::string> questions;
+        for (const MessageRequest& message : prompts.messages) {
+            if (message.icon == PromptIcon::Question) {
+                questions.push_back(message.text);
+            }
+        }
+        return questions;
     }
 
     // The page made in another settings scope, not enabled.

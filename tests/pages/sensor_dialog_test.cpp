@@ -386,9 +386,9 @@ TEST_P(SensorWriteTest, WritesExactlyTheCheckedGroups) {
         EXPECT_EQ(LoadLe32(after, at), kAbsentBits) << at;
     }
 
-    ASSERT_EQ(prompts.messages.size(), 1U);
-    EXPECT_EQ(prompts.messages[0].text, StringText(StringId::kWriteSucceeded));
-    EXPECT_EQ(prompts.messages[0].caption, StringText(StringId::kCaptionWrite));
+    ASSERT_EQ(OutcomesSince(0), 1U);
+    EXPECT_EQ(prompts.messages.back().text, StringText(StringId::kWriteSucceeded));
+    EXPECT_EQ(prompts.messages.back().caption, StringText(StringId::kCaptionWrite));
     const std::vector<int>& images = prompts.imagesAtMessage.at(0);
     for (const int row : {kSerialRow, kProductionDateRow, kCalibrationDateRow, kAnalyteRow,
                           kUnitRow, kHighLimitRow, kLowLimitRow, kManufacturerRow}) {
@@ -640,25 +640,64 @@ TEST_F(SensorMainWindowTest, MainWindowRoutesF1AndF2ToThePage) {
     ASSERT_TRUE(ProcessEventsUntil(read));
     EXPECT_EQ(shown->WriteGrid().ItemText(kSerialRow, kReadColumn).toStdString(), Passport("IS"));
 
+    // F1 while a threshold's editor is still open writes the value typed there, and marks
+    // the row written for it.
+    ParameterListCtrl& grid = shown->WriteGrid();
+    prompts.grid = &grid;
+    grid.EditCell(kFirstThresholdRow, kValueColumn);
+    auto* editor = grid.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->clear();
+    QTest::keyClicks(editor, "25");
     PressKey(VK_F1);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !prompts.messages.empty(); }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return OutcomesSince(0) > 0; }));
     EXPECT_EQ(prompts.messages.back().text, StringText(StringId::kWriteSucceeded));
     EXPECT_EQ(Passport("IS"), "00004321");
+    EXPECT_EQ(LoadLeFloat(Block(), channel_block::kUpperThreshold1), 25.0F);
+    EXPECT_EQ(prompts.imagesAtMessage.back().at(kFirstThresholdRow), 1);
     window->OnCommand(IDCANCEL);
+}
+
+// Before a write the page names what changes against what was read: the sensor's identity
+// apart, and a threshold removed or moved away from the alarm apart; declined, nothing is
+// sent to the sensor or the instrument.
+TEST_F(SensorDialogTest, AWriteAsksFirstAndNamesIdentityAndARemovedThreshold) {
+    Open();
+    Type(kFirstThresholdRow + 1, "0");  // upper threshold 2 no longer set
+    const RawBlock before = Block();
+    const std::string serialBefore = Passport("IS");
+    prompts.messageAnswers.push_back(IDCANCEL);
+    page->ControlAs<QAbstractButton>(parameter_controls::kWrite)->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Questions().size(), 1U);
+    const std::string question = Questions()[0];
+    const std::string identity = std::string(StringText(StringId::kPreviewIdentity)) +
+                                 "\n  Канал 1, Серийный номер: " + serialBefore + " → ";
+    const size_t thresholds = question.find(StringText(StringId::kPreviewThresholds));
+    const size_t removed = question.find("\n  Канал 1, Верхний порог 2: 50 → " + NotSet() + "\n");
+    EXPECT_NE(question.find(identity), std::string::npos) << question;
+    EXPECT_LT(thresholds, removed) << question;
+    EXPECT_LT(removed, question.find(StringText(StringId::kPreviewOthers))) << question;
+    EXPECT_TRUE(question.ends_with(StringText(StringId::kPreviewQuestion))) << question;
+    EXPECT_EQ(OutcomesSince(0), 0U);
+    EXPECT_EQ(engine.engineState, EngineState::Idle);
+    EXPECT_EQ(Block(), before);
+    EXPECT_EQ(Passport("IS"), serialBefore);
 }
 
 }  // namespace
 
 namespace {
 
-// A profile loaded onto the page marks the channel's values read that a write would change.
-TEST_F(SensorDialogTest, ALoadedProfileMarksTheRowsAWriteWouldChange) {
+// The page marks the channel's values read that a write would change, as edited and after a
+// profile is loaded.
+TEST_F(SensorDialogTest, TheRowsAWriteWouldChangeAreMarked) {
     Open();
     Type(kManufacturerRow, "Acme");
     Choose(kEnabledRow, Cell(kEnabledRow, kReadColumn) == "разрешен" ? 0 : 1);  // the other
     Choose(kAutocalibrationRow, Cell(kAutocalibrationRow, kReadColumn) == "включена" ? 1 : 0);
+    EXPECT_TRUE(Grid().OnCellBackground(kManufacturerRow, kReadColumn).has_value());
     const std::string file = SaveProfileFile();
-    EXPECT_FALSE(Grid().OnCellBackground(kManufacturerRow, kReadColumn).has_value());
     LoadProfileFile(*page, file);
     const auto marked = [&](int row) {
         return Grid().OnCellBackground(row, kReadColumn).has_value();
