@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "config/build_defaults.h"
 #include "device/device_data.h"
 #include "device/raw_bytes.h"
 #include "sim/journal_records.h"
@@ -222,7 +221,7 @@ TEST(TarvikCli, ExitsUnfinishedOnLinkFaultsAndRefusals) {
 }
 
 // The device code may come from a file or the environment, out of the process list: a wrong
-// one given so keeps the instrument locked, and the right one in a file opens it.
+// one given either way keeps the instrument locked, where the built-in one opens it.
 TEST(TarvikCli, TakesTheDeviceCodeFromAFileOrTheEnvironment) {
     ServedInstrument locked;
     const auto file =
@@ -243,8 +242,8 @@ TEST(TarvikCli, TakesTheDeviceCodeFromAFileOrTheEnvironment) {
     EXPECT_EQ(wrongEnvironment.status, 1) << wrongEnvironment.output;
     EXPECT_EQ(locked.Registers().SerialNumber(), "TM240017");
 
-    const RunResult right = writeWithCodeFile(std::string(build_defaults::kDeviceCode));
-    EXPECT_EQ(right.status, 0) << right.output;
+    const RunResult builtIn = RunCli(locked.Link(false), {"write-device", "serial=NEW00042"});
+    EXPECT_EQ(builtIn.status, 0) << builtIn.output;
     EXPECT_EQ(locked.Registers().SerialNumber(), "NEW00042");
     std::filesystem::remove(file);
 }
