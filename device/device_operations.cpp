@@ -205,6 +205,9 @@ bool DeviceOperations::WriteItem(size_t item,
     if (core_.Aborted()) {
         return false;
     }
+    if (core_.windDown) {
+        return true;  // left unwritten: the write closes without it
+    }
     DeviceWriteSet values;
     {
         TCsLock lock(core_.dataLock);
@@ -328,7 +331,7 @@ bool DeviceOperations::WriteDeviceBlockItem() {
 }
 
 // A busy instrument is asked again after a short pause until it answers otherwise or a
-// stop is requested.
+// stop is requested; a write wound down gives the block up instead of waiting on.
 bool DeviceOperations::WriteChannelBlock(size_t n, const RawBlock& block) {
     const auto start = static_cast<uint16_t>(reg::kChannelBlock + n);
     for (;;) {
@@ -340,7 +343,7 @@ bool DeviceOperations::WriteChannelBlock(size_t n, const RawBlock& block) {
         if (status != ModbusStatus::Busy) {
             return status == ModbusStatus::Success;
         }
-        if (core_.stopEvent.WaitFor(core_.timing.busyRepeat)) {
+        if (core_.windDown || core_.stopEvent.WaitFor(core_.timing.busyRepeat)) {
             return false;
         }
     }
@@ -424,13 +427,15 @@ void DeviceOperations::SetClosingStatus(size_t item, bool ok) {
 
 // The closing command clears journals only when this write asks for it, and then all three
 // (the device page offers one option for all journals); otherwise its mask is 0, so flags of
-// an earlier journal clear never carry over. A clear asked for has its own outcome.
+// an earlier journal clear never carry over. A clear asked for has its own outcome; a write
+// wound down closes without clearing.
 bool DeviceOperations::WriteClosingCommand(bool clearJournals) {
     if (core_.Aborted()) {
         return false;
     }
-    const bool taken = SendClearCommand(false, clearJournals ? command::kAllJournalsMask : 0);
-    if (clearJournals) {
+    const bool clear = clearJournals && !core_.windDown;
+    const bool taken = SendClearCommand(false, clear ? command::kAllJournalsMask : 0);
+    if (clear) {
         SetClosingStatus(kJournalClearItem, taken);
     }
     return true;
@@ -438,6 +443,9 @@ bool DeviceOperations::WriteClosingCommand(bool clearJournals) {
 
 // The write of the items that the set enables, between unlock and lock.
 bool DeviceOperations::WriteDeviceItems(const DeviceWriteSet& values, bool failItemsOnRefusal) {
+    if (core_.windDown) {
+        return true;  // nothing opened yet, so nothing to close
+    }
     const bool anyItem = AnyDeviceItemEnabled(values);
     if (anyItem && !UnlockDevice(failItemsOnRefusal ? &values : nullptr)) {
         return false;

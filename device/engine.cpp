@@ -19,7 +19,13 @@ bool Engine::Connect(bool reset) {
     }
 }
 
+// A write is not cut off: it ends after its item on the wire, with the instrument closed as
+// at the end of every write, so that nothing is left open or written half.
 void Engine::StopCurrent() {
+    if (WritesInstrument(engineState)) {
+        WindDown();
+        AwaitWorker();
+    }
     engineState = EngineState::Idle;
     StopWorker();
 }

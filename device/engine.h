@@ -32,6 +32,8 @@ public:
     SensorWriteSet pendingSensorValues;
 
     bool Connect(bool reset);
+    // Ends the running request: a write after its item on the wire, with the instrument
+    // closed again; anything else at once.
     void StopCurrent();
 
     bool ReadSensor(int32_t channelNumber);

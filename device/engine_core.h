@@ -99,6 +99,10 @@ public:
     ManualResetEvent stopEvent;
     // Set by the worker for an exchange that must go out although a stop was asked for.
     std::atomic<bool> ignoreStop{false};
+    // Set to end a running write early without cutting an exchange short: the item on the
+    // wire gets its answer, the items not yet sent are left unwritten, and the instrument is
+    // closed as at the end of every write. Reset when the next operation starts.
+    std::atomic<bool> windDown{false};
 
 private:
     EngineSlots& slots_;

@@ -33,6 +33,22 @@ inline bool RequestRunning(EngineState state) {
     return state >= EngineState::ReadSensor && state <= EngineState::FactorySave;
 }
 
+// Whether the request of this state writes to the instrument: stopped in the middle, it
+// could leave the instrument open for writing and half written.
+inline bool WritesInstrument(EngineState state) {
+    switch (state) {
+        case EngineState::WriteSensor:
+        case EngineState::WriteDevice:
+        case EngineState::ClearJournals:
+        case EngineState::WriteInternalSettings:
+        case EngineState::FactoryLoad:
+        case EngineState::FactorySave:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // The state as a window message carries it in a parameter (MSG_ENGINE_STATE: the old state,
 // the new one), and back.
 inline intptr_t MessageParamOf(EngineState state) {

@@ -192,12 +192,19 @@ bool SensorModbusInterface::StartPollMeasurements() {
 void SensorModbusInterface::StartWorker() {
     StopWorker();
     core_.stopEvent.Reset();
+    core_.windDown = false;
     worker = std::thread([this] { RunWorker(); });
 }
 
 void SensorModbusInterface::StopWorker() {
     if (worker.joinable()) {
         core_.stopEvent.Set();
+        worker.join();
+    }
+}
+
+void SensorModbusInterface::AwaitWorker() {
+    if (worker.joinable()) {
         worker.join();
     }
 }

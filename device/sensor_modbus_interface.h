@@ -108,6 +108,12 @@ public:
 
     void StartWorker();
     void StopWorker();
+    // Ends a running write after its item on the wire, with the instrument closed again;
+    // other operations take no notice. Callable from any thread.
+    void WindDown() { core_.windDown = true; }
+    // Waits until the running operation has ended on its own, without stopping it: only for
+    // an operation that ends by itself, such as a write.
+    void AwaitWorker();
     // Whether an operation's thread is alive: none once StopWorker has returned, so nothing
     // read or posted can follow. Asked on the thread that starts and stops the worker.
     bool WorkerRunning() const { return worker.joinable(); }

@@ -293,6 +293,9 @@ bool SensorOperations::WriteSensorItem(size_t status, Item SensorWriteSet::*item
     if (core_.Aborted()) {
         return false;
     }
+    if (core_.windDown) {
+        return true;  // left unwritten
+    }
     Item copy;
     std::string code;
     {

@@ -204,6 +204,37 @@ TEST_P(DeviceOperationsTest, NotificationOrderOfAnItemDependsOnItsOutcome) {
     EXPECT_TRUE(someWritten);
 }
 
+// A write wound down after its first item leaves the later ones unwritten, sends no clear,
+// and still closes the lock; the next write is not wound down.
+TEST_P(DeviceOperationsTest, AWriteWoundDownClosesTheInstrumentAfterItsItem) {
+    DeviceWriteSet values;
+    values.writeVerificationDate = true;
+    values.verificationDate = 1735689600;
+    values.writeSerialNumber = true;
+    values.serialNumber = "NEW00042";
+    values.clearJournals = true;
+    poster.OnPost([this](uint32_t message) {
+        if (message == MSG_WRITE_STATUS) {
+            engine.WindDown();
+        }
+    });
+    RunToEnd([&] { return engine.WriteDevice(values); });
+    poster.OnPost({});
+    EXPECT_EQ(engine.LinkStateNow(), Ready);
+    EXPECT_EQ(instrument.registers.VerificationDate(), 1735689600u);
+    EXPECT_EQ(Statuses()[kVerificationDateItem], WriteStatus::Written);
+    EXPECT_EQ(instrument.registers.SerialNumber(), "TM240017");
+    EXPECT_EQ(Statuses()[kSerialNumberItem], WriteStatus::NotAttempted);
+    EXPECT_EQ(Statuses()[kJournalClearItem], WriteStatus::NotAttempted);
+    EXPECT_TRUE(instrument.registers.ClearedMasks().empty());
+    EXPECT_EQ(Statuses()[kLockItem], WriteStatus::Written);
+    EXPECT_FALSE(instrument.registers.Unlocked());
+
+    RunToEnd([&] { return engine.WriteDevice(values); });
+    EXPECT_EQ(instrument.registers.SerialNumber(), "NEW00042");
+    EXPECT_EQ(instrument.registers.ClearedMasks().size(), 1u);
+}
+
 TEST_P(DeviceOperationsTest, WrongDeviceCodeEndsTheWriteWithLinkError) {
     engine.SetAccessCodes("wrong", kTestManufacturerCode, kTestCalibrationCode);
     DeviceWriteSet values;

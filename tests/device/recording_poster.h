@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -25,6 +26,9 @@ public:
     };
 
     bool Post(WindowHandle handle, uint32_t message, intptr_t wParam, intptr_t lParam) override {
+        if (onPost_) {
+            onPost_(message);
+        }
         std::lock_guard lock(mutex_);
         if (closed_.contains(handle)) {
             return false;
@@ -33,6 +37,10 @@ public:
         arrived_.notify_all();
         return true;
     }
+
+    // Runs on the posting thread before each post is recorded: a test acts at a chosen step
+    // of an operation. Set it before the operation starts.
+    void OnPost(std::function<void(uint32_t message)> onPost) { onPost_ = std::move(onPost); }
 
     void Close(WindowHandle handle) {
         std::lock_guard lock(mutex_);
@@ -70,6 +78,7 @@ private:
     std::condition_variable arrived_;
     std::set<WindowHandle> closed_;
     std::vector<Posted> posted_;
+    std::function<void(uint32_t)> onPost_;
 };
 
 // The notice that engineState went from one state to another, as the engine posts it.
