@@ -98,8 +98,9 @@ std::string IniFileStore::Serialize() const {
     return Utf8ToCp1251(WindowsText(text));
 }
 
-bool IniFileStore::Save(const std::filesystem::path& path) const {
-    return WriteWholeFile(path, Serialize());
+WholeFileResult IniFileStore::Save(const std::filesystem::path& path,
+                                   WholeFileOptions options) const {
+    return WriteWholeFile(path, Serialize(), options);
 }
 
 int IniFileStore::ReadInt(std::string_view section, std::string_view key, int fallback) const {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "config/settings_store.h"
+#include "domain/whole_file.h"
 
 // An INI file as a settings store: Windows-1251 on disk, UTF-8 inside, "key=value" lines
 // without blanks and CR LF line ends as Windows INI writers produce them. Writing a key that
@@ -24,7 +25,7 @@ public:
     LoadResult Load(const std::filesystem::path& path);
     void Parse(std::string_view cp1251Bytes);
     std::string Serialize() const;
-    bool Save(const std::filesystem::path& path) const;
+    WholeFileResult Save(const std::filesystem::path& path, WholeFileOptions options = {}) const;
 
     int ReadInt(std::string_view section, std::string_view key, int fallback) const override;
     void WriteInt(std::string_view section, std::string_view key, int value) override;

@@ -1,6 +1,7 @@
 #include "config/profile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <initializer_list>
 #include <span>
 #include <string_view>
@@ -256,18 +257,23 @@ ProfileRecord LoadProfile(const std::filesystem::path& file, ProfileReplacements
     return LoadProfile(static_cast<const ISettingsStore&>(ini), replaced);
 }
 
-bool SaveProfile(const std::filesystem::path& file, const ProfileRecord& profile) {
+WholeFileResult SaveProfile(const std::filesystem::path& file, const ProfileRecord& profile,
+                            WholeFileOptions options) {
     IniFileStore ini;
     if (ini.Load(file) == IniFileStore::LoadResult::kUnreadable) {
-        return false;  // never replace a file we could not read
+        std::error_code ec;
+        return {.outcome = WholeFileOutcome::Failed,
+                .error = std::filesystem::is_directory(file, ec) ? EISDIR : EACCES,
+                .path = file,
+                .file = file};
     }
     SaveProfile(static_cast<ISettingsStore&>(ini), profile);
-    return ini.Save(file);
+    return ini.Save(file, options);
 }
 
 bool SaveProfileFile(const std::filesystem::path& file, const ProfileRecord& profile,
                      std::span<const int> channels) {
     IniFileStore ini;
     SaveProfile(static_cast<ISettingsStore&>(ini), profile, channels);
-    return ini.Save(file);
+    return ini.Save(file).Written();
 }

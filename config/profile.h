@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "config/settings_store.h"
+#include "domain/whole_file.h"
 
 inline constexpr int kProfileChannels = 8;
 
@@ -89,8 +90,10 @@ void SaveProfile(ISettingsStore& store, const ProfileRecord& profile,
 // A missing or unreadable file gives the defaults.
 ProfileRecord LoadProfile(const std::filesystem::path& file,
                           ProfileReplacements* replaced = nullptr);
-// Rewrites the keys of an existing file in place, keeping everything else in it.
-bool SaveProfile(const std::filesystem::path& file, const ProfileRecord& profile);
+// Rewrites the keys of an existing file, keeping everything else in it; a file that exists
+// but cannot be read is never replaced.
+WholeFileResult SaveProfile(const std::filesystem::path& file, const ProfileRecord& profile,
+                            WholeFileOptions options = {});
 // Writes a new file, or replaces one, with the record's write flags, the sensor parts of the
 // channels given (0..7) and the device part: a profile that holds no other channel.
 bool SaveProfileFile(const std::filesystem::path& file, const ProfileRecord& profile,

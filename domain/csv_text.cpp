@@ -1,7 +1,5 @@
 #include "domain/csv_text.h"
 
-#include "domain/whole_file.h"
-
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -39,6 +37,6 @@ void CsvText::AddLine(std::span<const std::string_view> fields) {
     text_ += kLineEnd;
 }
 
-bool SaveCsvFile(const std::filesystem::path& path, std::string_view text) {
+WholeFileResult SaveCsvFile(const std::filesystem::path& path, std::string_view text) {
     return WriteWholeFile(path, text);
 }

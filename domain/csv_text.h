@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "domain/whole_file.h"
+
 // The CSV files the tool writes: UTF-8 with a byte-order mark, so that spreadsheets open
 // the Cyrillic texts correctly on a double click, fields separated by ";" and CR LF line
 // ends. A field holding ";", a double quote or a line break is put in double quotes (its
@@ -25,6 +27,6 @@ private:
     std::string text_;
 };
 
-// Creates or replaces the file with the text whole; false when it cannot, and then an
-// existing file keeps what it held.
-bool SaveCsvFile(const std::filesystem::path& path, std::string_view text);
+// Creates or replaces the file with the text whole (see WriteWholeFile); a file that
+// cannot be written keeps what it held.
+WholeFileResult SaveCsvFile(const std::filesystem::path& path, std::string_view text);

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "domain/csv_text.h"
+#include "domain/whole_file.h"
 #include "pages/page_contract.h"
 #include "platform/prompts.h"
 #include "resources/string_table.h"
@@ -13,6 +13,29 @@ constexpr const char* kCsvExtension = "csv";
 constexpr const char* kCsvFilter = "Comma Separated Files (*.csv);;All Files (*.*)";
 
 }  // namespace
+
+bool SaveWholeFile(QWidget* page, const std::function<WholeFileResult(WholeFileOptions)>& write) {
+    WholeFileResult result = write({});
+    if (result.outcome == WholeFileOutcome::ReadOnly &&
+        ShowMessage(page, ReadOnlyQuestion(result), StringText(StringId::kCaptionWarning),
+                    PromptIcon::Question, PromptButtons::YesNo) == IDYES) {
+        result = write({.replaceReadOnly = true});
+    }
+    if (result.outcome == WholeFileOutcome::WrittenInPlace) {
+        page_contract::ShowText(page, WholeFileMessage(result), StringId::kCaptionWarning,
+                                PromptIcon::Warning);
+    } else if (result.outcome == WholeFileOutcome::Failed) {
+        page_contract::ShowText(page, WholeFileMessage(result), StringId::kCaptionError,
+                                PromptIcon::Error);
+    }
+    return result.Written();
+}
+
+bool SaveFileBytes(QWidget* page, const std::string& path, std::string_view bytes) {
+    return SaveWholeFile(page, [&](WholeFileOptions options) {
+        return WriteWholeFile(std::filesystem::path(path), bytes, options);
+    });
+}
 
 bool SaveCsvAs(QWidget* page, const std::string& defaultName,
                const std::function<std::string()>& text) {
@@ -26,10 +49,5 @@ bool SaveCsvAs(QWidget* page, const std::string& defaultName,
     if (!path) {
         return false;
     }
-    if (!SaveCsvFile(std::filesystem::path(*path), text())) {
-        page_contract::ShowText(page, StringText(StringId::kFileSaveFailed),
-                                StringId::kCaptionError, PromptIcon::Error);
-        return false;
-    }
-    return true;
+    return SaveFileBytes(page, *path, text());
 }

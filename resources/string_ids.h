@@ -436,6 +436,9 @@ enum class StringId : uint16_t {
     kResultNotAttempted = 1699,
     kStateInterrupted = 1700,
     kRecordDays = 1701,
+    kFileReadOnlyQuestion = 1740,
+    kFileWrittenInPlace = 1741,
+    kLoopFileStopped = 1742,
     // The question a parameters page asks before it writes: what the write changes.
     kPreviewIntro = 1800,
     kPreviewIdentity = 1801,

@@ -16,6 +16,7 @@
 #include "tools/cli_commands.h"
 #include "tools/cli_history.h"
 #include "tools/device_session.h"
+#include "tools/file_report.h"
 #include "tools/profile_commands.h"
 
 namespace {
@@ -295,14 +296,11 @@ int RunFleet(const CliOptions& options, std::ostream& out, std::ostream& err) {
             line.exitStatus = kExitUsage;
             reports.push_back(line);
         }
-        const bool written = WriteWholeFile(std::filesystem::path(*options.reportPath),
-                                            ReportHtml(title, reports, RunFactsNow(command)));
+        const bool written =
+            WriteFileReport(json, "report", *options.reportPath,
+                            WriteWholeFile(std::filesystem::path(*options.reportPath),
+                                           ReportHtml(title, reports, RunFactsNow(command))));
         allOk = allOk && written;
-        json.Key("report")
-            .BeginObject()
-            .Field("file", *options.reportPath)
-            .Field("written", written)
-            .EndObject();
     }
     out << json.EndObject().Text() << '\n';
     return allOk ? kExitFinished : kExitNotFinished;

@@ -14,6 +14,7 @@
 #include "text/whole_number.h"
 #include "tools/cli_commands.h"
 #include "tools/cli_history.h"
+#include "tools/file_report.h"
 #include "tools/json_writer.h"
 #include "tools/sensor_commands.h"
 
@@ -213,9 +214,9 @@ bool WriteRecordFiles(JsonWriter& json, const CalibrationRecord& record, const C
         written = done;
     }
     if (o.csvPath) {
-        const bool done =
-            SaveCsvFile(std::filesystem::path(*o.csvPath), CalibrationRecordCsv(record));
-        json.Key("csv").BeginObject().Field("file", *o.csvPath).Field("written", done).EndObject();
+        const bool done = WriteFileReport(
+            json, "csv", *o.csvPath,
+            SaveCsvFile(std::filesystem::path(*o.csvPath), CalibrationRecordCsv(record)));
         written = written && done;
     }
     return written;
@@ -305,9 +306,8 @@ int RunHistoryCommand(const CliOptions& o, std::ostream& out, std::ostream& err)
     } else {
         const std::string csv = WriteList(json, store, o);
         if (o.csvPath) {
-            saved = SaveCsvFile(std::filesystem::path(*o.csvPath), csv);
-            json.Key("csv").BeginObject().Field("file", *o.csvPath).Field("written", saved);
-            json.EndObject();
+            saved = WriteFileReport(json, "csv", *o.csvPath,
+                                    SaveCsvFile(std::filesystem::path(*o.csvPath), csv));
         }
     }
     out << json.EndObject().Text() << '\n';

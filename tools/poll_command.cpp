@@ -122,12 +122,16 @@ public:
 
 private:
     bool WriteFile() {
-        if (!options_.prometheusPath ||
-            WriteWholeFile(*options_.prometheusPath, PrometheusText(snapshot_))) {
+        if (!options_.prometheusPath) {
             return true;
         }
-        err_ << "tarvik-cli: cannot write " << *options_.prometheusPath << '\n';
-        return false;
+        const WholeFileResult result =
+            WriteWholeFile(*options_.prometheusPath, PrometheusText(snapshot_));
+        if (!result.Written()) {
+            err_ << "tarvik-cli: cannot write " << *options_.prometheusPath << ": "
+                 << result.Reason() << '\n';
+        }
+        return result.Written();
     }
 
     const CliOptions& options_;

@@ -11,6 +11,7 @@
 #include "tools/cli_commands.h"
 #include "tools/cli_history.h"
 #include "tools/device_session.h"
+#include "tools/file_report.h"
 #include "tools/profile_json.h"
 
 namespace {
@@ -339,15 +340,10 @@ bool WriteReport(const CliOptions& o, const InstrumentReport& report, JsonWriter
     if (!o.reportPath) {
         return true;
     }
-    const bool written =
+    return WriteFileReport(
+        json, "report", *o.reportPath,
         WriteWholeFile(std::filesystem::path(*o.reportPath),
-                       ReportHtml("apply-profile " + o.profileFile, {report}, RunFactsNow(o)));
-    json.Key("report")
-        .BeginObject()
-        .Field("file", *o.reportPath)
-        .Field("written", written)
-        .EndObject();
-    return written;
+                       ReportHtml("apply-profile " + o.profileFile, {report}, RunFactsNow(o))));
 }
 
 int ApplyProfile(DeviceSession& session, const CliOptions& o, std::ostream& out, std::ostream& err,

@@ -17,6 +17,7 @@
 #include "tools/cli_history.h"
 #include "tools/device_json.h"
 #include "tools/device_session.h"
+#include "tools/file_report.h"
 #include "tools/json_writer.h"
 #include "tools/profile_commands.h"
 #include "tools/sensor_service_commands.h"
@@ -258,14 +259,14 @@ bool WriteJournalRecords(JsonWriter& json, const JournalRing& ring, const CliOpt
     std::error_code error;
     const bool kept = part && !o.partialCsv &&
                       std::filesystem::exists(std::filesystem::symlink_status(path, error));
-    const bool written = records > 0 && !kept && SaveCsvFile(path, csv);
-    json.Key("csv")
-        .BeginObject()
-        .Field("file", csvPath)
-        .Field("partial", part.has_value())
-        .Field("written", written)
-        .EndObject();
-    return records == 0 || written;
+    json.Key("csv").BeginObject().Field("file", csvPath).Field("partial", part.has_value());
+    if (records == 0 || kept) {
+        json.Field("written", false).EndObject();
+        return records == 0;
+    }
+    const bool written = WriteFileOutcome(json, SaveCsvFile(path, csv));
+    json.EndObject();
+    return written;
 }
 
 namespace {

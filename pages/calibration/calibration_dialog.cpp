@@ -16,12 +16,12 @@
 #include "device/engine.h"
 #include "device/loop_point.h"
 #include "device/sensor_data.h"
-#include "domain/csv_text.h"
 #include "history/calibration_record.h"
 #include "history/change_rows.h"
 #include "history/history_store.h"
 #include "history/reference_gas.h"
 #include "modbus/register_map.h"
+#include "pages/csv_save.h"
 #include "pages/page_states.h"
 #include "platform/hot_key_filter.h"
 #include "platform/prompts.h"
@@ -785,10 +785,9 @@ void CalibrationDialog::SaveRecord() {
     if (!path) {
         return;
     }
-    const bool saved = path->ends_with(".csv")
-                           ? SaveCsvFile(*path, CalibrationRecordCsv(*record))
-                           : WriteRecordPdf(CalibrationRecordHtml(*record), *path);
-    if (!saved) {
+    if (path->ends_with(".csv")) {
+        SaveFileBytes(this, *path, CalibrationRecordCsv(*record));
+    } else if (!WriteRecordPdf(CalibrationRecordHtml(*record), *path)) {
         ShowMessage(this, std::string(StringText(StringId::kRecordSaveFailed)) + "\n" + *path,
                     StringText(StringId::kCaptionError), PromptIcon::Error);
     }

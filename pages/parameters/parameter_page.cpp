@@ -5,6 +5,7 @@
 #include "commissioning/profile_file.h"
 #include "config/settings.h"
 #include "device/write_outcome.h"
+#include "pages/csv_save.h"
 #include "resources/string_table.h"
 
 namespace parameter_page {
@@ -69,9 +70,10 @@ bool LoadProfileFile(QWidget* page, Settings& settings) {
 
 void SaveProfileFile(QWidget* page, const Settings& settings) {
     const auto path = CurrentPrompts().File(page, ProfileFileRequest(true));
-    if (path && !SaveProfile(std::filesystem::path(*path), settings.profile)) {
-        ShowText(page, StringText(StringId::kFileSaveFailed), StringId::kCaptionError,
-                 PromptIcon::Error);
+    if (path) {
+        SaveWholeFile(page, [&](WholeFileOptions options) {
+            return SaveProfile(std::filesystem::path(*path), settings.profile, options);
+        });
     }
 }
 

@@ -364,16 +364,18 @@ TEST_F(JournalPagesTest, AFileThatCannotBeWrittenIsReportedAndTheOldOneKept) {
     const std::filesystem::path taken = dir.filePath("taken.csv").toStdString();
     std::filesystem::create_directory(taken);
     std::ofstream(taken / "inside.txt") << "kept";
-    const std::string targets[] = {dir.filePath("missing/evjournal.csv").toStdString(),
-                                   taken.string()};
-    for (const std::string& target : targets) {
+    const std::pair<std::string, std::string> targets[] = {
+        {dir.filePath("missing/evjournal.csv").toStdString(), "No such file or directory"},
+        {taken.string(), "Is a directory"}};
+    for (const auto& [target, reason] : targets) {
         SCOPED_TRACE(target);
         prompts.messages.clear();
         prompts.fileAnswers.push_back(target);
         events->ControlAs<QAbstractButton>(kSave)->click();
         ASSERT_EQ(prompts.messages.size(), 1U);
         EXPECT_EQ(prompts.messages[0].caption, "Ошибка!");
-        EXPECT_EQ(prompts.messages[0].text, "Сохранение файла не удалось.");
+        EXPECT_EQ(prompts.messages[0].text,
+                  "Сохранение файла не удалось.\n" + target + "\n" + reason);
         EXPECT_EQ(prompts.messages[0].icon, PromptIcon::Error);
     }
     EXPECT_TRUE(std::filesystem::is_directory(taken));

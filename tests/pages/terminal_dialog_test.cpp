@@ -256,9 +256,36 @@ TEST_F(TerminalDialogTest, SavedLogHasTheHeaderAndOneLinePerExchange) {
     Save("missing/tlog.csv");
     ASSERT_EQ(prompts.messages.size(), 1U);
     EXPECT_EQ(prompts.messages[0].caption, "Ошибка!");
-    EXPECT_EQ(prompts.messages[0].text, "Сохранение файла не удалось.");
+    EXPECT_EQ(prompts.messages[0].text, "Сохранение файла не удалось.\n" +
+                                            dir.filePath("missing/tlog.csv").toStdString() +
+                                            "\nNo such file or directory");
     EXPECT_EQ(prompts.messages[0].icon, PromptIcon::Error);
     EXPECT_FALSE(std::filesystem::exists(dir.filePath("missing").toStdString()));
+}
+
+// A read-only file is replaced only when the person agrees to the question that names it; it
+// keeps its permissions.
+TEST_F(TerminalDialogTest, ReadOnlyFileIsReplacedOnlyWhenAgreed) {
+    SendTyped("RRID");
+    const std::filesystem::path path = dir.filePath("tlog.csv").toStdString();
+    std::ofstream(path) << "kept";
+    std::filesystem::permissions(path, std::filesystem::perms(0444));
+    const struct {
+        int answer;
+        bool replaced;
+    } cases[] = {{IDNO, false}, {IDYES, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        prompts.messages.clear();
+        prompts.messageAnswers.push_back(c.answer);
+        const std::string saved = Save("tlog.csv");
+        ASSERT_EQ(prompts.messages.size(), 1U);
+        EXPECT_EQ(prompts.messages[0].text,
+                  "Файл только для чтения. Заменить его?\n" + path.string());
+        EXPECT_EQ(prompts.messages[0].buttons, PromptButtons::YesNo);
+        EXPECT_EQ(saved.starts_with("\xEF\xBB\xBF"), c.replaced) << saved;
+    }
+    EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0444));
 }
 
 TEST_F(TerminalDialogTest, ClearedLogIsEmptyAndSavesNothing) {

@@ -482,10 +482,21 @@ TEST(TarvikCli, JournalRecordsCarryTheirTexts) {
     const RunResult unwritable =
         RunCli(link, {"read-journal", "averages", "--csv", "/nonexistent/dir/av.csv"});
     EXPECT_EQ(unwritable.status, 1) << unwritable.output;
-    EXPECT_TRUE(
-        Contains(unwritable.output,
-                 R"("csv":{"file":"/nonexistent/dir/av.csv","partial":false,"written":false})"))
+    EXPECT_TRUE(Contains(unwritable.output,
+                         R"("csv":{"file":"/nonexistent/dir/av.csv","partial":false,)"
+                         R"("written":false,"error":"No such file or directory"})"))
         << unwritable.output;
+
+    // A read-only file is kept, and the answer says why.
+    TempDir dir;
+    const std::filesystem::path kept = dir / "av.csv";
+    WriteBytes(kept, "kept");
+    std::filesystem::permissions(kept, std::filesystem::perms(0444));
+    const RunResult readOnly = RunCli(link, {"read-journal", "averages", "--csv", kept.string()});
+    EXPECT_EQ(readOnly.status, 1) << readOnly.output;
+    EXPECT_TRUE(Contains(readOnly.output, R"("written":false,"error":"read-only file"})"))
+        << readOnly.output;
+    EXPECT_EQ(ReadBytes(kept), "kept");
 }
 
 TEST(TarvikCli, ReadsTheSensorAndTalksToItThroughTheTerminal) {
