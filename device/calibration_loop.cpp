@@ -31,6 +31,7 @@ void CalibrationLoop::TakeSettings(const LoopSettings& settings) {
         }
         if (!loopFile.IsOpen() && settings.writeFile) {
             core_.data.loopFileError = loopFile.Open(settings.filePath) ? 0 : loopFile.Error();
+            core_.data.loopFileStopped = false;
         } else if (loopFile.IsOpen() && !settings.writeFile) {
             loopFile.Close();
         }
@@ -158,8 +159,12 @@ void CalibrationLoop::CloseLoopPointCycle(LoopSettings& settings) {
         added = HasAnyValue(point);
         if (added) {
             core_.AddLoopMeasurement(point);
-            if (core_.data.loopSettings.writeFile && loopFile.IsOpen()) {
-                loopFile.Write(LoopLogLine(point, std::time(nullptr)));
+            if (core_.data.loopSettings.writeFile && loopFile.IsOpen() &&
+                !loopFile.Write(LoopLogLine(point, std::time(nullptr)))) {
+                // The loop goes on without its file; the views learn why with this point.
+                core_.data.loopSettings.writeFile = 0;
+                core_.data.loopFileError = loopFile.Error();
+                core_.data.loopFileStopped = true;
             }
         }
         settings = core_.data.loopSettings;

@@ -27,9 +27,11 @@ struct EngineData {
     std::array<bool, 3> journalClearFlags{};  // events, measurements, averages
     std::array<uint8_t, 4> commandRegister{};
     LoopSettings loopSettings;
-    // Why the loop file asked for could not be opened (an errno; 0 when it was): the loop
-    // then runs without it.
+    // Why the loop file asked for could not be opened, or why a write to it failed (an
+    // errno; 0 when it was opened): the loop then runs without it.
     int loopFileError = 0;
+    // The loop file was open and a write failed: the file was closed and writeFile cleared.
+    bool loopFileStopped = false;
     InternalWriteRequest loopPoint;
     InternalWriteRequest lostLoopPoint;
     InternalWriteRequest internalRequest;

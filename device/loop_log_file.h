@@ -16,8 +16,11 @@ public:
     bool Open(const std::string& path);
     void Close();
     bool IsOpen() const { return file_ != nullptr; }
-    void Write(const std::string& line);
-    // The errno of the last failed Open, 0 after a successful one.
+    // Appends the line whole; a line the system does not take is cut off again (the file
+    // ends with the last whole line), the file is closed and false returned, Error() telling
+    // why.
+    bool Write(const std::string& line);
+    // The errno of the last failed Open or Write, 0 after a successful Open.
     int Error() const { return error_; }
 
 private:

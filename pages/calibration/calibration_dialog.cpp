@@ -109,8 +109,8 @@ void ShowPanel(const std::array<std::unique_ptr<DialogWindow>, N>& panels,
     }
 }
 
-void ReportFileError(QWidget* page, const std::string& path, int error) {
-    std::string text = std::string(StringText(StringId::kFileSaveFailed)) + "\n" + path;
+void ReportFileError(QWidget* page, StringId header, const std::string& path, int error) {
+    std::string text = std::string(StringText(header)) + "\n" + path;
     if (error != 0) {
         text.append("\n").append(std::generic_category().message(error));
     }
@@ -273,6 +273,9 @@ bool CalibrationDialog::OnMessage(uint32_t message, intptr_t wParam, intptr_t lP
         case MSG_MEASUREMENTS:
             RefreshPoints();
             RefreshStability();
+            if (toFile_->isChecked()) {
+                ReportLoopFile(loopFilePath_);
+            }
             return true;
         case MSG_LOOP_OPTIONS:
             if (IsActive() && (wParam & kLoopOptionsRestart) != 0) {
@@ -495,20 +498,23 @@ void CalibrationDialog::RestartLoop() {
     }
 }
 
-// A loop file that cannot be made is reported once: the box is released and the loop goes
-// on without it.
+// A loop file that cannot be made, or that stopped taking points, is reported once: the box
+// is released and the loop goes on without it.
 void CalibrationDialog::ReportLoopFile(const std::string& path) {
     int error = 0;
+    bool stopped = false;
     {
         auto engineData = engine_.Data();
         error = engineData->loopFileError;
+        stopped = engineData->loopFileStopped;
     }
     if (error == 0) {
         return;
     }
     toFile_->setChecked(false);
     loopFilePath_.clear();
-    ReportFileError(this, path, error);
+    ReportFileError(this, stopped ? StringId::kLoopFileStopped : StringId::kFileSaveFailed, path,
+                    error);
 }
 
 void CalibrationDialog::ReadSettings() {
@@ -562,7 +568,7 @@ void CalibrationDialog::SwitchTrace() {
         engine_.Channel().CloseTrace();
     } else if (const auto path = CurrentPrompts().File(this, kTraceFileRequest)) {
         if (!engine_.Channel().OpenTrace(*path)) {
-            ReportFileError(this, *path, 0);
+            ReportFileError(this, StringId::kFileSaveFailed, *path, 0);
         }
     }
     RefreshControls();

@@ -5,10 +5,13 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
+#include "modbus/locked_file.h"
 #include "resources/window_messages.h"
 #include "tests/device/engine_fixture.h"
 #include "tests/device/sim_instrument.h"
+#include "tests/small_disk.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -246,6 +249,52 @@ TEST_P(SensorServicesTest, LoopRunsWithoutAFileThatCannotBeOpened) {
     }
     EXPECT_EQ(engine.engineState, EngineState::CalibrationLoop);
     EXPECT_TRUE(engine.SetCalibrationLoop(LoopSettings{}));
+}
+
+// The disk fills up while the loop writes: the lines written stay whole, the file closes,
+// the loop goes on without it, and the views learn why with the point that met the full disk.
+TEST_P(SensorServicesTest, LoopFileStopsWithItsReasonWhenTheDiskFills) {
+    const TempDir dir;
+    const SmallDisk disk(dir / "disk", 16 * 1024);
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.Why();
+    }
+    Use("Elchem");
+    disk.FillLeaving(4096);
+    const std::filesystem::path path = dir / "disk" / "looplog.csv";
+    const std::string earlier = std::string(4096 - 150, '#') + "\n";  // room for two lines
+    WriteBytes(path, earlier);
+    LoopSettings settings = Polling(2);
+    settings.writeFile = 1;
+    settings.filePath = path.string();
+    poster.Take();
+    ASSERT_TRUE(engine.SetCalibrationLoop(settings));
+    ASSERT_TRUE(poster.WaitFor(MSG_MEASUREMENTS, 6));
+    {
+        auto engineData = engine.Data();
+        EXPECT_TRUE(engineData->loopFileStopped);
+        EXPECT_EQ(engineData->loopFileError, ENOSPC);
+        EXPECT_EQ(engineData->loopSettings.writeFile, 0);
+    }
+    EXPECT_EQ(engine.engineState, EngineState::CalibrationLoop);
+    ASSERT_TRUE(engine.SetCalibrationLoop(LoopSettings{}));
+
+    const std::string text = ReadBytes(path);
+    ASSERT_TRUE(text.starts_with(earlier));
+    std::istringstream lines(text.substr(earlier.size()));
+    size_t count = 0;
+    for (std::string line; std::getline(lines, line); ++count) {
+        EXPECT_EQ(std::ranges::count(line, ';'), 30) << line;
+    }
+    EXPECT_GE(count, 1U);
+    EXPECT_TRUE(text.ends_with("\n"));
+    // The file is closed: another writer may take it.
+    int error = 0;
+    std::FILE* other = OpenLockedFile(path.string(), LockedFileStart::Append, error);
+    EXPECT_NE(other, nullptr) << error;
+    if (other != nullptr) {
+        std::fclose(other);
+    }
 }
 
 // The graphs show the loop's own points from its start on, none of the poll before it.

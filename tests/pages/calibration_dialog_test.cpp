@@ -295,6 +295,24 @@ TEST_F(CalibrationDialogTest, ALoopFileThatCannotBeMadeIsReportedOnce) {
     ASSERT_TRUE(ProcessEventsUntil([&] { return page->Graph().points.size() > shown; }));
 }
 
+// A loop file that stops taking points (a device that is always full) releases "В файл" and
+// says why, once; the loop goes on without it.
+TEST_F(CalibrationDialogTest, ALoopFileThatStopsTakingPointsIsReportedAndReleased) {
+    Open(kElchem);
+    prompts.fileAnswers.push_back("/dev/full");
+    Click(kToFile);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !prompts.messages.empty(); }));
+    EXPECT_EQ(prompts.messages[0].caption, "Ошибка!");
+    EXPECT_EQ(prompts.messages[0].text,
+              "Запись точек в файл остановлена.\n/dev/full\nNo space left on device");
+    EXPECT_FALSE(Button(kToFile)->isChecked());
+    EXPECT_EQ(Loop().writeFile, 0);
+    EXPECT_EQ(engine.engineState, EngineState::CalibrationLoop);
+    const size_t shown = page->Graph().points.size();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return page->Graph().points.size() > shown + 1; }));
+    EXPECT_EQ(prompts.messages.size(), 1U);
+}
+
 TEST_F(CalibrationDialogTest, NothingToPollStopsTheLoopAndClearsItsPoints) {
     Open(kElchem);
     ASSERT_TRUE(ProcessEventsUntil([&] { return page->Graph().points.size() >= 2; }));
