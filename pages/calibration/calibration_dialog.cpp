@@ -512,9 +512,9 @@ void CalibrationDialog::ReportLoopFile(const std::string& path) {
         return;
     }
     toFile_->setChecked(false);
-    loopFilePath_.clear();
     ReportFileError(this, stopped ? StringId::kLoopFileStopped : StringId::kFileSaveFailed, path,
                     error);
+    loopFilePath_.clear();  // after the report: path may be this very text
 }
 
 void CalibrationDialog::ReadSettings() {

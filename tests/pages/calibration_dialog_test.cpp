@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QTimer>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -304,7 +305,7 @@ TEST_F(CalibrationDialogTest, ALoopFileThatStopsTakingPointsIsReportedAndRelease
     ASSERT_TRUE(ProcessEventsUntil([&] { return !prompts.messages.empty(); }));
     EXPECT_EQ(prompts.messages[0].caption, "Ошибка!");
     EXPECT_EQ(prompts.messages[0].text,
-              "Запись точек в файл остановлена.\n/dev/full\nNo space left on device");
+              std::string("Запись точек в файл остановлена.\n/dev/full\n") + std::strerror(ENOSPC));
     EXPECT_FALSE(Button(kToFile)->isChecked());
     EXPECT_EQ(Loop().writeFile, 0);
     EXPECT_EQ(engine.engineState, EngineState::CalibrationLoop);

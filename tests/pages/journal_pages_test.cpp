@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -365,8 +366,8 @@ TEST_F(JournalPagesTest, AFileThatCannotBeWrittenIsReportedAndTheOldOneKept) {
     std::filesystem::create_directory(taken);
     std::ofstream(taken / "inside.txt") << "kept";
     const std::pair<std::string, std::string> targets[] = {
-        {dir.filePath("missing/evjournal.csv").toStdString(), "No such file or directory"},
-        {taken.string(), "Is a directory"}};
+        {dir.filePath("missing/evjournal.csv").toStdString(), std::strerror(ENOENT)},
+        {taken.string(), std::strerror(EISDIR)}};
     for (const auto& [target, reason] : targets) {
         SCOPED_TRACE(target);
         prompts.messages.clear();

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/tarvik_mc_setup_dlg.h"
@@ -547,10 +548,9 @@ TEST_F(SensorDialogTest, ProfileFileThatCannotBeSavedIsReported) {
     prompts.fileAnswers.push_back(dir.filePath("missing/profile.ini").toStdString());
     page->ControlAs<QAbstractButton>(parameter_controls::kSaveProfile)->click();
     ASSERT_EQ(prompts.messages.size(), 1U);
-    EXPECT_EQ(prompts.messages.back().text, std::string(StringText(StringId::kFileSaveFailed)) +
-                                                "\n" +
-                                                dir.filePath("missing/profile.ini").toStdString() +
-                                                "\nNo such file or directory");
+    EXPECT_EQ(prompts.messages.back().text,
+              std::string(StringText(StringId::kFileSaveFailed)) + "\n" +
+                  dir.filePath("missing/profile.ini").toStdString() + "\n" + std::strerror(ENOENT));
     EXPECT_EQ(prompts.messages.back().icon, PromptIcon::Error);
     EXPECT_FALSE(QFile::exists(dir.filePath("missing/profile.ini")));
 }

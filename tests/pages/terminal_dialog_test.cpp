@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -257,8 +258,8 @@ TEST_F(TerminalDialogTest, SavedLogHasTheHeaderAndOneLinePerExchange) {
     ASSERT_EQ(prompts.messages.size(), 1U);
     EXPECT_EQ(prompts.messages[0].caption, "Ошибка!");
     EXPECT_EQ(prompts.messages[0].text, "Сохранение файла не удалось.\n" +
-                                            dir.filePath("missing/tlog.csv").toStdString() +
-                                            "\nNo such file or directory");
+                                            dir.filePath("missing/tlog.csv").toStdString() + "\n" +
+                                            std::strerror(ENOENT));
     EXPECT_EQ(prompts.messages[0].icon, PromptIcon::Error);
     EXPECT_FALSE(std::filesystem::exists(dir.filePath("missing").toStdString()));
 }
