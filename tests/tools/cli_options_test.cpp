@@ -274,28 +274,51 @@ TEST(CliOptions, ReadsTheCalibrateCommand) {
     EXPECT_EQ(byDefault.waitStableSeconds, 120);
     EXPECT_EQ(byDefault.limits.stability.windowSeconds, WitnessLimits{}.stability.windowSeconds);
     EXPECT_EQ(byDefault.limits.settleLimitMs, WitnessLimits{}.settleLimitMs);
-    EXPECT_FALSE(byDefault.cylinderExpires.has_value());
+    EXPECT_FALSE(byDefault.reference.expires.has_value());
+    EXPECT_FALSE(byDefault.acceptReferenceWarnings);
 
-    const auto full = ParseCliOptions({"--tcp",         "127.0.0.1:502",
-                                       "calibrate",     "8",
-                                       "temp",          "21,5",
-                                       "--gas",         "CO 25 ppm",
-                                       "--cylinder",    "A-17",
-                                       "--expires",     "31.12.2027",
-                                       "--technician",  "Petrov",
-                                       "--wait-stable", "40",
-                                       "--period",      "200",
-                                       "--window",      "5",
-                                       "--settle",      "60"});
+    const auto full = ParseCliOptions({"--tcp",
+                                       "127.0.0.1:502",
+                                       "calibrate",
+                                       "8",
+                                       "temp",
+                                       "21,5",
+                                       "--gas",
+                                       "CO",
+                                       "--concentration",
+                                       "25,5",
+                                       "--units",
+                                       "ppm",
+                                       "--cylinder",
+                                       "A-17",
+                                       "--certificate",
+                                       "C-301",
+                                       "--expires",
+                                       "31.12.2027",
+                                       "--technician",
+                                       "Petrov",
+                                       "--wait-stable",
+                                       "40",
+                                       "--period",
+                                       "200",
+                                       "--window",
+                                       "5",
+                                       "--settle",
+                                       "60",
+                                       "--accept-reference-warnings"});
     ASSERT_EQ(full.error, "");
     const CalibrateOptions& c = full.options.calibrate;
     EXPECT_EQ(full.options.sensorChannel, 7);
     EXPECT_EQ(c.point, "temp");
     EXPECT_EQ(c.value, "21.5");
-    EXPECT_EQ(c.gas, "CO 25 ppm");
-    EXPECT_EQ(c.cylinder, "A-17");
-    EXPECT_EQ(c.cylinderExpires, ExpiryDay("31.12.2027"));
-    EXPECT_EQ(c.technician, "Petrov");
+    EXPECT_EQ(c.reference.gas, "CO");
+    EXPECT_EQ(c.reference.concentration, "25.5");
+    EXPECT_EQ(c.reference.units, "ppm");
+    EXPECT_EQ(c.reference.cylinder, "A-17");
+    EXPECT_EQ(c.reference.certificate, "C-301");
+    EXPECT_EQ(c.reference.expires, ExpiryDay("31.12.2027"));
+    EXPECT_EQ(c.reference.technician, "Petrov");
+    EXPECT_TRUE(c.acceptReferenceWarnings);
     EXPECT_EQ(c.waitStableSeconds, 40);
     EXPECT_EQ(c.periodMs, 200);
     EXPECT_EQ(c.limits.stability.windowSeconds, 5);
@@ -310,6 +333,8 @@ TEST(CliOptions, ReadsTheCalibrateCommand) {
         {"calibrate", "1", "c1", "five"},
         {"calibrate", "1", "c1", "5", "--gas"},
         {"calibrate", "1", "c1", "5", "--expires", "2027-12-31"},
+        {"calibrate", "1", "c1", "5", "--concentration", "25 ppm"},
+        {"calibrate", "1", "c1", "5", "--units", "mg"},
         {"calibrate", "1", "c1", "5", "--wait-stable", "0"},
         {"calibrate", "1", "c1", "5", "--period", "10"},
         {"calibrate", "1", "c1", "5", "--window", "1.5"},
