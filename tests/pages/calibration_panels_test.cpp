@@ -22,14 +22,16 @@ constexpr int kCvButtons[] = {kReadC1, kReadC2, kCalibrateC1, kCalibrateC2,
 
 // The page's side of a calibration point: the points it lets go and the rows it gets back.
 struct RecordingHooks : CalibrationPointHooks {
-    bool BeforePoint(int32_t kind) override {
+    bool BeforePoint(int32_t kind, const std::string& value) override {
         asked.push_back(kind);
+        values.push_back(value);
         return send;
     }
     void AfterPoint(CalibrationRow row) override { rows.push_back(std::move(row)); }
 
     bool send = true;
     std::vector<int32_t> asked;
+    std::vector<std::string> values;
     std::vector<CalibrationRow> rows;
 };
 
@@ -116,6 +118,7 @@ TEST_F(CalibrationPanelTest, CalibrationSendsTheTypedNumberAndNothingForBlanks) 
         EXPECT_EQ(cv.ControlText(kC1Value).toStdString(), c.sent);
         // The page let the point go and got its row back, with the sensor's type.
         EXPECT_EQ(hooks.asked.back(), kFirstCalibrationPointKind);
+        EXPECT_EQ(hooks.values.back(), c.sent);
         ASSERT_FALSE(hooks.rows.empty());
         EXPECT_EQ(hooks.rows.back().point, "C1");
         EXPECT_EQ(hooks.rows.back().value, c.sent);
