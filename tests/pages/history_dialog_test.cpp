@@ -66,7 +66,7 @@ TEST_F(HistoryDialogTest, ListsTheChangesOfADeviceWriteWithOldAndNewValues) {
     }
     ASSERT_FALSE(change.isEmpty());
     EXPECT_EQ(change[3].toStdString(), serial + " → 00001234");
-    EXPECT_EQ(change[4], "written");
+    EXPECT_EQ(change[4], QStringLiteral("принято"));
     EXPECT_EQ(dialog.View(history_dialog::kCalibrations)->model()->rowCount(), 0);
 }
 
