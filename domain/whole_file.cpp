@@ -49,7 +49,10 @@ bool IsReadOnly(const fs::path& file, const struct stat& status) {
 }
 
 std::string TemporaryPrefix(const fs::path& file) {
-    return "." + file.filename().string() + std::string(kTemporaryMark);
+    std::string prefix(1, '.');
+    prefix.append(file.filename().string());
+    prefix.append(kTemporaryMark);
+    return prefix;
 }
 
 // A temporary file of an earlier write of this file that nobody writes any more (a write
