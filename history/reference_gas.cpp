@@ -116,7 +116,10 @@ std::string ReferenceWarningsText(std::span<const ReferenceWarning> warnings) {
                 id = StringId::kReferenceOtherValue;
                 break;
         }
-        text += (text.empty() ? "" : "\n") + std::string(StringText(id));
+        if (!text.empty()) {
+            text += '\n';
+        }
+        text.append(StringText(id));
     }
     return text;
 }

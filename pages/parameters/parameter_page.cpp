@@ -58,7 +58,8 @@ bool LoadProfileFile(QWidget* page, Settings& settings) {
     if (!file.faults.empty()) {
         std::string text(StringText(StringId::kProfileRefused));
         for (const commissioning::ProfileFault& fault : file.faults) {
-            text += "\n" + commissioning::FaultText(fault);
+            text += '\n';
+            text.append(commissioning::FaultText(fault));
         }
         ShowText(page, text, StringId::kCaptionError, PromptIcon::Error);
         return false;
