@@ -133,7 +133,10 @@ TEST(WriteOutcomeTest, MessageNamesWhatFailed) {
         const WriteOutcome outcome = OutcomeOf(status);
         std::string expected;
         for (const StringId line : c.lines) {
-            expected += (expected.empty() ? "" : "\n") + std::string(StringText(line));
+            if (!expected.empty()) {
+                expected += '\n';
+            }
+            expected.append(StringText(line));
         }
         EXPECT_EQ(WriteOutcomeText(outcome), expected);
         EXPECT_EQ(outcome.Success(), c.lines == std::vector{kWriteSucceeded}) << expected;
