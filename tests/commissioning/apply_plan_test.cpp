@@ -148,9 +148,9 @@ TEST(ApplyPlan, EachItemEndsWithTheStatusOfItsWriteAndReadBack) {
         {false, WriteStatus::NotAttempted, "4", false, "not-in-profile", false},
     };
     for (const Case& c : cases) {
-        ApplyItem item;
-        item.before = c.write ? "4" : "5";
-        item.wanted = "5";
+        ApplyItem item{};
+        item.before.assign(1, c.write ? '4' : '5');
+        item.wanted.assign(1, '5');
         item.write = c.write;
         item.held = c.held;
         item.after = c.after;
