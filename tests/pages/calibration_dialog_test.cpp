@@ -88,6 +88,18 @@ protected:
     }
 
     QComboBox* Combo(int id) { return page->ControlAs<QComboBox>(id); }
+
+    // The electrochemical channel's page on the fastest loop, its reading settled over a short
+    // window, with the instrument identified for the history.
+    void OpenSettled(ServiceHistory& history) {
+        scope.store.WriteInt("Calibration", "StabilityWindowMs", 1000);
+        Identify(history);
+        Open(kElchem);
+        Combo(kPollPeriod)->setCurrentIndex(0);
+        WaitLoop();
+        ASSERT_TRUE(ProcessEventsUntil(
+            [&] { return page->ReadingStability().verdict == StabilityVerdict::Stable; }));
+    }
     QAbstractButton* Button(int id) { return page->ControlAs<QAbstractButton>(id); }
     bool Enabled(int id) { return page->Control(id)->isEnabled(); }
 
@@ -534,15 +546,9 @@ TEST_F(CalibrationDialogTest, APointKeepsTheReadingAsFoundAndAsLeftWithTheGas) {
 // offered while the point waits marks it so.
 TEST_F(CalibrationDialogTest, AnExpiredCylinderIsConfirmedAndTheWaitingPointRecorded) {
     using namespace calibration_panels;
-    scope.store.WriteInt("Calibration", "StabilityWindowMs", 1000);
     TempDir dir;
     ServiceHistory history(dir / "history.sqlite");
-    Identify(history);
-    Open(kElchem);
-    Combo(kPollPeriod)->setCurrentIndex(0);
-    WaitLoop();
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&] { return page->ReadingStability().verdict == StabilityVerdict::Stable; }));
+    OpenSettled(history);
 
     EnterCylinder("01.01.2020");
     DialogWindow& cv = *page->CalibrationPanel(CalibrationPanelKind::Cv);
@@ -584,15 +590,9 @@ TEST_F(CalibrationDialogTest, AnExpiredCylinderIsConfirmedAndTheWaitingPointReco
 // and the engineer is told.
 TEST_F(CalibrationDialogTest, LeavingWhileAPointSettlesRecordsItWithoutAReadingAsLeft) {
     using namespace calibration_panels;
-    scope.store.WriteInt("Calibration", "StabilityWindowMs", 1000);
     TempDir dir;
     ServiceHistory history(dir / "history.sqlite");
-    Identify(history);
-    Open(kElchem);
-    Combo(kPollPeriod)->setCurrentIndex(0);
-    WaitLoop();
-    ASSERT_TRUE(ProcessEventsUntil(
-        [&] { return page->ReadingStability().verdict == StabilityVerdict::Stable; }));
+    OpenSettled(history);
     DialogWindow& cv = *page->CalibrationPanel(CalibrationPanelKind::Cv);
     cv.SetControlText(kC2Edit, QStringLiteral("70"));
     cv.ControlAs<QAbstractButton>(kCalibrateC2)->click();
